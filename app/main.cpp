@@ -1,0 +1,31 @@
+// The program's entry: hands the arguments and the process's standard streams to the program.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "console/posix_terminal.h"
+
+namespace {
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ProgramIo io{
+        [](std::string_view text) { write_all(STDOUT_FILENO, text); },
+        [](std::string_view text) { write_all(STDERR_FILENO, text); },
+        [] { return open_posix_terminal(); },
+    };
+    return run_program(args, io);
+}

@@ -1,0 +1,75 @@
+// The console operations every screen and prompt goes through: the text position, plain
+// output, the bell, boxes, raw keys and their KeyCodes, yes-or-no questions, and answers
+// read as lines or numbers with what a read leaves unconsumed kept pending.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
+
+class Console {
+public:
+    explicit Console(Terminal& terminal);
+
+    void set_cursor(int row, int column);
+    Position get_cursor() const { return text_position_; }
+
+    // Clears the whole screen (the first reset takes the terminal's full-screen mode);
+    // the text position and the cursor go to (1,1).
+    void reset_screen();
+    void ring_bell();
+    void draw_box(int top, int left, int bottom, int right, BoxStyle style);
+
+    // Plain output of code page 437 bytes at the visible cursor.
+    void write(std::string_view text);
+    // Formatted plain output; numbers always with a decimal point.
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Next raw code 0-255. When input has ended it returns 27 and input_end() says why:
+    // every loop that waits for a particular key checks input_end().
+    int read_raw_key();
+    KeyCode translate_key(int code);
+    KeyCode read_key() { return translate_key(read_raw_key()); }
+    // Y gives true, N false; other keys ring the bell. At the end of input: false.
+    bool ask_yes_no();
+
+    // Reads one line into text (room bytes, zero byte included). Pending characters are
+    // taken first; at the end of input the text is left as it was. Returns false then.
+    bool read_line(char* text, std::size_t room);
+    // Reads a single-precision number after blanks, tabs and line ends; leaves the value
+    // unchanged when what follows cannot begin a number (that text stays pending).
+    void read_number(float& value);
+    void discard_pending_input();
+
+    InputEnd input_end() const { return input_end_; }
+    bool input_ended() const { return input_end_ != InputEnd::None; }
+
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    Charset charset() const { return terminal_.charset(); }
+    bool screen_in_use() const { return screen_in_use_; }
+
+    // Shows what the grid holds now; the console does this itself before every wait.
+    void present();
+
+private:
+    // Fills pending_ with one more line (typed and edited, or from the stream). False at
+    // the end of input.
+    bool fill_pending_line();
+    bool edit_line(std::string& line);
+
+    Terminal& terminal_;
+    Screen screen_;
+    Position text_position_;
+    bool screen_in_use_ = false;
+    InputEnd input_end_ = InputEnd::None;
+    // Characters a line read has taken in and no read has consumed; line ends kept as '\n'.
+    std::string pending_;
+};

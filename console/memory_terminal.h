@@ -1,0 +1,59 @@
+// An in-memory terminal for tests: scripted raw key codes and answer lines, a record of
+// the plain output and bells written before the screen was in use.
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/terminal.h"
+
+class MemoryTerminal : public Terminal {
+public:
+    // Lines typed on the keyboard (edited and echoed by the console), or read from a
+    // redirected standard input.
+    enum class Lines { Keyboard, Stream };
+
+    explicit MemoryTerminal(TerminalSize size = {25, 80}, Lines lines = Lines::Keyboard,
+                            Charset charset = Charset::Utf8);
+
+    // Keys, in order: characters and KeyCodes (KEY_F1 gives 0 and 59).
+    void press(std::initializer_list<KeyCode> keys);
+    void press(KeyCode key);
+    void press_raw(int code);
+    // Types text on the keyboard, byte for byte (use "\r" for Enter).
+    void type(std::string_view text);
+    // A line of the redirected standard input (Lines::Stream).
+    void feed_line(std::string_view line);
+    // After the scripted codes: how input ends (Hangup by default, as a closed terminal).
+    void end_input(InputEnd why) { end_ = why; }
+    void end_stream() { stream_ended_ = true; }
+
+    std::size_t codes_left() const { return codes_.size(); }
+    const std::string& plain_output() const { return plain_; }
+    long plain_bells() const { return plain_bells_; }
+    long presents() const { return presents_; }
+
+    CodeRead read_code() override;
+    bool lines_from_keyboard() const override { return lines_ == Lines::Keyboard; }
+    LineStatus read_stream_line(std::string& line) override;
+    TerminalSize size() override { return size_; }
+    Charset charset() const override { return charset_; }
+    void present(const Screen&) override { ++presents_; }
+    void write_plain(std::string_view text) override { plain_ += text; }
+    void plain_bell() override { ++plain_bells_; }
+
+private:
+    TerminalSize size_;
+    Lines lines_;
+    Charset charset_;
+    std::deque<int> codes_;
+    std::deque<std::string> stream_;
+    bool stream_ended_ = false;
+    InputEnd end_ = InputEnd::Hangup;
+    std::string plain_;
+    long plain_bells_ = 0;
+    long presents_ = 0;
+};

@@ -1,0 +1,51 @@
+// The cell grid the console writes into: code page 437 bytes, a visible cursor and the
+// bells rung. The real terminal sends what changed; tests read it back directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Position {
+    int16_t row = 1;
+    int16_t column = 1;
+    bool operator==(const Position&) const = default;
+};
+
+class Screen {
+public:
+    Screen(int rows, int columns);
+
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    // Blank every cell and put the cursor at (1,1).
+    void clear();
+    // Resize to the terminal's new size, keeping what fits.
+    void resize(int rows, int columns);
+    // Plain output at the visible cursor: a newline goes to column 1 of the next row, a
+    // write past the last column goes on at column 1 of the next row, and either on the
+    // bottom row scrolls the screen up one row.
+    void put(uint8_t byte);
+    void put_text(std::string_view text);
+    void move_cursor(Position position);  // clipped to the grid
+    Position cursor() const { return cursor_; }
+
+    uint8_t cell(int row, int column) const;  // a cleared cell holds a blank
+    std::string row_text(int row) const;      // the row's bytes, all columns
+    void ring_bell() { ++bells_; }
+    long bell_count() const { return bells_; }
+    // Counts every clear, so a renderer knows when to start from a blank terminal.
+    long clear_count() const { return clears_; }
+
+private:
+    void scroll_up();
+
+    int rows_;
+    int columns_;
+    std::vector<uint8_t> cells_;
+    Position cursor_;
+    long bells_ = 0;
+    long clears_ = 0;
+};

@@ -1,0 +1,51 @@
+// What the console needs from a terminal: raw key codes, lines typed at prompts, its size,
+// and a way to show the cell grid. The real terminal and the in-memory one implement it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+
+// Why input stopped: the terminal went away, a signal asked us to end, or the break key.
+enum class InputEnd { None, Hangup, Terminate, Break };
+
+struct CodeRead {
+    int code = 0;                 // 0-255 when end is None
+    InputEnd end = InputEnd::None;
+};
+
+enum class LineStatus { Line, EndOfInput, Gone };
+
+struct TerminalSize {
+    int rows = 25;
+    int columns = 80;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+
+    // The next raw key code, waiting as long as it takes. Typed-ahead keys come in order.
+    virtual CodeRead read_code() = 0;
+
+    // True when answers at prompts are typed on this terminal's keyboard (and so edited
+    // and echoed by the console); false when they come from a stream (standard input
+    // redirected), read with read_stream_line.
+    virtual bool lines_from_keyboard() const = 0;
+    // One line from the stream, without its line end. Gone: the terminal itself went away.
+    virtual LineStatus read_stream_line(std::string& line) = 0;
+
+    virtual TerminalSize size() = 0;
+    virtual Charset charset() const = 0;
+
+    // Shows the grid: from the first full-screen reset on, the terminal shows what the
+    // grid holds (only what changed is sent) with the cursor and any new bells.
+    virtual void present(const Screen& screen) = 0;
+    // Before the first reset the program writes plain lines (start-up messages, the usage
+    // text) where the user's shell left the cursor; text is code page 437.
+    virtual void write_plain(std::string_view text) = 0;
+    // Bells rung before the screen is in use.
+    virtual void plain_bell() = 0;
+};

@@ -1,0 +1,11 @@
+// The printable expense claim form: forty CRLF lines, a table of all twenty records.
+#pragma once
+
+#include <string>
+
+#include "console/cp437.h"
+#include "editor/session.h"
+#include "sheet/sheet.h"
+
+// The whole form as the file's bytes, in the terminal's character set.
+std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim, Charset charset);

@@ -1,0 +1,13 @@
+// F4: the output menu, the claim questionnaire, and writing a report named after the sheet.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "editor/command.h"
+
+CommandOutcome output_command(Console& console, Session& session);
+void ask_claim_details(Console& console, Session& session);
+// Cuts the final path component of `file_name` at its first '.' after any leading dots
+// and appends `extension`.
+void replace_extension(std::string& file_name, std::string_view extension);

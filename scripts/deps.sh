@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Checks the Debian packages a make target needs. As root it installs what is missing;
+# otherwise it prints the exact apt-get line and fails, so the build stops before it starts.
+# Usage: deps.sh run|test|fuzz
+set -euo pipefail
+what=${1:-run}
+
+packages=(cmake g++ make)
+[ "$what" != run ] && packages+=(libgtest-dev libvterm-dev pkg-config)
+[ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
+[ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
+[ "$what" = man ] && packages+=(groff-base)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed"*) ;;
+        *) missing+=("$p") ;;
+    esac
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+line="apt-get install -y ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || true
+    # shellcheck disable=SC2086
+    apt-get install -y -qq ${missing[*]} </dev/null
+    exit 0
+fi
+echo "Fernlowe needs Debian packages that are missing. As root, run:" >&2
+echo "  $line" >&2
+exit 1

@@ -1,0 +1,18 @@
+// The one reader of decimal numbers: an optional sign, digits with an optional point and
+// fraction, an optional exponent (E, e, D or d). Locale-independent; no nan, inf or hex.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+enum class NumberPrecision { Single, Double };
+
+struct NumberScan {
+    bool found = false;    // false: the text does not begin with a number (or it is out of range)
+    double value = 0;      // already rounded to the requested precision
+    std::size_t length = 0;  // bytes the number took from the start of the text
+};
+
+// Reads the longest leading number of `text` (no white space is skipped). A value beyond
+// the range of the requested precision counts as no number, so no infinity is ever read.
+NumberScan scan_number(std::string_view text, NumberPrecision precision);
