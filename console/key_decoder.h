@@ -1,0 +1,39 @@
+// Turns the bytes a terminal sends into the raw codes of a PC keyboard: a character, or 0
+// and an extended key code. A pure function of bytes and time, so it is tested and fuzzed
+// without a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+
+// What the decoder gives besides raw codes 0-255.
+inline constexpr int DECODED_BELL = -1;   // a sequence it does not know was dropped whole
+inline constexpr int DECODED_BREAK = -2;  // Ctrl+C
+
+class KeyDecoder {
+public:
+    // escape_delay_ms: how long a lone Esc waits for the rest of a sequence.
+    explicit KeyDecoder(Charset charset, int escape_delay_ms = 25);
+
+    // Takes the bytes that arrived and appends what they complete to `out`: raw codes
+    // 0-255 (a key without a character as 0 and its code), DECODED_BELL, DECODED_BREAK.
+    void feed(std::string_view bytes, std::vector<int>& out);
+    // True while the bytes fed so far end in an unfinished sequence (a lone Esc, say).
+    bool holding() const { return !held_.empty(); }
+    // How long to wait for more bytes before calling expire().
+    int wait_ms() const { return escape_delay_ms_; }
+    // No byte came within wait_ms(): settles what is held (a lone Esc gives 27).
+    void expire(std::vector<int>& out);
+
+    // ESCDELAY from the environment (milliseconds), or 25.
+    static int escape_delay_from_environment();
+
+private:
+    Charset charset_;
+    int escape_delay_ms_;
+    std::string held_;
+};
