@@ -1,1 +1,28 @@
-// placeholder
+// The record editor's table of commands. Adding a command is adding its line here.
+#include "app/commands.h"
+
+#include <array>
+
+#include "app/save_quit.h"
+#include "calc/mileage.h"
+#include "calc/sales_tax.h"
+#include "editor/main_screen.h"
+#include "report/output_menu.h"
+
+namespace {
+CommandOutcome about(Console& console, Session& session) {
+    about_command(console, session.sheet, session.state.pass_cursor);
+    return {};
+}
+
+constexpr std::array<EditorCommand, 6> COMMANDS{{
+    {KEY_F1, sales_tax_command},
+    {KEY_F2, save_command},
+    {KEY_F3, mileage_command},
+    {KEY_F4, output_command},
+    {KEY_F5, about},
+    {KEY_ESC, quit_command},
+}};
+}  // namespace
+
+std::span<const EditorCommand> editor_commands() { return COMMANDS; }

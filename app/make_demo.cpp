@@ -1,2 +1,64 @@
-// Writes the demo sheet, a short business trip, with the program's own record and file code.
-int main() { return 0; }
+// Writes the demo sheet, a three-day business trip, with the program's own record and file
+// code, so that `make run` has something realistic to show.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "sheet/sheet.h"
+#include "sheet/sheet_file.h"
+
+namespace {
+void set_text(char* field, std::size_t size, const char* text) {
+    std::size_t length = std::strlen(text);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(field, text, length);
+    field[length] = '\0';
+}
+
+void add(ExpenseSheet& sheet, int index, const char* date, const char* description,
+         double total, double other, double tax_gst, double pst) {
+    ExpenseRecord& record = sheet.records[index];
+    set_text(record.date, DATE_SIZE, date);
+    set_text(record.description, DESCRIPTION_SIZE, description);
+    record.total = total;
+    record.other = other;
+    record.tax_gst = tax_gst;
+    record.pst = pst;
+}
+
+// The tax parts of a tax-included amount, worked out as the program's F1 does.
+double gst_only(double total, double other) { return (total - other) / 107 * 7; }
+double pst_part(double total, double other, double rate) {
+    return (total - other) / (rate + 100) * rate;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: flowe-demo <output file>\n");
+        return 1;
+    }
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    sheet.file_name = argv[1];
+    sheet.odometer_start = 48210.5f;
+
+    const double hotel = 268.45, hotel_other = 12.00, pst_rate = 8;
+    double hotel_pst = pst_part(hotel, hotel_other, pst_rate);
+    add(sheet, 0, "03/14/95", "Harbour Inn, 2 nights", hotel, hotel_other,
+        (hotel - hotel_other - hotel_pst) / 107 * 7, hotel_pst);
+    add(sheet, 1, "03/14/95", "Dinner with client", 86.20, 0, gst_only(86.20, 0), 0);
+    add(sheet, 2, "03/15/95", "Breakfast", 11.75, 0, gst_only(11.75, 0), 0);
+    add(sheet, 3, "03/15/95", "Taxi to plant", 23.50, 2.00, gst_only(23.50, 2.00), 0);
+    add(sheet, 4, "03/15/95", "Lunch", 18.40, 0, gst_only(18.40, 0), 0);
+    add(sheet, 5, "03/16/95", "Parking", 14.00, 14.00, 0, 0);
+    add(sheet, 6, "03/16/95", "412.0 km @ $0.31/km", 412.0 * 0.31, 0, 0, 0);
+
+    SaveOutcome saved = save_sheet(sheet, {});
+    if (saved.result != SaveResult::Saved) {
+        std::fprintf(stderr, "flowe-demo: cannot write %s: %s\n", argv[1],
+                     std::strerror(saved.error));
+        return 1;
+    }
+    return 0;
+}
