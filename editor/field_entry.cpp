@@ -1,1 +1,135 @@
-// placeholder
+// Typing into the fields of the current record. Texts go straight into the record as they
+// are typed; amounts are collected in the scratch text and read as a number on Enter.
+#include "editor/field_entry.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "sheet/number.h"
+
+namespace {
+constexpr int DATE_LIMIT = DATE_SIZE - 1;
+constexpr int DESCRIPTION_LIMIT = DESCRIPTION_SIZE - 1;
+// Characters before the point, and the point with what follows it, in an amount entry.
+constexpr int AMOUNT_WHOLE_LIMIT = 4;
+constexpr int AMOUNT_DECIMALS_LIMIT = 3;
+
+EditField next_field(EditField field) {
+    return field == FIELD_PST ? FIELD_DATE : static_cast<EditField>(field + 1);
+}
+
+void go_to_next_field(Console& console, EditorState& state) {
+    state.active_field = next_field(state.active_field);
+    Position home = field_home(state.active_field);
+    console.set_cursor(home.row, home.column);
+}
+
+// Blanks the field on the screen when an entry begins; the entry is typed from its home.
+void begin_entry(Console& console, EditField field, int width) {
+    Position home = field_home(field);
+    console.set_cursor(home.row, home.column);
+    console.write(std::string(static_cast<std::size_t>(width), ' '));
+    console.set_cursor(home.row, home.column);
+}
+
+// Shows a taken character and moves the text position one cell on.
+void echo_character(Console& console, const EditorState& state, KeyCode key) {
+    char c = static_cast<char>(key);
+    console.write(std::string_view(&c, 1));
+    console.set_cursor(state.pass_cursor.row, state.pass_cursor.column + 1);
+}
+
+void enter_text_key(Console& console, EditorState& state, char* text, int limit, KeyCode key) {
+    if (key == KEY_ENTER) {
+        text[state.typed_count] = '\0';
+        state.typed_count = 0;
+        go_to_next_field(console, state);
+        return;
+    }
+    if (state.typed_count == 0) {
+        begin_entry(console, state.active_field, limit);
+    } else if (state.typed_count >= limit) {
+        console.ring_bell();
+        return;
+    }
+    text[state.typed_count++] = static_cast<char>(key);
+    echo_character(console, state, key);
+}
+
+// Blanks, tabs and line ends are passed over; what does not read as a number gives 0.
+double read_amount(const char* text) {
+    std::string_view rest(text);
+    std::size_t start = rest.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return 0;
+    NumberScan scan = scan_number(rest.substr(start), NumberPrecision::Double);
+    return scan.found ? scan.value : 0;
+}
+
+void enter_amount_key(Console& console, Session& session, double& amount, KeyCode key) {
+    EditorState& state = session.state;
+    if (state.typed_count == 0) {
+        begin_entry(console, state.active_field, 7);
+    } else if (state.typed_count >= AMOUNT_WHOLE_LIMIT && state.decimals_count == 0 &&
+               key != KEY_ENTER && key != '.') {
+        console.ring_bell();
+        return;
+    }
+    if (state.decimals_count > 0) {
+        ++state.decimals_count;
+    } else if (key == '.') {
+        state.decimals_count = 1;
+    }
+    if (state.decimals_count > AMOUNT_DECIMALS_LIMIT && key != KEY_ENTER) {
+        console.ring_bell();
+        return;
+    }
+    if (key == KEY_ENTER) {
+        session.entry_text[state.typed_count] = '\0';
+        amount = read_amount(session.entry_text);
+        state.typed_count = 0;
+        state.decimals_count = 0;
+        go_to_next_field(console, state);
+        return;
+    }
+    session.entry_text[state.typed_count++] = static_cast<char>(key);
+    echo_character(console, state, key);
+}
+
+// The point and what follows it among the characters still typed; 0 without a point.
+int16_t decimals_typed(const char* entry_text, int typed_count) {
+    const void* point = std::memchr(entry_text, '.', static_cast<std::size_t>(typed_count));
+    if (point == nullptr) return 0;
+    return static_cast<int16_t>(typed_count - (static_cast<const char*>(point) - entry_text));
+}
+}  // namespace
+
+void enter_field_key(Console& console, Session& session, KeyCode key) {
+    ExpenseRecord& record = session.sheet.records[static_cast<std::size_t>(session.state.current_record)];
+    switch (session.state.active_field) {
+        case FIELD_DATE:
+            return enter_text_key(console, session.state, record.date, DATE_LIMIT, key);
+        case FIELD_DESCRIPTION:
+            return enter_text_key(console, session.state, record.description,
+                                  DESCRIPTION_LIMIT, key);
+        case FIELD_TOTAL:
+            return enter_amount_key(console, session, record.total, key);
+        case FIELD_OTHER:
+            return enter_amount_key(console, session, record.other, key);
+        case FIELD_TAX_GST:
+            return enter_amount_key(console, session, record.tax_gst, key);
+        case FIELD_PST:
+            return enter_amount_key(console, session, record.pst, key);
+    }
+}
+
+void erase_typed_character(Console& console, Session& session) {
+    EditorState& state = session.state;
+    console.set_cursor(state.pass_cursor.row, state.pass_cursor.column - 1);
+    console.write(" ");
+    console.set_cursor(state.pass_cursor.row, state.pass_cursor.column - 1);
+    --state.typed_count;
+    // Kept in step with what is left, so the limits judge the next key by what is typed.
+    bool amount = state.active_field >= FIELD_TOTAL;
+    state.decimals_count = amount ? decimals_typed(session.entry_text, state.typed_count) : 0;
+}

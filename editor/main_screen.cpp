@@ -1,1 +1,95 @@
-// placeholder
+// The main screen's frame and labels, the record view and status lines, and the about box.
+#include "editor/main_screen.h"
+
+#include <cstddef>
+
+namespace {
+constexpr int TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
+
+// The final path component, cut to what fits between "File: " and the corner.
+std::string title_file_name(std::string_view file_name) {
+    std::size_t slash = file_name.rfind('/');
+    if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
+    std::string shown = screen_file_name(file_name);
+    if (shown.size() > TITLE_NAME_COLUMNS) {
+        shown.resize(TITLE_NAME_COLUMNS - 1);
+        shown += '~';
+    }
+    return shown;
+}
+
+void write_at(Console& console, int row, int column, std::string_view text) {
+    console.set_cursor(row, column);
+    console.write(text);
+}
+
+// A text field's value, padded to its width: never past the field, even without a zero byte.
+void write_text_field(Console& console, int row, int column, const char* field, int width) {
+    console.set_cursor(row, column);
+    int length = static_cast<int>(field_text_length(field, static_cast<std::size_t>(width)));
+    console.print("%-*.*s", width, length, field);
+}
+
+void write_amount(Console& console, int row, int column, double amount) {
+    console.set_cursor(row, column);
+    console.print("%7.2f", amount);
+}
+}  // namespace
+
+std::string screen_file_name(std::string_view file_name) {
+    std::string shown = utf8_to_cp437_lossy(file_name);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return shown;
+}
+
+void wait_for_key(Console& console) {
+    if (console.read_raw_key() == 0 && !console.input_ended()) console.read_raw_key();
+}
+
+void draw_main_screen(Console& console, std::string_view file_name) {
+    console.draw_box(1, 1, 6, 40, BOX_SINGLE);
+    write_at(console, 1, 2,
+             "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+             "File: " +
+                 title_file_name(file_name));
+    write_at(console, 2, 2, "RECORD:                DATE:          ");
+    write_at(console, 3, 2, "DESCRIPTION:                          ");
+    write_at(console, 4, 2, "   TOTAL    OTHER   TAX/GST    PST    ");
+    write_at(console, 5, 2, "     0.00     0.00     0.00     0.00  ");
+    write_at(console, 6, 12, "< Esc to quit >");
+}
+
+void show_record(Console& console, const ExpenseSheet& sheet, int current_record) {
+    const ExpenseRecord& record = sheet.records[static_cast<std::size_t>(current_record)];
+    console.set_cursor(2, 10);
+    console.print("%2i", record.number);
+    write_text_field(console, 2, 31, record.date, DATE_SIZE - 1);
+    write_text_field(console, 3, 15, record.description, DESCRIPTION_SIZE - 1);
+    write_amount(console, 5, 4, record.total);
+    write_amount(console, 5, 13, record.other);
+    write_amount(console, 5, 22, record.tax_gst);
+    write_amount(console, 5, 31, record.pst);
+    write_at(console, 6, 12, "< Esc to quit >");
+    write_at(console, 7, 1, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
+    write_at(console, 8, 1, "  PgUp,PgDn,Home,End to browse records ");
+}
+
+void show_about(Console& console) {
+    console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
+    write_at(console, 3, 14, "Fernlowe 1.1");
+    write_at(console, 4, 5, "Travel expenses, one trip a sheet");
+    write_at(console, 5, 5, "sales tax, GST, PST and mileage,");
+    write_at(console, 6, 5, "a claim form and a CSV file.");
+    write_at(console, 8, 1, "Press a key...");
+    wait_for_key(console);
+}
+
+void about_command(Console& console, const ExpenseSheet& sheet, Position position) {
+    console.reset_screen();
+    show_about(console);
+    console.reset_screen();
+    draw_main_screen(console, sheet.file_name);
+    console.set_cursor(position.row, position.column);
+}

@@ -2,6 +2,7 @@
 // status lines, and the about box.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -11,3 +12,10 @@ void draw_main_screen(Console& console, std::string_view file_name);
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record);
 void show_about(Console& console);
 void about_command(Console& console, const ExpenseSheet& sheet, Position position);
+
+// A file name (UTF-8 bytes, as it came from the command line) as the screen shows it: code
+// page 437, with control bytes shown as '?' so that they cannot move the cursor.
+std::string screen_file_name(std::string_view file_name);
+// Waits for one key press and drops it: both codes of a key that arrives as two, so that
+// its scan code is not taken later as a typed character.
+void wait_for_key(Console& console);
