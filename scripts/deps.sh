@@ -6,10 +6,9 @@ set -euo pipefail
 what=${1:-run}
 
 packages=(cmake g++ make)
-[ "$what" != run ] && packages+=(libgtest-dev libvterm-dev pkg-config)
+[ "$what" != run ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
 [ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
-[ "$what" = man ] && packages+=(groff-base)
 
 missing=()
 for p in "${packages[@]}"; do
