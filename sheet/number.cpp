@@ -1,1 +1,105 @@
-// placeholder
+// The number grammar shared by the data file's odometer text, typed answers and amount
+// entry, converted without the locale so a decimal point is always '.'.
+#include "sheet/number.h"
+
+#include <charconv>
+#include <string>
+#include <system_error>
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where the grammar's match ends, and what the conversion needs to know about it.
+struct Match {
+    std::size_t length = 0;        // 0: no number
+    std::size_t mantissa_end = 0;  // the exponent letter's position, or length
+    bool all_zero = true;          // every mantissa digit is 0
+    // Decimal exponent of the first non-zero mantissa digit, ignoring the exponent part.
+    long long leading_exponent = 0;
+    long long exponent = 0;  // the exponent part, saturated far beyond any range
+};
+
+Match match_number(std::string_view text) {
+    Match m;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t int_digits = 0, frac_digits = 0;
+    long long first_nonzero = 0;  // position among all mantissa digits, counted from 1
+    long long digit_count = 0;
+    while (i < text.size() && is_digit(text[i])) {
+        ++digit_count;
+        if (m.all_zero && text[i] != '0') first_nonzero = digit_count, m.all_zero = false;
+        ++i, ++int_digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < text.size() && is_digit(text[j])) {
+            ++digit_count;
+            if (m.all_zero && text[j] != '0') first_nonzero = digit_count, m.all_zero = false;
+            ++j, ++frac_digits;
+        }
+        // A point belongs to the number only with a digit on either side of it.
+        if (int_digits + frac_digits > 0) i = j;
+    }
+    if (int_digits + frac_digits == 0) return Match{};
+    m.length = m.mantissa_end = i;
+    m.leading_exponent = static_cast<long long>(int_digits) - first_nonzero;
+
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::size_t j = i + 1;
+        bool negative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative = text[j++] == '-';
+        if (j < text.size() && is_digit(text[j])) {
+            long long e = 0;
+            for (; j < text.size() && is_digit(text[j]); ++j) {
+                if (e < 1'000'000'000) e = e * 10 + (text[j] - '0');
+            }
+            m.exponent = negative ? -e : e;
+            m.length = j;
+        }
+    }
+    return m;
+}
+
+template <typename T>
+NumberScan convert(std::string_view text, const Match& m) {
+    // from_chars takes no '+' and no D exponent; the copy is as long as the number.
+    std::string buffer;
+    buffer.reserve(m.length);
+    for (std::size_t k = 0; k < m.length; ++k) {
+        char c = text[k];
+        if (k == 0 && c == '+') continue;
+        if (k == m.mantissa_end) c = 'e';
+        buffer.push_back(c);
+    }
+    T value{};
+    auto [ptr, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                     std::chars_format::general);
+    NumberScan scan;
+    scan.length = m.length;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small rounds to zero and is still a number; too large is no number at all.
+        if (m.all_zero || m.leading_exponent + m.exponent < 0) {
+            scan.found = true;
+            scan.value = text[0] == '-' ? -0.0 : 0.0;
+            return scan;
+        }
+        return NumberScan{};
+    }
+    if (ec != std::errc() || ptr != buffer.data() + buffer.size()) return NumberScan{};
+    scan.found = true;
+    scan.value = static_cast<double>(value);
+    return scan;
+}
+
+}  // namespace
+
+NumberScan scan_number(std::string_view text, NumberPrecision precision) {
+    Match m = match_number(text);
+    if (m.length == 0) return NumberScan{};
+    return precision == NumberPrecision::Single ? convert<float>(text, m)
+                                                : convert<double>(text, m);
+}

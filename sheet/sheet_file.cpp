@@ -1,1 +1,172 @@
-// placeholder
+// The data file's byte layout, field by field and low byte first, whatever the compiler's
+// struct layout or the locale.
+#include "sheet/sheet_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "sheet/number.h"
+
+namespace {
+
+using RecordBytes = std::array<unsigned char, RECORD_BYTES>;
+
+// What is read behind the records: far more than any odometer text needs.
+constexpr std::size_t ODOMETER_READ_MAX = 64 * 1024;
+constexpr std::size_t FILE_READ_MAX = SHEET_ODOMETER_OFFSET + ODOMETER_READ_MAX;
+
+void put_u64(unsigned char* out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint64_t get_u64(const unsigned char* in) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(in[i]) << (8 * i);
+    return v;
+}
+
+RecordBytes encode_record(const ExpenseRecord& r) {
+    RecordBytes out{};
+    auto number = static_cast<uint16_t>(r.number);
+    out[0] = static_cast<unsigned char>(number & 0xff);
+    out[1] = static_cast<unsigned char>(number >> 8);
+    std::memcpy(&out[2], r.date, DATE_SIZE);
+    std::memcpy(&out[12], r.description, DESCRIPTION_SIZE);
+    put_u64(&out[38], std::bit_cast<uint64_t>(r.total));
+    put_u64(&out[46], std::bit_cast<uint64_t>(r.other));
+    put_u64(&out[54], std::bit_cast<uint64_t>(r.tax_gst));
+    put_u64(&out[62], std::bit_cast<uint64_t>(r.pst));
+    return out;
+}
+
+ExpenseRecord decode_record(const RecordBytes& in) {
+    ExpenseRecord r;
+    r.number = static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
+    std::memcpy(r.date, &in[2], DATE_SIZE);
+    std::memcpy(r.description, &in[12], DESCRIPTION_SIZE);
+    r.total = std::bit_cast<double>(get_u64(&in[38]));
+    r.other = std::bit_cast<double>(get_u64(&in[46]));
+    r.tax_gst = std::bit_cast<double>(get_u64(&in[54]));
+    r.pst = std::bit_cast<double>(get_u64(&in[62]));
+    return r;
+}
+
+// "%f" of the value widened to double, with '.' whatever LC_NUMERIC says.
+std::string odometer_text(float odometer) {
+    char buffer[64];  // the largest float has 39 integer digits
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(odometer),
+                                   std::chars_format::fixed, 6);
+    if (ec != std::errc()) return "0.000000";
+    return std::string(buffer, end);
+}
+
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads up to `limit` bytes: the whole file for any sheet, in as few calls as it takes.
+bool read_up_to(int fd, std::string& bytes, std::size_t limit) {
+    bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+LoadOutcome load_failure(LoadResult result, int error = 0) {
+    LoadOutcome outcome;
+    outcome.result = result;
+    outcome.error = error;
+    return outcome;
+}
+
+}  // namespace
+
+std::string serialize_sheet(const ExpenseSheet& sheet) {
+    std::string out(SHEET_MAGIC);
+    out.reserve(SHEET_ODOMETER_OFFSET + 16);
+    for (const ExpenseRecord& record : sheet.records) {
+        RecordBytes bytes = encode_record(record);
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    out += odometer_text(sheet.odometer_start);
+    return out;
+}
+
+LoadOutcome load_sheet(ExpenseSheet& sheet) {
+    // Non-blocking so that a FIFO answers at once; no controlling terminal from a device.
+    int fd;
+    do {
+        fd = ::open(sheet.file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        int error = errno;
+        bool missing = error == ENOENT || error == ENOTDIR;
+        return load_failure(missing ? LoadResult::CannotOpen : LoadResult::CannotRead, error);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        return load_failure(LoadResult::CannotRead, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return load_failure(LoadResult::NotASheetFile);
+    }
+    std::string bytes;
+    bool read_ok = read_up_to(fd, bytes, FILE_READ_MAX);
+    int read_error = errno;
+    ::close(fd);
+    if (!read_ok) return load_failure(LoadResult::CannotRead, read_error);
+
+    if (bytes.compare(0, SHEET_RECORDS_OFFSET, SHEET_MAGIC) != 0) {
+        return load_failure(LoadResult::NotASheetFile);
+    }
+
+    std::array<ExpenseRecord, RECORD_COUNT> records;
+    for (int i = 0; i < RECORD_COUNT; ++i) records[i] = make_blank_record(i);
+    std::size_t pos = SHEET_RECORDS_OFFSET;
+    for (int i = 0; i < RECORD_COUNT; ++i) {
+        std::size_t available = bytes.size() - pos;
+        if (available == 0) break;
+        // A short record lies over the start of its blank form and ends the records.
+        RecordBytes stored = encode_record(records[i]);
+        std::size_t take = available < RECORD_BYTES ? available : RECORD_BYTES;
+        std::memcpy(stored.data(), bytes.data() + pos, take);
+        records[i] = decode_record(stored);
+        pos += take;
+        if (take < RECORD_BYTES) break;
+    }
+
+    while (pos < bytes.size() && is_space(bytes[pos])) ++pos;
+    std::string_view rest(bytes.data() + pos, bytes.size() - pos);
+    NumberScan odometer = scan_number(rest, NumberPrecision::Single);
+
+    sheet.records = records;
+    if (odometer.found) sheet.odometer_start = static_cast<float>(odometer.value);
+    return LoadOutcome{};
+}
+
+SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
+    return replace_file(sheet.file_name, serialize_sheet(sheet), hooks);
+}
+
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name) {
+    return create_new_file(sheet.file_name + ".save", serialize_sheet(sheet), copy_name);
+}

@@ -2,11 +2,12 @@
 // Loading never corrects a field; saving never reports success for a file not whole on disk.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "sheet/safe_file.h"
 #include "sheet/sheet.h"
 
+// CannotOpen: no such file. CannotRead: it exists but could not be opened or read.
 enum class LoadResult { Loaded, CannotOpen, NotASheetFile, CannotRead };
 
 struct LoadOutcome {
@@ -15,27 +16,19 @@ struct LoadOutcome {
 };
 
 // Reads sheet.file_name into the sheet's records and odometer_start. The records start
-// from the blank form, so what a short file does not supply whole stays blank.
+// from the blank form, so what a short file does not supply whole stays blank. The sheet
+// changes only when the result is Loaded; odometer_start stays as it was when the file
+// holds no number there. A name that is not a regular file is NotASheetFile, at once.
 LoadOutcome load_sheet(ExpenseSheet& sheet);
-
-enum class SaveResult { Saved, CannotCreate, WriteFailed };
-
-struct SaveOutcome {
-    SaveResult result = SaveResult::Saved;
-    int error = 0;  // errno of the step that failed
-};
-
-struct SaveHooks {
-    // Runs once the new file exists and before anything is written to it.
-    std::function<void()> on_created;
-    // Runs with the finished, synced file's descriptor just before it takes the name;
-    // false abandons the save (the old file stays). Used to move the editor's lock.
-    std::function<bool(int fd)> before_rename;
-};
 
 // The stored bytes of a sheet: 1403 bytes and the odometer text.
 std::string serialize_sheet(const ExpenseSheet& sheet);
 
-// Writes the sheet to sheet.file_name safely: a temporary beside the file, synced and
-// renamed over it, so a failure leaves the old file exactly as it was.
+// Writes the sheet to sheet.file_name safely (replace_file): a temporary beside the
+// file, synced and renamed over it, so a failure leaves the old file exactly as it was.
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks);
+
+// The copy kept when the session ends unasked with unsaved changes: file_name + ".save",
+// or ".save.1", ".save.2" ... when taken. Never replaces a file and never touches the
+// data file. `copy_name` gets the name written.
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name);

@@ -1,0 +1,293 @@
+// Saving: a new file, a replaced file, links, hooks, the hang-up copy, and every way a
+// save can fail leaving the old file byte for byte and no temporary behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "sheet/sheet_file.h"
+#include "tests/sheet/file_support.h"
+
+using test_files::mode_of;
+using test_files::read_file;
+using test_files::TempDir;
+using test_files::write_file;
+
+namespace {
+
+ExpenseSheet filled_sheet(const std::string& name) {
+    ExpenseSheet sheet;
+    sheet.file_name = name;
+    make_blank_sheet(sheet);
+    std::strcpy(sheet.records[0].date, "01/02/03");
+    std::strcpy(sheet.records[0].description, "Hotel");
+    sheet.records[0].total = 123.45;
+    sheet.odometer_start = 1000.5f;
+    return sheet;
+}
+
+// An outcome as a child's exit status.
+int encode(const SaveOutcome& o) {
+    return static_cast<int>(o.result) * 64 + (o.error < 64 ? o.error : 63);
+}
+int encode(SaveResult result, int error) {
+    return encode(SaveOutcome{result, error, -1});
+}
+
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+// Hooks that count how often on_created ran.
+struct CountingHooks {
+    int created = 0;
+    SaveHooks hooks;
+    CountingHooks() {
+        hooks.on_created = [this] { ++created; };
+    }
+    CountingHooks(const CountingHooks&) = delete;
+};
+
+const std::string OLD_BYTES = std::string("old sheet\0\n\r\x1a", 13) + std::string(3000, 'z');
+
+// folder/file under dir holding OLD_BYTES with the given mode; gives the file's path.
+std::string old_file_in(const TempDir& dir, const std::string& folder, const std::string& file,
+                        mode_t mode) {
+    std::string path = dir / folder;
+    if (::mkdir(path.c_str(), 0755) != 0) return "";
+    path += "/" + file;
+    write_file(path, OLD_BYTES);
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
+}  // namespace
+
+TEST(SaveSheet, NewFileIsWholeWithModeFromTheUmask) {
+    TempDir dir;
+    ScopedUmask mask(022);
+    ExpenseSheet sheet = filled_sheet(dir / "NEW.FLW");
+    CountingHooks counting;
+    SaveOutcome outcome = save_sheet(sheet, counting.hooks);
+    ASSERT_EQ(outcome.result, SaveResult::Saved);
+    EXPECT_EQ(outcome.fd, -1);
+    EXPECT_EQ(counting.created, 1);
+    EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
+    EXPECT_EQ(mode_of(sheet.file_name), 0644u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"NEW.FLW"});
+}
+
+TEST(SaveSheet, ExistingFileIsReplacedWholeAndKeepsItsMode) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "OLD.FLW");
+    write_file(sheet.file_name, OLD_BYTES);  // longer than a sheet: nothing of it may stay
+    ASSERT_EQ(::chmod(sheet.file_name.c_str(), 0600), 0);
+    ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
+    EXPECT_EQ(mode_of(sheet.file_name), 0600u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OLD.FLW"});
+}
+
+TEST(SaveSheet, ExistingFileKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "THEIRS.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    ASSERT_EQ(::chown(sheet.file_name.c_str(), test_files::NOBODY, test_files::NOBODY), 0);
+    ASSERT_EQ(::chmod(sheet.file_name.c_str(), 0640), 0);
+    ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(sheet.file_name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, test_files::NOBODY);
+    EXPECT_EQ(st.st_gid, test_files::NOBODY);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(SaveSheet, SymbolicLinkStaysAndItsTargetIsReplaced) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "links").c_str(), 0700), 0);
+    write_file(dir / "real/TRIP.FLW", OLD_BYTES);
+    // A relative link, and a link to that link.
+    ASSERT_EQ(::symlink("../real/TRIP.FLW", (dir / "links/ONE.FLW").c_str()), 0);
+    ASSERT_EQ(::symlink("ONE.FLW", (dir / "links/TWO.FLW").c_str()), 0);
+    ExpenseSheet sheet = filled_sheet(dir / "links/TWO.FLW");
+    ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+
+    EXPECT_EQ(read_file(dir / "real/TRIP.FLW"), serialize_sheet(sheet));
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "links/TWO.FLW").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.names("links"), (std::vector<std::string>{"ONE.FLW", "TWO.FLW"}));
+    EXPECT_EQ(dir.names("real"), std::vector<std::string>{"TRIP.FLW"});
+
+    // A link whose target does not exist yet: the target is created.
+    ASSERT_EQ(::symlink("../real/LATER.FLW", (dir / "links/LATER.FLW").c_str()), 0);
+    sheet.file_name = dir / "links/LATER.FLW";
+    ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    EXPECT_EQ(read_file(dir / "real/LATER.FLW"), serialize_sheet(sheet));
+}
+
+TEST(SaveSheet, RefusedNamesFailAtOnceAndTouchNothing) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "FOLDER.FLW").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir / "PIPE.FLW").c_str(), 0600), 0);  // opening it would block
+    ASSERT_EQ(::symlink("LOOP.FLW", (dir / "LOOP.FLW").c_str()), 0);
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {dir / "missing/TRIP.FLW", ENOENT}, {dir / "FOLDER.FLW", EISDIR},
+        {dir / "PIPE.FLW", EINVAL},         {"/dev/null", EINVAL},
+        {dir / "LOOP.FLW", ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingHooks counting;
+        SaveOutcome outcome = save_sheet(filled_sheet(c.name), counting.hooks);
+        EXPECT_EQ(outcome.result, SaveResult::CannotCreate);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(counting.created, 0);
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"FOLDER.FLW", "LOOP.FLW", "PIPE.FLW"}));
+    EXPECT_TRUE(dir.names("FOLDER.FLW").empty());
+}
+
+TEST(SaveSheet, WriteFailingPartWayLeavesTheOldFile) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "FULL.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    // A file-size limit below a sheet's size stands in for a full disk.
+    int status = test_files::run_in_child([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {1000, 1000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 250;
+        return encode(save_sheet(sheet, {}));
+    });
+    EXPECT_EQ(status, encode(SaveResult::WriteFailed, EFBIG));
+    EXPECT_EQ(read_file(sheet.file_name), OLD_BYTES);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"FULL.FLW"});
+}
+
+TEST(SaveSheet, ReadOnlyFolder) {
+    TempDir dir;
+    std::string folder = dir / "ro";
+    std::string existing = old_file_in(dir, "ro", "HAVE.FLW", 0644);
+    ExpenseSheet have = filled_sheet(existing);
+    ExpenseSheet lack = filled_sheet(folder + "/LACK.FLW");
+    // Root writes in any folder, so the saves run as an ordinary user.
+    int status = test_files::run_as_user(
+        [&] {
+            if (::chmod(folder.c_str(), 0555) != 0) return 250;
+            SaveOutcome no_file = save_sheet(lack, {});
+            if (encode(no_file) != encode(SaveResult::CannotCreate, EACCES)) return 1;
+            // With a writable file the save goes in place, its steps checked as usual.
+            CountingHooks counting;
+            SaveOutcome in_place = save_sheet(have, counting.hooks);
+            if (in_place.result != SaveResult::Saved) return 2;
+            return counting.created == 1 ? 0 : 3;
+        },
+        {dir.path(), folder, existing});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(existing), serialize_sheet(have));
+    EXPECT_EQ(dir.names("ro"), std::vector<std::string>{"HAVE.FLW"});
+}
+
+TEST(SaveSheet, WriteProtectedFileIsNotReplaced) {
+    TempDir dir;
+    std::string folder = dir / "mine";
+    std::string name = old_file_in(dir, "mine", "KEEP.FLW", 0444);
+    // Root may write a 0444 file, so the save runs as the (ordinary) owner of the folder,
+    // who could rename over the file but must not.
+    int status = test_files::run_as_user(
+        [&] {
+            if (::access(folder.c_str(), W_OK) != 0) return 99;  // else the test proves nothing
+            CountingHooks counting;
+            SaveOutcome outcome = save_sheet(filled_sheet(name), counting.hooks);
+            return counting.created == 0 ? encode(outcome) : 100;
+        },
+        {dir.path(), folder, name});
+    EXPECT_EQ(status, encode(SaveResult::CannotCreate, EACCES));
+    EXPECT_EQ(read_file(name), OLD_BYTES);
+    EXPECT_EQ(mode_of(name), 0444u);
+    EXPECT_EQ(dir.names("mine"), std::vector<std::string>{"KEEP.FLW"});
+}
+
+TEST(SaveSheet, BeforeRenameSeesTheFinishedFileAndMayAbandon) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "HOOK.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    std::string seen;
+    SaveHooks hooks;
+    hooks.before_rename = [&](int fd) {
+        seen.resize(4096);
+        ssize_t n = ::pread(fd, seen.data(), seen.size(), 0);
+        seen.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return false;
+    };
+    SaveOutcome outcome = save_sheet(sheet, hooks);
+    EXPECT_EQ(outcome.result, SaveResult::WriteFailed);
+    EXPECT_EQ(seen, serialize_sheet(sheet));
+    EXPECT_EQ(read_file(sheet.file_name), OLD_BYTES);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"HOOK.FLW"});
+}
+
+TEST(SaveSheet, KeptDescriptorIsTheFileNowUnderTheName) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "KEPT.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    SaveHooks hooks;
+    hooks.keep_descriptor = true;
+    SaveOutcome outcome = save_sheet(sheet, hooks);
+    ASSERT_EQ(outcome.result, SaveResult::Saved);
+    ASSERT_GE(outcome.fd, 0);
+    struct stat by_fd {
+    }, by_name{};
+    ASSERT_EQ(::fstat(outcome.fd, &by_fd), 0);
+    ASSERT_EQ(::stat(sheet.file_name.c_str(), &by_name), 0);
+    EXPECT_EQ(by_fd.st_ino, by_name.st_ino);
+    EXPECT_EQ(by_fd.st_nlink, 1u);
+    ::close(outcome.fd);
+}
+
+TEST(SaveSheetCopy, TakesTheFirstFreeNameAndNeverReplacesOrFollows) {
+    TempDir dir;
+    ScopedUmask mask(022);
+    ExpenseSheet sheet = filled_sheet(dir / "TRIP.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+
+    std::string copy;
+    ASSERT_EQ(save_sheet_copy(sheet, copy).result, SaveResult::Saved);
+    EXPECT_EQ(copy, dir / "TRIP.FLW.save");
+    EXPECT_EQ(read_file(copy), serialize_sheet(sheet));
+    EXPECT_EQ(mode_of(copy), 0644u);
+
+    // .save is taken and .save.1 is a dangling link: neither is written through.
+    ASSERT_EQ(::symlink("ELSEWHERE", (dir / "TRIP.FLW.save.1").c_str()), 0);
+    sheet.records[1].total = 9.0;
+    ASSERT_EQ(save_sheet_copy(sheet, copy).result, SaveResult::Saved);
+    EXPECT_EQ(copy, dir / "TRIP.FLW.save.2");
+    EXPECT_EQ(read_file(copy), serialize_sheet(sheet));
+
+    EXPECT_EQ(read_file(sheet.file_name), OLD_BYTES);
+    EXPECT_NE(read_file(dir / "TRIP.FLW.save"), serialize_sheet(sheet));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"TRIP.FLW", "TRIP.FLW.save", "TRIP.FLW.save.1",
+                                                     "TRIP.FLW.save.2"}));
+}
+
+TEST(SaveSheetCopy, NoFolderToWriteInFails) {
+    TempDir dir;
+    std::string copy = "unset";
+    SaveOutcome outcome = save_sheet_copy(filled_sheet(dir / "gone/TRIP.FLW"), copy);
+    EXPECT_EQ(outcome.result, SaveResult::CannotCreate);
+    EXPECT_EQ(outcome.error, ENOENT);
+    EXPECT_EQ(copy, "unset");
+}
