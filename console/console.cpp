@@ -1,1 +1,259 @@
-// placeholder
+// The console operations over a Terminal: output goes into the cell grid once the screen
+// is in use (plainly to the terminal before that), keys come as raw PC codes, and answers
+// come as lines that are edited here when they are typed on the keyboard.
+#include "console/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "sheet/number.h"
+
+namespace {
+constexpr int CODE_CTRL_D = 4;
+constexpr int CODE_BACKSPACE = 8;
+constexpr int CODE_TAB = 9;
+constexpr int CODE_ENTER = 13;
+constexpr int CODE_CTRL_U = 21;
+constexpr int CODE_ESC = 27;
+
+// Room for a typed number: far more than any number needs, so nothing sensible is refused.
+constexpr std::size_t NUMBER_LINE_ROOM = 256;
+
+struct BoxChars {
+    uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
+};
+constexpr BoxChars BOX_CHARS[] = {
+    {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},  // BOX_SINGLE
+    {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},  // BOX_DOUBLE
+};
+
+Screen screen_for(Terminal& terminal) {
+    TerminalSize size = terminal.size();
+    return Screen(size.rows, size.columns);
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+}  // namespace
+
+Console::Console(Terminal& terminal) : terminal_(terminal), screen_(screen_for(terminal)) {}
+
+void Console::set_cursor(int row, int column) {
+    text_position_ = Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
+    screen_.move_cursor(text_position_);
+}
+
+void Console::reset_screen() {
+    TerminalSize size = terminal_.size();
+    screen_.resize(size.rows, size.columns);
+    screen_.clear();
+    screen_in_use_ = true;
+    text_position_ = Position{};
+}
+
+void Console::ring_bell() {
+    if (screen_in_use_) {
+        screen_.ring_bell();
+    } else {
+        terminal_.plain_bell();
+    }
+}
+
+void Console::draw_box(int top, int left, int bottom, int right, BoxStyle style) {
+    const BoxChars& box = BOX_CHARS[style == BOX_DOUBLE ? 1 : 0];
+    auto put_at = [this](int row, int column, uint8_t c) {
+        set_cursor(row, column);
+        char byte = static_cast<char>(c);
+        write(std::string_view(&byte, 1));
+    };
+    put_at(top, left, box.top_left);
+    put_at(bottom, left, box.bottom_left);
+    for (int c = left + 1; c <= right - 1; ++c) {
+        put_at(top, c, box.horizontal);
+        put_at(bottom, c, box.horizontal);
+    }
+    put_at(top, right, box.top_right);
+    put_at(bottom, right, box.bottom_right);
+    for (int r = top + 1; r <= bottom - 1; ++r) {
+        put_at(r, left, box.vertical);
+        put_at(r, right, box.vertical);
+    }
+}
+
+void Console::write(std::string_view text) {
+    if (screen_in_use_) {
+        screen_.put_text(text);
+    } else {
+        terminal_.write_plain(text);
+    }
+}
+
+// LC_NUMERIC is never set in this program, so it stays "C" and numbers get a '.'.
+void Console::print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list sizing;
+    va_copy(sizing, args);
+    int length = std::vsnprintf(nullptr, 0, format, sizing);
+    va_end(sizing);
+    if (length > 0) {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<std::size_t>(length));
+        write(text);
+    }
+    va_end(args);
+}
+
+void Console::present() {
+    if (screen_in_use_) terminal_.present(screen_);
+}
+
+int Console::read_raw_key() {
+    if (input_ended()) return CODE_ESC;
+    present();
+    CodeRead read = terminal_.read_code();
+    if (read.end != InputEnd::None) {
+        input_end_ = read.end;
+        return CODE_ESC;
+    }
+    return read.code;
+}
+
+KeyCode Console::translate_key(int code) {
+    if (code == 0) return static_cast<KeyCode>(-read_raw_key());
+    if (code == CODE_BACKSPACE || code == CODE_TAB || code == CODE_ENTER || code == CODE_ESC) {
+        return static_cast<KeyCode>(-code);
+    }
+    return static_cast<KeyCode>(code);
+}
+
+bool Console::ask_yes_no() {
+    for (;;) {
+        int code = read_raw_key();
+        if (input_ended()) return false;
+        if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+        if (code == 'N') return false;
+        if (code == 'Y') return true;
+        ring_bell();
+    }
+}
+
+bool Console::read_line(char* text, std::size_t room) {
+    if (room == 0 || input_ended()) return false;
+    if (pending_.empty() && !fill_pending_line(room)) return false;
+    std::size_t end = pending_.find('\n');
+    std::size_t length = end == std::string::npos ? pending_.size() : end;
+    // What does not fit in the caller's text is dropped with the rest of its line.
+    std::size_t kept = length < room - 1 ? length : room - 1;
+    std::memcpy(text, pending_.data(), kept);
+    text[kept] = '\0';
+    pending_.erase(0, end == std::string::npos ? length : end + 1);
+    return true;
+}
+
+void Console::read_number(float& value) {
+    if (input_ended()) return;
+    for (;;) {
+        std::size_t start = 0;
+        while (start < pending_.size() && is_blank(pending_[start])) ++start;
+        pending_.erase(0, start);
+        if (!pending_.empty()) break;
+        if (!fill_pending_line(NUMBER_LINE_ROOM)) return;
+    }
+    NumberScan scan = scan_number(pending_, NumberPrecision::Single);
+    if (!scan.found) return;
+    value = static_cast<float>(scan.value);
+    pending_.erase(0, scan.length);
+}
+
+void Console::discard_pending_input() {
+    pending_.clear();
+}
+
+bool Console::fill_pending_line(std::size_t room) {
+    if (input_ended()) return false;
+    std::string line;
+    if (terminal_.lines_from_keyboard()) {
+        if (edit_line(line, room) != Edit::Line) return false;
+    } else {
+        switch (terminal_.read_stream_line(line)) {
+            case LineStatus::Line:
+                break;
+            case LineStatus::EndOfInput:
+                return false;
+            case LineStatus::Gone:
+                input_end_ = InputEnd::Hangup;
+                return false;
+        }
+    }
+    pending_ += line;
+    pending_ += '\n';
+    return true;
+}
+
+// The console's own line editing: echo at the visible cursor, Backspace, Ctrl+U, Enter,
+// Ctrl+D on an empty line; keys that are not characters ring the bell and add nothing.
+Console::Edit Console::edit_line(std::string& line, std::size_t room) {
+    for (;;) {
+        int code = read_raw_key();
+        if (input_ended()) return Edit::InputEnded;
+        switch (code) {
+            case CODE_ENTER:
+                write("\n");
+                return Edit::Line;
+            case CODE_BACKSPACE:
+                if (line.empty()) {
+                    ring_bell();
+                } else {
+                    line.pop_back();
+                    erase_echoed_character();
+                }
+                break;
+            case CODE_CTRL_U:
+                while (!line.empty()) {
+                    line.pop_back();
+                    erase_echoed_character();
+                }
+                break;
+            case CODE_CTRL_D:
+                if (line.empty()) return Edit::EndOfRead;
+                ring_bell();
+                break;
+            case 0:
+                // A key without a character: its scan code is no part of the line.
+                read_raw_key();
+                if (input_ended()) return Edit::InputEnded;
+                ring_bell();
+                break;
+            default:
+                if ((code < ' ' && code != CODE_TAB) || line.size() + 1 >= room) {
+                    ring_bell();
+                } else {
+                    line += static_cast<char>(code);
+                    // A tab is kept in the line but shown as one blank cell.
+                    write(code == CODE_TAB ? std::string_view(" ")
+                                           : std::string_view(&line.back(), 1));
+                }
+                break;
+        }
+    }
+}
+
+// Before the screen is in use the echo went to the terminal as plain text, which keeps no
+// cells to blank again; the line itself is still edited.
+void Console::erase_echoed_character() {
+    if (!screen_in_use_) return;
+    Position at = screen_.cursor();
+    if (at.column > 1) {
+        --at.column;
+    } else if (at.row > 1) {
+        --at.row;
+        at.column = static_cast<int16_t>(screen_.columns());
+    }
+    screen_.move_cursor(at);
+    screen_.put(' ');
+    screen_.move_cursor(at);
+}

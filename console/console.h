@@ -15,7 +15,7 @@
 enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
 
 class Console {
-public:
+  public:
     explicit Console(Terminal& terminal);
 
     void set_cursor(int row, int column);
@@ -59,11 +59,15 @@ public:
     // Shows what the grid holds now; the console does this itself before every wait.
     void present();
 
-private:
+  private:
+    // How a line typed on the keyboard ended.
+    enum class Edit { Line, EndOfRead, InputEnded };
+
     // Fills pending_ with one more line (typed and edited, or from the stream). False at
-    // the end of input.
-    bool fill_pending_line();
-    bool edit_line(std::string& line);
+    // the end of input; `room` bounds what the line editor accepts.
+    bool fill_pending_line(std::size_t room);
+    Edit edit_line(std::string& line, std::size_t room);
+    void erase_echoed_character();
 
     Terminal& terminal_;
     Screen screen_;

@@ -11,7 +11,7 @@
 #include "console/terminal.h"
 
 class MemoryTerminal : public Terminal {
-public:
+  public:
     // Lines typed on the keyboard (edited and echoed by the console), or read from a
     // redirected standard input.
     enum class Lines { Keyboard, Stream };
@@ -28,7 +28,10 @@ public:
     // A line of the redirected standard input (Lines::Stream).
     void feed_line(std::string_view line);
     // After the scripted codes: how input ends (Hangup by default, as a closed terminal).
-    void end_input(InputEnd why) { end_ = why; }
+    // `why` is never None: a script that runs out always ends the input.
+    void end_input(InputEnd why) { end_ = why == InputEnd::None ? InputEnd::Hangup : why; }
+    // After the fed lines the stream reaches its end (end of file). Without it, a stream
+    // that runs out behaves as a terminal that went away.
     void end_stream() { stream_ended_ = true; }
 
     std::size_t codes_left() const { return codes_.size(); }
@@ -45,7 +48,7 @@ public:
     void write_plain(std::string_view text) override { plain_ += text; }
     void plain_bell() override { ++plain_bells_; }
 
-private:
+  private:
     TerminalSize size_;
     Lines lines_;
     Charset charset_;

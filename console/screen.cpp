@@ -1,1 +1,87 @@
-// placeholder
+// The cell grid: plain output applied the way a PC console's teletype output does it, with
+// the wrap taken as soon as the last column is written.
+#include "console/screen.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint8_t BLANK = ' ';
+}
+
+Screen::Screen(int rows, int columns)
+    : rows_(std::max(rows, 1)),
+      columns_(std::max(columns, 1)),
+      cells_(static_cast<std::size_t>(rows_) * columns_, BLANK) {}
+
+std::size_t Screen::index(int row, int column) const {
+    return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
+}
+
+void Screen::clear() {
+    std::fill(cells_.begin(), cells_.end(), BLANK);
+    cursor_ = Position{};
+    ++clears_;
+}
+
+void Screen::resize(int rows, int columns) {
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows == rows_ && columns == columns_) return;
+    std::vector<uint8_t> cells(static_cast<std::size_t>(rows) * columns, BLANK);
+    for (int r = 0; r < std::min(rows, rows_); ++r) {
+        std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(r) * columns_,
+                    std::min(columns, columns_),
+                    cells.begin() + static_cast<std::ptrdiff_t>(r) * columns);
+    }
+    cells_ = std::move(cells);
+    rows_ = rows;
+    columns_ = columns;
+    move_cursor(cursor_);
+}
+
+void Screen::put(uint8_t byte) {
+    if (byte == '\n') {
+        new_line();
+        return;
+    }
+    cells_[index(cursor_.row, cursor_.column)] = byte;
+    if (cursor_.column < columns_) {
+        ++cursor_.column;
+    } else {
+        new_line();
+    }
+}
+
+void Screen::put_text(std::string_view text) {
+    for (char c : text) put(static_cast<uint8_t>(c));
+}
+
+void Screen::move_cursor(Position position) {
+    cursor_.row = static_cast<int16_t>(std::clamp<int>(position.row, 1, rows_));
+    cursor_.column = static_cast<int16_t>(std::clamp<int>(position.column, 1, columns_));
+}
+
+uint8_t Screen::cell(int row, int column) const {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_) return 0;
+    return cells_[index(row, column)];
+}
+
+std::string Screen::row_text(int row) const {
+    if (row < 1 || row > rows_) return {};
+    auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
+    return std::string(begin, begin + columns_);
+}
+
+void Screen::new_line() {
+    cursor_.column = 1;
+    if (cursor_.row < rows_) {
+        ++cursor_.row;
+    } else {
+        scroll_up();
+    }
+}
+
+void Screen::scroll_up() {
+    std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - columns_, cells_.end(), BLANK);
+}

@@ -2,6 +2,7 @@
 // bells rung. The real terminal sends what changed; tests read it back directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ struct Position {
 };
 
 class Screen {
-public:
+  public:
     Screen(int rows, int columns);
 
     int rows() const { return rows_; }
@@ -32,14 +33,16 @@ public:
     void move_cursor(Position position);  // clipped to the grid
     Position cursor() const { return cursor_; }
 
-    uint8_t cell(int row, int column) const;  // a cleared cell holds a blank
-    std::string row_text(int row) const;      // the row's bytes, all columns
+    uint8_t cell(int row, int column) const;  // a cleared cell holds a blank; 0 off the grid
+    std::string row_text(int row) const;      // the row's bytes, all columns; "" off the grid
     void ring_bell() { ++bells_; }
     long bell_count() const { return bells_; }
     // Counts every clear, so a renderer knows when to start from a blank terminal.
     long clear_count() const { return clears_; }
 
-private:
+  private:
+    std::size_t index(int row, int column) const;
+    void new_line();
     void scroll_up();
 
     int rows_;
