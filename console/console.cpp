@@ -181,6 +181,8 @@ bool Console::fill_pending_line(std::size_t room) {
     } else {
         switch (terminal_.read_stream_line(line)) {
             case LineStatus::Line:
+                // A file written with CR LF line ends gives its answers without the CR.
+                if (!line.empty() && line.back() == '\r') line.pop_back();
                 break;
             case LineStatus::EndOfInput:
                 return false;

@@ -235,7 +235,7 @@ TEST_F(ConsoleTest, NothingIsReadOnceInputHasEnded) {
     EXPECT_EQ(terminal.codes_left(), 1u);
 }
 
-TEST_F(ConsoleTest, ReadNumberFromTypedLines) {
+TEST(ReadNumber, FromTypedLines) {
     struct Case {
         const char* typed;
         float expected;
@@ -308,7 +308,7 @@ TEST_F(ConsoleTest, ReadLineEchoesAtTheCursorAndEndsOnTheNextRow) {
     EXPECT_EQ(console.get_cursor(), at(2, 5));
 }
 
-TEST_F(ConsoleTest, ReadLineEditing) {
+TEST(ReadLine, Editing) {
     struct Case {
         std::vector<KeyCode> keys;
         std::string text;
@@ -425,6 +425,16 @@ TEST_F(StreamConsoleTest, LinesComeFromTheStreamWithoutEcho) {
     EXPECT_FALSE(console.input_ended());
     terminal.press('y');
     EXPECT_TRUE(console.ask_yes_no());
+}
+
+TEST_F(StreamConsoleTest, CarriageReturnsBeforeTheLineEndAreNoPartOfTheAnswer) {
+    terminal.feed_line("Ann\r");
+    terminal.feed_line("12\r");
+    EXPECT_EQ(line(), "Ann");
+    float value = 0;
+    console.read_number(value);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(line(), "");
 }
 
 TEST_F(StreamConsoleTest, AStreamWhoseTerminalWentAwayEndsInput) {
