@@ -86,12 +86,14 @@ TEST(SaveSheet, NewFileIsWholeWithModeFromTheUmask) {
 
 TEST(SaveSheet, ExistingFileIsReplacedWholeAndKeepsItsMode) {
     TempDir dir;
+    ScopedUmask mask(022);
     ExpenseSheet sheet = filled_sheet(dir / "OLD.FLW");
     write_file(sheet.file_name, OLD_BYTES);  // longer than a sheet: nothing of it may stay
-    ASSERT_EQ(::chmod(sheet.file_name.c_str(), 0600), 0);
+    // Neither a temporary's own 0600 nor a new file's 0644.
+    ASSERT_EQ(::chmod(sheet.file_name.c_str(), 0640), 0);
     ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
     EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
-    EXPECT_EQ(mode_of(sheet.file_name), 0600u);
+    EXPECT_EQ(mode_of(sheet.file_name), 0640u);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"OLD.FLW"});
 }
 

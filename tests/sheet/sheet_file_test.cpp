@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sheet/number.h"
@@ -224,29 +226,47 @@ TEST(LoadSheet, UnreadableFileIsCannotReadNotMissing) {
     EXPECT_EQ(status, 0);
 }
 
+namespace {
+
+// A locale whose decimal point is a comma: an installed one, or one built for the test.
+const char* comma_locale(const TempDir& dir) {
+    const char* installed[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    for (const char* name : installed) {
+        if (std::setlocale(LC_NUMERIC, name)) return name;
+    }
+    std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8") + "' </dev/null >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return nullptr;
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") ? "de_DE.UTF-8" : nullptr;
+}
+
+}  // namespace
+
 TEST(SheetBytes, CommaDecimalLocaleChangesNothing) {
-    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8",  "fr_FR.UTF-8", "fr_FR.utf8",
-                                   "nl_NL.UTF-8", "ru_RU.UTF-8", "de_DE",       "fr_FR"};
-    const char* found = nullptr;
+    TempDir dir;
     std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    for (const char* name : comma_locales) {
-        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',') {
-            found = name;
-            break;
-        }
-    }
-    if (!found) {
-        std::setlocale(LC_NUMERIC, saved.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
-    ExpenseSheet sheet = blank_sheet("X");
+    const char* locale = comma_locale(dir);
+    char printed[32] = "";
+    if (locale) std::snprintf(printed, sizeof printed, "%f", 12.5);
+
+    ExpenseSheet sheet = blank_sheet(dir / "C.FLW");
     sheet.odometer_start = 12.5f;
     std::string text = serialize_sheet(sheet).substr(1403);
-    NumberScan scan = scan_number("12.5", NumberPrecision::Single);
+    NumberScan point = scan_number("12.5", NumberPrecision::Single);
     NumberScan comma = scan_number("12,5", NumberPrecision::Single);
+    write_file(sheet.file_name, serialize_sheet(sheet));
+    sheet.odometer_start = 0;
+    LoadResult loaded = load_sheet(sheet).result;
+
     std::setlocale(LC_NUMERIC, saved.c_str());
+    ::unsetenv("LOCPATH");
+    if (!locale) GTEST_SKIP() << "no locale with a decimal comma could be had";
+    ASSERT_STREQ(printed, "12,500000");  // the locale is in force
     EXPECT_EQ(text, "12.500000");
-    EXPECT_EQ(scan.value, 12.5);
+    EXPECT_EQ(point.value, 12.5);
     EXPECT_EQ(comma.value, 12.0);
     EXPECT_EQ(comma.length, 2u);
+    EXPECT_EQ(loaded, LoadResult::Loaded);
+    EXPECT_EQ(sheet.odometer_start, 12.5f);
 }
