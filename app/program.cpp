@@ -16,9 +16,6 @@
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
 
-// TEMPORARY until the sheet layer declares it.
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name);
-
 namespace {
 constexpr const char* USAGE = "\nUsage: FLOWE <filename>\n";
 constexpr const char* HELP =
