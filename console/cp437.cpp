@@ -1,1 +1,166 @@
-// placeholder
+// Code page 437 and Unicode: the one table that every byte shown and every character typed
+// goes through, so no byte of a data file can reach the terminal as a control.
+#include "console/cp437.h"
+
+#include <langinfo.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The PC's glyph for each byte, the control range included. 0x00 is a blank cell.
+constexpr std::array<char16_t, 256> kGlyphs = [] {
+    std::array<char16_t, 256> t{};
+    constexpr char16_t low[32] = {
+        0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+        0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+        0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+        0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+    };
+    constexpr char16_t high[128] = {
+        0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+        0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+        0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+        0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+        0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+        0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+        0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+        0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+        0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+        0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+        0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+        0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+        0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+        0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+        0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+        0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+    };
+    for (int b = 0; b < 32; ++b) t[b] = low[b];
+    for (int b = 32; b < 127; ++b) t[b] = static_cast<char16_t>(b);
+    t[127] = 0x2302;
+    for (int b = 128; b < 256; ++b) t[b] = high[b - 128];
+    return t;
+}();
+
+struct Reverse {
+    char16_t code_point;
+    uint8_t byte;
+};
+
+// The glyph table sorted by code point, for typed characters. Bytes 0x00 and 32-126 are
+// left out: ASCII maps to itself, and U+0000 is a control, not a glyph.
+constexpr auto kReverse = [] {
+    std::array<Reverse, 256 - 95 - 1> r{};
+    size_t n = 0;
+    for (int b = 1; b < 256; ++b) {
+        if (b >= 32 && b < 127) continue;
+        r[n++] = {kGlyphs[b], static_cast<uint8_t>(b)};
+    }
+    std::sort(r.begin(), r.end(),
+              [](const Reverse& a, const Reverse& b) { return a.code_point < b.code_point; });
+    return r;
+}();
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        // Every glyph of the code page lies in the Basic Multilingual Plane.
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The stand-in for a glyph on a terminal that shows only ASCII.
+char ascii_stand_in(uint8_t byte) {
+    if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+    char32_t cp = kGlyphs[byte];
+    if (cp == 0x2500 || cp == 0x2550) return '-';
+    if (cp == 0x2502 || cp == 0x2551) return '|';
+    if (cp > 0x2500 && cp <= 0x256C) return '+';  // corners, tees and crosses
+    return '?';
+}
+
+}  // namespace
+
+Charset charset_from_locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0)) {
+        return Charset::Utf8;
+    }
+    return Charset::Ascii;
+}
+
+char32_t cp437_to_unicode(uint8_t byte) {
+    return kGlyphs[byte];
+}
+
+int unicode_to_cp437(char32_t code_point) {
+    if (code_point >= 32 && code_point < 127) return static_cast<int>(code_point);
+    auto it = std::lower_bound(
+        kReverse.begin(), kReverse.end(), code_point,
+        [](const Reverse& r, char32_t cp) { return static_cast<char32_t>(r.code_point) < cp; });
+    if (it == kReverse.end() || it->code_point != code_point) return -1;
+    return it->byte;
+}
+
+void append_glyph(std::string& out, uint8_t byte, Charset charset) {
+    if (charset == Charset::Ascii) {
+        out += ascii_stand_in(byte);
+    } else if (byte == 0) {
+        out += ' ';
+    } else {
+        append_utf8(out, kGlyphs[byte]);
+    }
+}
+
+std::string to_terminal_text(std::string_view cp437_text, Charset charset) {
+    std::string out;
+    out.reserve(cp437_text.size());
+    for (char c : cp437_text) append_glyph(out, static_cast<uint8_t>(c), charset);
+    return out;
+}
+
+std::string utf8_to_cp437_lossy(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        Utf8Step step = next_utf8(utf8);
+        int byte = step.kind == Utf8Step::Character ? unicode_to_cp437(step.code_point) : -1;
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+        utf8.remove_prefix(step.length);
+    }
+    return out;
+}
+
+Utf8Step next_utf8(std::string_view bytes) {
+    auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+    uint8_t lead = at(0);
+    if (lead < 0x80) return {Utf8Step::Character, lead, 1};
+    size_t need;
+    char32_t cp;
+    char32_t least;  // below this the form is overlong
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 2, cp = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 3, cp = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 4, cp = lead & 0x07, least = 0x10000;
+    } else {
+        return {Utf8Step::Invalid, 0, 1};
+    }
+    for (size_t i = 1; i < need; ++i) {
+        if (i == bytes.size()) return {Utf8Step::Incomplete, 0, i};
+        if ((at(i) & 0xC0) != 0x80) return {Utf8Step::Invalid, 0, i};
+        cp = (cp << 6) | (at(i) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return {Utf8Step::Invalid, 0, need};
+    }
+    return {Utf8Step::Character, cp, need};
+}

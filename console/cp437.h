@@ -8,7 +8,8 @@
 
 enum class Charset { Utf8, Ascii };
 
-// The terminal's character set from the locale (LC_CTYPE as set by the environment).
+// The terminal's character set from the locale: the codeset of LC_CTYPE, so main must have
+// called setlocale(LC_CTYPE, "") first (until then every program is in the "C" locale).
 Charset charset_from_locale();
 
 // Unicode code point of a code page 437 byte; 0x00 maps to U+0000 (shown as a blank),
@@ -27,3 +28,14 @@ std::string to_terminal_text(std::string_view cp437_text, Charset charset);
 // UTF-8 (as file names arrive from the command line) to code page 437 for showing;
 // what the code page lacks becomes '?'.
 std::string utf8_to_cp437_lossy(std::string_view utf8);
+
+// One UTF-8 character at the start of a byte string. Invalid: the bytes (`length` of them)
+// that make no character, an overlong form or a surrogate included. Incomplete: all the
+// bytes there are begin a character, but its last bytes have not arrived.
+struct Utf8Step {
+    enum Kind { Character, Invalid, Incomplete } kind;
+    char32_t code_point;
+    size_t length;
+};
+Utf8Step next_utf8(std::string_view bytes);  // bytes must not be empty
+

@@ -23,7 +23,7 @@ public:
     // 0-255 (a key without a character as 0 and its code), DECODED_BELL, DECODED_BREAK.
     void feed(std::string_view bytes, std::vector<int>& out);
     // True while the bytes fed so far end in an unfinished sequence (a lone Esc, say).
-    bool holding() const { return !held_.empty(); }
+    bool holding() const { return !held_.empty() || skipping_; }
     // How long to wait for more bytes before calling expire().
     int wait_ms() const { return escape_delay_ms_; }
     // No byte came within wait_ms(): settles what is held (a lone Esc gives 27).
@@ -33,7 +33,11 @@ public:
     static int escape_delay_from_environment();
 
 private:
+    // Decodes what it can of held_; at_end: no more bytes of a sequence will come.
+    void settle(bool at_end, std::vector<int>& out);
+
     Charset charset_;
     int escape_delay_ms_;
-    std::string held_;
+    std::string held_;       // the start of a sequence or character still arriving
+    bool skipping_ = false;  // the rest of an overlong CSI sequence is being thrown away
 };
