@@ -262,7 +262,8 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     int fd = create_temporary(dir, stem, temp);
     if (fd < 0) {
         int create_error = errno;
-        if (existed && (create_error == EACCES || create_error == EPERM)) {
+        if (hooks.rewrite_in_place && existed &&
+            (create_error == EACCES || create_error == EPERM)) {
             return write_in_place(path, bytes, hooks);
         }
         return failure(SaveResult::CannotCreate, create_error);

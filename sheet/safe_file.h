@@ -27,13 +27,18 @@ struct SaveHooks {
     // Hand the finished file's descriptor to the caller (SaveOutcome::fd) instead of
     // closing it.
     bool keep_descriptor = false;
+    // Where the folder takes no temporary, rewrite a writable file in place (which cannot
+    // keep the old bytes if the write fails midway). False: such a write fails instead, so
+    // the old file always survives (the reports want that).
+    bool rewrite_in_place = true;
 };
 
 // Replaces the file `name` with `bytes`. The bytes go to a temporary beside the file
 // (beside a symbolic link's target; the link stays), synced and renamed over the name. A
 // new file gets mode 0666 less the umask; an existing one keeps its mode, owner and group.
 // A name that is not a regular file, or a file this process may not write, is refused
-// untouched. Where the folder allows no new file, a writable file is rewritten in place.
+// untouched. Where the folder allows no new file, a writable file is rewritten in place
+// (unless SaveHooks::rewrite_in_place is false).
 SaveOutcome replace_file(const std::string& name, std::string_view bytes,
                          const SaveHooks& hooks = {});
 
