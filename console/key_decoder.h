@@ -11,7 +11,9 @@
 #include "console/cp437.h"
 
 // What the decoder gives besides raw codes 0-255.
-inline constexpr int DECODED_BELL = -1;   // a sequence it does not know was dropped whole
+// A sequence it does not know (or one cut short, or a typed character that code page 437
+// lacks, or bytes that are not UTF-8) was dropped whole; none of its bytes come out.
+inline constexpr int DECODED_BELL = -1;
 inline constexpr int DECODED_BREAK = -2;  // Ctrl+C
 
 class KeyDecoder {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,28 @@ TEST(KeyDecoder, HoldsAnUnfinishedSequenceUntilItCompletesOrExpires) {
     d.expire(out);
     d.feed("x", out);
     EXPECT_EQ(out, (std::vector<int>{BELL, 'x'}));
+}
+
+// Reads may end anywhere: random mixes of sequence bytes decode the same whatever the cuts.
+TEST(KeyDecoder, AnySplitDecodesAsTheWhole) {
+    const std::string alphabet = "\033\033[[O;125~$^@ABHPZaM<\x7f\r\x03\xc3\xa9\xe2\x94\x80";
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int n = random() % 12 + 1; n > 0; --n) bytes += alphabet[random() % alphabet.size()];
+        KeyDecoder whole(Charset::Utf8), cut(Charset::Utf8);
+        std::vector<int> a, b;
+        whole.feed(bytes, a);
+        for (size_t at = 0; at < bytes.size();) {
+            size_t n = random() % 4 + 1;
+            cut.feed(bytes.substr(at, n), b);
+            at += n;
+        }
+        ASSERT_EQ(whole.holding(), cut.holding()) << testing::PrintToString(bytes);
+        whole.expire(a);
+        cut.expire(b);
+        ASSERT_EQ(a, b) << testing::PrintToString(bytes);
+    }
 }
 
 TEST(KeyDecoder, EscapeDelayFromEnvironment) {
