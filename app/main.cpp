@@ -1,6 +1,8 @@
 // The program's entry: hands the arguments and the process's standard streams to the program.
 #include <unistd.h>
 
+#include <clocale>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ void write_all(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The terminal's character set comes from the locale; numbers stay in the C locale, so
+    // they are always read and written with a decimal point.
+    std::setlocale(LC_CTYPE, "");
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     ProgramIo io{
         [](std::string_view text) { write_all(STDOUT_FILENO, text); },
