@@ -1,0 +1,64 @@
+// A small program over the console and the real terminal, for testing the terminal alone:
+// it draws a box, shows the raw codes of every key, rings the bell for B, reads a line for
+// L and ends for Q (a code after a 0 is a key's second code, never one of these). Its first
+// argument (code page 437 bytes) is shown inside the box.
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/posix_terminal.h"
+
+namespace {
+constexpr int EXIT_NO_TERMINAL = 4;
+constexpr int EXIT_HANGUP = 129;
+
+void show_codes(Console& console, const std::string& codes) {
+    console.set_cursor(5, 1);
+    console.print("codes:%-72s", codes.c_str());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    std::unique_ptr<Terminal> terminal = open_posix_terminal();
+    if (!terminal) {
+        std::fputs("no terminal\n", stderr);
+        return EXIT_NO_TERMINAL;
+    }
+    {
+        Console console(*terminal);
+        // A key before the screen is in use, as the new-file question takes it.
+        console.write("\nPress a key\n");
+        int first = console.read_raw_key();
+        console.reset_screen();
+        console.draw_box(1, 1, 3, 40, BOX_SINGLE);
+        console.set_cursor(2, 2);
+        console.write(argc > 1 ? argv[1] : "key echo");
+        std::string codes = " " + std::to_string(first);
+        show_codes(console, codes);
+        int previous = first;
+        while (!console.input_ended()) {
+            int code = console.read_raw_key();
+            bool command = previous != 0;
+            previous = code;
+            if (console.input_ended() || (command && code == 'Q')) break;
+            if (command && code == 'B') console.ring_bell();
+            if (command && code == 'L') {
+                char line[40] = "";
+                console.set_cursor(6, 1);
+                console.write("line? ");
+                console.read_line(line, sizeof line);
+                console.set_cursor(7, 1);
+                console.print("line:[%s]", line);
+            }
+            codes += " " + std::to_string(code);
+            if (codes.size() > 60) codes.erase(0, codes.size() - 60);
+            show_codes(console, codes);
+        }
+    }
+    terminal.reset();
+    if (int signal_number = terminal_signal_received()) terminal_exit_by_signal(signal_number);
+    return 0;
+}

@@ -1,0 +1,130 @@
+// Runs a program in a pseudo-terminal and watches it through libvterm, a complete terminal
+// emulator: keys go in as the bytes that emulator's keyboard produces, the screen comes back
+// as rows of UTF-8 text with the cursor, the alternate-screen mode and the bells. Every
+// wait is bounded and polls the terminal; nothing sleeps for a fixed time.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct PtyOptions {
+    std::vector<std::string> args;  // without the program's name
+    std::string binary;             // empty: the built Fernlowe (FLOWE_BINARY)
+    std::string directory;          // working directory; empty: the test's own
+    int rows = 25;
+    int columns = 80;
+    std::string term = "xterm-256color";
+    std::string locale = "C.UTF-8";  // LANG and LC_ALL
+    // Extra environment, NAME=value; ESCDELAY, COLUMNS and LINES are not inherited.
+    std::vector<std::string> environment;
+    // Standard input read from this file instead of the terminal (keys then come from
+    // the controlling terminal).
+    std::optional<std::string> stdin_file;
+};
+
+struct ExitStatus {
+    bool signaled = false;
+    int code = 0;    // the exit status when not signaled
+    int signal = 0;  // the signal that ended it
+    bool operator==(const ExitStatus&) const = default;
+    static ExitStatus exited(int code) { return {false, code, 0}; }
+    static ExitStatus killed(int signal) { return {true, 0, signal}; }
+};
+std::string describe(const ExitStatus& status);  // for failure messages
+
+class PtySession {
+  public:
+    explicit PtySession(PtyOptions options);
+    ~PtySession();  // kills the program if it still runs
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Keys as the emulator sends them, in the cursor mode the program left it in.
+    void key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+    void function_key(int number, VTermModifier modifiers = VTERM_MOD_NONE);
+    void character(uint32_t code_point, VTermModifier modifiers = VTERM_MOD_NONE);
+    void type(std::string_view utf8);   // each character through the emulator's keyboard
+    void send(std::string_view bytes);  // raw bytes, for other terminals' forms
+
+    // The screen as the emulator shows it now (call pump or wait_for to take in output).
+    std::string row(int row) const;            // UTF-8, trailing blanks dropped; rows from 1
+    char32_t cell(int row, int column) const;  // 0 for an empty cell
+    std::pair<int, int> cursor() const;        // (row, column) from 1
+    bool alternate_screen() const { return alternate_screen_; }
+    int bells() const { return bells_; }
+    std::string screen_text() const;  // every row, for failure messages
+    bool screen_contains(std::string_view utf8) const;
+    const std::string& output() const { return output_; }  // every byte the program wrote
+
+    // Takes in output for up to timeout_ms; true when something arrived.
+    bool pump(int timeout_ms);
+    // Waits until the predicate holds (checked after each piece of output), up to timeout.
+    bool wait_for(const std::function<bool()>& ready,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool wait_for_text(std::string_view utf8,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until no output came for quiet_ms (bounded by timeout).
+    void settle(int quiet_ms = 50, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits for the program to end, taking in its output meanwhile.
+    std::optional<ExitStatus> wait_exit(
+        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // The terminal's modes now, as the program's side of the terminal sees them, and as
+    // they were before the program started.
+    termios modes() const;
+    const termios& modes_before() const { return modes_before_; }
+
+    // Closes our side of the terminal, as a terminal window closed by the user: the
+    // program gets a hang-up.
+    void hang_up();
+
+  private:
+    void send_emulator_output();
+    void take_in(const char* bytes, size_t size);
+    bool reap(int flags);
+
+    static int on_settermprop(VTermProp prop, VTermValue* value, void* self);
+    static int on_bell(void* self);
+
+    PtyOptions options_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;  // kept open, so the modes can still be read after the program ends
+    termios modes_before_{};
+    std::optional<ExitStatus> status_;
+    VTerm* vterm_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    bool alternate_screen_ = false;
+    int bells_ = 0;
+    std::string output_;
+};
+
+// A fresh temporary directory, removed with what it holds when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  private:
+    std::string path_;
+};
+
+std::string read_file_bytes(const std::string& path);
+void write_file_bytes(const std::string& path, std::string_view bytes);
