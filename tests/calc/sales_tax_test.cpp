@@ -19,7 +19,7 @@ struct TaxCase {
     const char* pst;
 };
 
-TEST(SalesTax, ExamplesAsShownWithTwoDecimals) {
+TEST(SalesTax, SplitsTheTaxOutOfTotalLessOther) {
     const TaxCase cases[] = {
         {"A14\r", 114.00, 0.00, "14.00", "0.00"},  // price 100 and 14 percent
         {"A14\r", 120.00, 6.00, "14.00", "0.00"},  // the other part carries no tax
@@ -28,6 +28,9 @@ TEST(SalesTax, ExamplesAsShownWithTwoDecimals) {
         {"C", 10.00, 0.00, "0.65", "0.00"},        // held unrounded
         {"a14\r", 114.00, 0.00, "14.00", "0.00"},  // lower case chooses as well
         {"b8\r", 115.56, 0.00, "7.00", "8.56"},
+        {"B8\r", 40.00, 40.00, "0.00", "0.00"},      // nothing left to tax
+        {"A14\r", 10.00, 124.00, "-14.00", "0.00"},  // other above total: not refused
+        {"A-7\r", 93.00, 0.00, "-7.00", "0.00"},     // nor a negative rate
     };
     for (const TaxCase& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " on " + cents(c.total));
@@ -171,26 +174,6 @@ TEST(SalesTax, AnswerThatIsNoNumberUsesTheRateLastTyped) {
         EXPECT_EQ(cents(calc.record().pst), c.pst);
         EXPECT_EQ(calc.terminal().codes_left(), 0u);
     }
-}
-
-TEST(SalesTax, NothingLeftToTaxGivesZeroParts) {
-    Calc calc;
-    calc.record().total = 40.00;
-    calc.record().other = 40.00;
-    calc.record().tax_gst = 3;
-    calc.record().pst = 3;
-    calc.text("B8\r").run(sales_tax_command);
-    EXPECT_EQ(calc.record().pst, 0);
-    EXPECT_EQ(calc.record().tax_gst, 0);
-}
-
-TEST(SalesTax, NegativeAmountsAndRatesAreNotRefused) {
-    Calc calc;
-    calc.record().total = 10.00;
-    calc.record().other = 124.00;
-    calc.text("A14\r").run(sales_tax_command);
-    EXPECT_EQ(cents(calc.record().tax_gst), "-14.00");
-    EXPECT_EQ(calc.bells(), 0);
 }
 
 TEST(SalesTax, RateThatZeroesTheDivisorRingsAndChangesNothing) {
