@@ -105,13 +105,14 @@ int16_t decimals_typed(const char* entry_text, int typed_count) {
 }  // namespace
 
 void enter_field_key(Console& console, Session& session, KeyCode key) {
-    ExpenseRecord& record = session.sheet.records[static_cast<std::size_t>(session.state.current_record)];
+    ExpenseRecord& record =
+        session.sheet.records[static_cast<std::size_t>(session.state.current_record)];
     switch (session.state.active_field) {
         case FIELD_DATE:
             return enter_text_key(console, session.state, record.date, DATE_LIMIT, key);
         case FIELD_DESCRIPTION:
-            return enter_text_key(console, session.state, record.description,
-                                  DESCRIPTION_LIMIT, key);
+            return enter_text_key(console, session.state, record.description, DESCRIPTION_LIMIT,
+                                  key);
         case FIELD_TOTAL:
             return enter_amount_key(console, session, record.total, key);
         case FIELD_OTHER:

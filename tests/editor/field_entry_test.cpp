@@ -1,0 +1,167 @@
+// Typing into the fields: the text limits, the amount rules and the number read on Enter,
+// and what Backspace leaves in the record, in the scratch text and on the screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "editor_fixture.h"
+
+namespace editor_test {
+namespace {
+
+TEST(TextEntry, FirstCharacterBlanksTheWholeField) {
+    Editor editor;
+    std::strcpy(editor.record(0).description, "Hotel Vancouver, 2 nights");
+    editor.keys({KEY_TAB}).text("Z").run();
+    EXPECT_EQ(editor.row(3, 15, 40), "Z" + std::string(24, ' ') + "\xB3");
+    EXPECT_EQ(editor.cursor(), (Position{3, 16}));
+    EXPECT_EQ(editor.state().typed_count, 1);
+    // Typed characters are in the record at once, before Enter.
+    EXPECT_EQ(editor.record(0).description[0], 'Z');
+}
+
+TEST(TextEntry, DateTakesNineCharacters) {
+    Editor editor;
+    editor.text("123456789").text("0").text("\r").run();
+    EXPECT_EQ(editor.bells(), 1);
+    EXPECT_STREQ(editor.record(0).date, "123456789");
+    EXPECT_EQ(editor.row(2, 31, 40), "123456789\xB3");
+    EXPECT_EQ(editor.cursor(), (Position{3, 15}));
+    EXPECT_EQ(editor.state().active_field, FIELD_DESCRIPTION);
+}
+
+TEST(TextEntry, DescriptionTakesTwentyFiveCharacters) {
+    Editor editor;
+    std::string typed(25, 'q');
+    editor.keys({KEY_TAB}).text(typed).text("xy\r").run();
+    EXPECT_EQ(editor.bells(), 2);
+    EXPECT_EQ(std::string(editor.record(0).description), typed);
+    EXPECT_EQ(editor.row(3, 15, 40), typed + "\xB3");
+    EXPECT_EQ(editor.cursor(), (Position{5, 4}));
+}
+
+TEST(TextEntry, EnterEndsTheTextWhereTypingStopped) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {{"3\r", "3"}, {" \r", " "}, {"Taxi\r", "Taxi"}};
+    for (const Case& c : cases) {
+        Editor editor;
+        std::strcpy(editor.record(0).description, "Hotel Vancouver");
+        editor.keys({KEY_TAB}).text(c.typed).run();
+        EXPECT_STREQ(editor.record(0).description, c.stored) << c.typed;
+        EXPECT_EQ(editor.row(3, 15, 39),
+                  std::string(c.stored) + std::string(25 - std::strlen(c.stored), ' '))
+            << c.typed;
+    }
+}
+
+TEST(TextEntry, FieldWithoutZeroByteIsEditedWithinIt) {
+    Editor editor;
+    ExpenseRecord& r = editor.record(0);
+    std::memset(r.date, 'D', DATE_SIZE);
+    std::memset(r.description, 'E', DESCRIPTION_SIZE);
+    editor.text("X\b").keys({KEY_TAB}).text("123456789\r").run();
+    EXPECT_EQ(std::string(r.date, DATE_SIZE), "XDDDDDDDDD");
+    EXPECT_EQ(editor.row(2, 31, 40), "XDDDDDDDD\xB3");
+    EXPECT_STREQ(r.description, "123456789");
+}
+
+TEST(TextEntry, BackspaceErasesFromTheScreenOnly) {
+    Editor editor;
+    std::strcpy(editor.record(0).date, "01/02/93");
+    editor.text("X\b").run();
+    EXPECT_STREQ(editor.record(0).date, "X1/02/93");
+    EXPECT_EQ(editor.row(2, 31, 39), "X1/02/93 ");
+    EXPECT_EQ(editor.cursor(), (Position{2, 31}));
+
+    Editor partly;
+    partly.text("AB\b").run();
+    EXPECT_EQ(partly.row(2, 31, 33), "A  ");
+    EXPECT_EQ(partly.cursor(), (Position{2, 32}));
+    EXPECT_EQ(partly.state().typed_count, 1);
+}
+
+// Typed into the total field of record 1, from its home.
+struct AmountCase {
+    const char* typed;  // "\b" is Backspace, "\r" Enter
+    double stored;
+    int bells;
+};
+
+TEST(AmountEntry, TypedTextAndStoredValue) {
+    const AmountCase cases[] = {
+        {"12.5\r", 12.5, 0},
+        {"1234.56\r", 1234.56, 0},
+        {".5\r", 0.5, 0},
+        {"-3\r", -3, 0},
+        {"12ab\r", 12, 0},
+        {"1.2.\r", 1.2, 0},
+        {"1e3\r", 1000, 0},
+        {"1d2\r", 100, 0},
+        {"abc\r", 0, 0},
+        {" 7\r", 7, 0},
+        {"12345\r", 1234, 1},  // no fifth character before the point
+        {"12345.67\r", 1234.67, 1},
+        {"1.234\r", 1.23, 1},  // no third character after the point
+        {"1.2345\r", 1.23, 2},
+        {"1.2\b\b345\r", 1345, 0},  // the point is gone: what follows is no decimal
+        {"1.25\b7\r", 1.27, 0},
+        {"1.234\b5\r", 1.25, 1},  // the refused 4 does not count once erased
+        {"12.3\b\b\b\b1234\r", 1234, 0},
+    };
+    for (const AmountCase& c : cases) {
+        Editor editor;
+        editor.record(0).total = 99;
+        editor.keys({KEY_TAB, KEY_TAB}).text(c.typed).run();
+        EXPECT_DOUBLE_EQ(editor.record(0).total, c.stored) << c.typed;
+        EXPECT_EQ(editor.bells(), c.bells) << c.typed;
+        EXPECT_EQ(editor.cursor(), (Position{5, 13})) << c.typed;
+        EXPECT_EQ(editor.state().active_field, FIELD_OTHER) << c.typed;
+        EXPECT_EQ(editor.state().decimals_count, 0) << c.typed;
+    }
+}
+
+TEST(AmountEntry, ShowsWhatIsTypedAndThenTheStoredValue) {
+    Editor typing;
+    typing.record(0).total = 1234.5;
+    typing.keys({KEY_TAB, KEY_TAB}).text("abc").run();
+    EXPECT_EQ(typing.row(5, 4, 10), "abc    ");
+    EXPECT_EQ(typing.cursor(), (Position{5, 7}));
+    EXPECT_EQ(typing.record(0).total, 1234.5) << "stored only on Enter";
+
+    Editor done;
+    done.keys({KEY_TAB, KEY_TAB}).text("abc\r").run();
+    EXPECT_EQ(done.row(5, 4, 10), "   0.00");
+}
+
+TEST(AmountEntry, ErasingEveryCharacterKeepsTheOldValue) {
+    Editor editor;
+    editor.record(0).total = 12.5;
+    editor.keys({KEY_TAB, KEY_TAB}).text("99\b\b").run();
+    EXPECT_EQ(editor.record(0).total, 12.5);
+    EXPECT_EQ(editor.row(5, 4, 10), "  12.50");
+    EXPECT_EQ(editor.cursor(), (Position{5, 4}));
+    EXPECT_EQ(editor.state().typed_count, 0);
+    EXPECT_EQ(editor.state().decimals_count, 0);
+}
+
+TEST(AmountEntry, EveryAmountFieldStoresIntoItsOwnValue) {
+    Editor editor;
+    editor.keys({KEY_PGDN, KEY_TAB, KEY_TAB}).text("1\r2\r3\r4\r").run();
+    const ExpenseRecord& r = editor.record(1);
+    EXPECT_EQ(r.total, 1);
+    EXPECT_EQ(r.other, 2);
+    EXPECT_EQ(r.tax_gst, 3);
+    EXPECT_EQ(r.pst, 4);
+    // Enter in the pst field goes to the date of the same record.
+    EXPECT_EQ(editor.cursor(), (Position{2, 31}));
+    EXPECT_EQ(editor.state().active_field, FIELD_DATE);
+    EXPECT_EQ(editor.row(2, 10, 11), " 2");
+    EXPECT_EQ(editor.row(5, 2, 39), "     1.00     2.00     3.00     4.00  ");
+}
+
+}  // namespace
+}  // namespace editor_test

@@ -1,0 +1,218 @@
+// F2 and Esc: what is written, the messages on row 8, the two questions, and a failed save
+// that loses nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "editor_fixture.h"
+#include "sheet/sheet_file.h"
+
+namespace editor_test {
+namespace {
+
+std::string file_bytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& name) {
+    return std::filesystem::exists(name);
+}
+
+const std::string RECORD_ONE_ROW_2 = "\xB3RECORD:  1             DATE:          \xB3";
+
+TEST(SaveCommand, NewSheetWritesTheBlankFileAndShowsRecordOne) {
+    TempDir dir;
+    Editor editor(dir / "TRIP.FLW");
+    editor.keys({KEY_F2}).run();
+    std::string bytes = file_bytes(dir / "TRIP.FLW");
+    EXPECT_EQ(bytes.size(), 1411u);
+    EXPECT_EQ(bytes, serialize_sheet(editor.sheet()));
+    EXPECT_EQ(editor.session().stored_image, bytes);
+    EXPECT_EQ(editor.row(2), RECORD_ONE_ROW_2);
+    // The saving message showed the whole path: only the columns of the status line are
+    // written back.
+    EXPECT_EQ(editor.row(8, 1, 39), "  PgUp,PgDn,Home,End to browse records ");
+    EXPECT_EQ(editor.cursor(), (Position{2, 31}));
+}
+
+TEST(SaveCommand, FromRecordTwelveSavesAllAndGoesBackToRecordOne) {
+    TempDir dir;
+    Editor editor(dir / "TRIP.FLW");
+    for (int i = 0; i < 11; ++i) editor.keys({KEY_PGDN});
+    editor.keys({KEY_TAB}).text("Hotel\r").keys({KEY_F2}).run();
+    EXPECT_EQ(editor.row(2, 10, 11), " 1");
+    EXPECT_EQ(editor.cursor(), (Position{2, 31}));
+    EXPECT_EQ(editor.state().active_field, FIELD_DATE);
+    EXPECT_EQ(editor.state().current_record, 0);
+
+    ExpenseSheet loaded;
+    loaded.file_name = dir / "TRIP.FLW";
+    ASSERT_EQ(load_sheet(loaded).result, LoadResult::Loaded);
+    EXPECT_STREQ(loaded.records[11].description, "Hotel");
+}
+
+// The saving message is on the screen when the finished file is about to take its name.
+struct SeenAtRename {
+    std::string row_8;
+    Position cursor;
+};
+
+void watch_rename(Editor& editor, SeenAtRename& seen) {
+    editor.session().before_rename = [&editor, &seen](int) {
+        seen = {editor.row(8, 1, 80), editor.cursor()};
+        return true;
+    };
+}
+
+// The messages show the name as given, so these tests work inside their folder.
+class InFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+    }
+    void TearDown() override { std::filesystem::current_path(old_); }
+    TempDir dir_;
+    std::filesystem::path old_;
+};
+
+TEST_F(InFolder, SavingMessages) {
+    Editor f2("TRIP.FLW");
+    SeenAtRename seen;
+    watch_rename(f2, seen);
+    f2.keys({KEY_F2}).run();
+    std::string message = "          Saving TRIP.FLW              ";
+    EXPECT_EQ(message.size(), 39u);
+    EXPECT_EQ(seen.row_8, message + std::string(41, ' '));
+    EXPECT_EQ(seen.cursor, (Position{8, 40}));
+
+    Editor esc("TRIP.FLW");
+    watch_rename(esc, seen);
+    esc.keys({KEY_ESC, 'Y', 'N'}).run();
+    EXPECT_EQ(seen.row_8.substr(0, 34), "          Saving TRIP.FLW         ");
+    EXPECT_EQ(seen.cursor, (Position{8, 1}));
+
+    // A longer name is shown whole, in the screen's code page.
+    Editor long_name("trips.d/R\xC3\xA9SUM\xC3\xA9-OF-TRIP.FLW");
+    std::filesystem::create_directory("trips.d");
+    watch_rename(long_name, seen);
+    long_name.keys({KEY_F2}).run();
+    std::string whole = "          Saving trips.d/R\x82SUM\x82-OF-TRIP.FLW          ";
+    EXPECT_EQ(seen.row_8.substr(0, whole.size()), whole);
+}
+
+TEST(QuitCommand, QuestionsAndAnswers) {
+    struct Case {
+        const char* what;
+        std::initializer_list<KeyCode> answers;
+        bool written;
+        bool ends;
+        long bells;
+    };
+    const Case cases[] = {
+        {"N N", {'N', 'N'}, false, false, 0},
+        {"Y N", {'Y', 'N'}, true, false, 0},
+        {"Y Y", {'Y', 'Y'}, true, true, 0},
+        {"N Y", {'N', 'Y'}, false, true, 0},
+        {"y n", {'y', 'n'}, true, false, 0},
+        {"x Enter then n n", {'x', KEY_ENTER, 'n', 'n'}, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Editor editor(dir / "TRIP.FLW");
+        editor.keys({KEY_END, KEY_TAB, KEY_ESC}).keys(c.answers);
+        int status = editor.run();
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(exists(dir / "TRIP.FLW"), c.written) << c.what;
+        EXPECT_EQ(editor.bells(), c.bells) << c.what;
+        // Ended by the command, not by running out of keys.
+        EXPECT_EQ(!editor.console().input_ended(), c.ends) << c.what;
+        if (c.ends) {
+            for (int r = 1; r <= 8; ++r) EXPECT_EQ(editor.row(r), std::string(40, ' ')) << c.what;
+            EXPECT_EQ(editor.cursor(), (Position{1, 1})) << c.what;
+        } else {
+            EXPECT_EQ(editor.row(2), RECORD_ONE_ROW_2) << c.what;
+            EXPECT_EQ(editor.cursor(), (Position{2, 31})) << c.what;
+            EXPECT_EQ(editor.state().active_field, FIELD_DATE) << c.what;
+        }
+    }
+}
+
+TEST(QuitCommand, QuestionWaitsOnRowEight) {
+    Editor editor;
+    editor.keys({KEY_ESC}).run();  // the keys run out while the question waits
+    EXPECT_EQ(editor.row(8), "            Save file? (Y/N)            ");
+    EXPECT_EQ(editor.cursor(), (Position{8, 30}));
+
+    TempDir dir;
+    Editor second(dir / "TRIP.FLW");
+    second.keys({KEY_ESC, 'N'}).run();
+    EXPECT_EQ(second.row(8), "        Exit Fernlowe? (Y/N)            ");
+    EXPECT_EQ(second.cursor(), (Position{8, 30}));
+    EXPECT_FALSE(exists(dir / "TRIP.FLW")) << "no answer is no yes";
+}
+
+// A save into a folder that does not exist fails whatever the sheet holds.
+class FailedSave : public ::testing::Test {
+  protected:
+    void SetUp() override { editor_.keys({KEY_PGDN, KEY_PGDN, KEY_TAB}); }
+    void expect_sheet_kept() {
+        EXPECT_STREQ(editor_.record(2).description, "Dinner");
+        EXPECT_EQ(serialize_sheet(editor_.sheet()), kept_);
+        EXPECT_EQ(editor_.session().stored_image, "");
+        EXPECT_FALSE(exists(dir_.path() + "/missing"));
+    }
+    TempDir dir_;
+    Editor editor_{dir_ / "missing/TRIP.FLW"};
+    std::string kept_ = [this] {
+        std::strcpy(editor_.record(2).description, "Dinner");
+        return serialize_sheet(editor_.sheet());
+    }();
+};
+
+TEST_F(FailedSave, F2ShowsTheMessageUntilAKey) {
+    editor_.keys({KEY_F2}).run();
+    EXPECT_EQ(editor_.row(8), "Cannot save file: write error           ");
+    EXPECT_EQ(editor_.cursor(), (Position{8, 40}));
+    expect_sheet_kept();
+}
+
+TEST_F(FailedSave, F2ThenAKeyGoesBackToTheEditor) {
+    editor_.keys({KEY_F2, KEY_F1, KEY_PGDN}).run();
+    EXPECT_EQ(editor_.row(2, 10, 11), " 2") << "the editor goes on";
+    EXPECT_EQ(editor_.state().typed_count, 0) << "F1 was taken whole";
+    expect_sheet_kept();
+
+    Editor back(dir_ / "missing/TRIP.FLW");
+    back.keys({KEY_PGDN, KEY_F2, 'x'}).run();
+    EXPECT_EQ(back.row(2), RECORD_ONE_ROW_2);
+    EXPECT_EQ(back.cursor(), (Position{2, 31}));
+    EXPECT_EQ(back.state().active_field, FIELD_DATE);
+}
+
+TEST_F(FailedSave, EscDoesNotAskTheExitQuestion) {
+    // Were the exit question asked, the last Y would end the program.
+    editor_.keys({KEY_ESC, 'Y', 'x', 'Y'}).run();
+    EXPECT_TRUE(editor_.console().input_ended());
+    EXPECT_EQ(editor_.record(0).date[0], 'Y') << "typed into record 1's date";
+    EXPECT_EQ(editor_.state().typed_count, 1);
+    std::strcpy(editor_.record(0).date, "         ");
+    expect_sheet_kept();
+}
+
+TEST_F(FailedSave, RefusedRenameIsAFailedSave) {
+    editor_.session().sheet.file_name = dir_ / "TRIP.FLW";
+    editor_.session().before_rename = [](int) { return false; };
+    editor_.keys({KEY_F2}).run();
+    EXPECT_EQ(editor_.row(8, 1, 39), "Cannot save file: write error          ");
+    EXPECT_FALSE(exists(dir_ / "TRIP.FLW"));
+    EXPECT_EQ(editor_.session().stored_image, "");
+}
+
+}  // namespace
+}  // namespace editor_test
