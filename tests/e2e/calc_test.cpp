@@ -1,0 +1,89 @@
+// The calculators in the built program under a real terminal: F1's GST-only choice and
+// F3's mileage line, as the record on the screen shows them afterwards.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "sheet/sheet.h"
+#include "sheet/sheet_file.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+// Columns first to last of a row, one character a cell (the cells read here are ASCII).
+std::string cells(const PtySession& session, int row, int first, int last) {
+    std::string text;
+    for (int c = first; c <= last; ++c) {
+        char32_t cell = session.cell(row, c);
+        text += cell == 0 ? ' ' : static_cast<char>(cell);
+    }
+    return text;
+}
+
+// The program on TRIP.FLW holding `sheet`, with record 1 and the status lines shown.
+std::unique_ptr<PtySession> start_on(const TempDir& dir, const ExpenseSheet& sheet) {
+    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(sheet));
+    PtyOptions options;
+    options.args = {"trip"};
+    options.directory = dir.path();
+    auto session = std::make_unique<PtySession>(options);
+    EXPECT_TRUE(session->started());
+    EXPECT_TRUE(session->wait_for_text("F1=TAX")) << session->screen_text();
+    return session;
+}
+
+TEST(Calculators, GstOnlyShowsTheTaxPartOfTheTotal) {
+    TempDir dir;
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    sheet.records[0].total = 53.50;
+    auto session = start_on(dir, sheet);
+
+    session->function_key(1);
+    ASSERT_TRUE(session->wait_for_text("A=One tax  B=GST+PST  C=GST only"))
+        << session->screen_text();
+    session->type("C");
+    EXPECT_TRUE(session->wait_for([&] { return cells(*session, 5, 22, 28) == "   3.50"; }))
+        << session->screen_text();
+    EXPECT_EQ(cells(*session, 5, 4, 10), "  53.50");
+    EXPECT_EQ(cells(*session, 5, 31, 37), "   0.00");
+    EXPECT_TRUE(session->wait_for_text("F1=TAX")) << session->screen_text();
+    EXPECT_EQ(session->cursor(), std::make_pair(2, 31));
+    EXPECT_EQ(session->bells(), 0);
+}
+
+TEST(Calculators, MileageLineFromTheEndReadingAndTheCost) {
+    TempDir dir;
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    sheet.odometer_start = 100;
+    sheet.records[0].tax_gst = 4.25;
+    auto session = start_on(dir, sheet);
+
+    session->function_key(3);
+    ASSERT_TRUE(session->wait_for_text("a) Odometer start | b) Calculate"))
+        << session->screen_text();
+    session->type("b");
+    ASSERT_TRUE(session->wait_for_text("Odometer end:")) << session->screen_text();
+    session->type("250");
+    session->key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session->wait_for_text("Odometer end: 250.0 Change? (Y/N)"))
+        << session->screen_text();
+    session->type("N");
+    ASSERT_TRUE(session->wait_for_text("Cost per m/km?: $")) << session->screen_text();
+    session->type("0.25");
+    session->key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session->wait_for_text("Odometer unit?  a)miles  b)kilometers"))
+        << session->screen_text();
+    session->type("a");
+    EXPECT_TRUE(session->wait_for([&] {
+        return cells(*session, 3, 15, 39) == "150.0 m @ $0.25/m        ";
+    })) << session->screen_text();
+    EXPECT_EQ(cells(*session, 5, 4, 37), "  37.50     0.00     0.00     0.00");
+    EXPECT_TRUE(session->wait_for_text("F1=TAX")) << session->screen_text();
+    EXPECT_EQ(session->cursor(), std::make_pair(2, 31));
+    EXPECT_EQ(session->bells(), 0);
+}
+
+}  // namespace
