@@ -10,7 +10,7 @@ constexpr int TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in colum
 std::string title_file_name(std::string_view file_name) {
     std::size_t slash = file_name.rfind('/');
     if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
-    std::string shown = screen_file_name(file_name);
+    std::string shown = utf8_to_cp437_lossy(file_name);
     if (shown.size() > TITLE_NAME_COLUMNS) {
         shown.resize(TITLE_NAME_COLUMNS - 1);
         shown += '~';
@@ -26,8 +26,8 @@ void write_at(Console& console, int row, int column, std::string_view text) {
 // A text field's value, padded to its width: never past the field, even without a zero byte.
 void write_text_field(Console& console, int row, int column, const char* field, int width) {
     console.set_cursor(row, column);
-    int length = static_cast<int>(field_text_length(field, static_cast<std::size_t>(width)));
-    console.print("%-*.*s", width, length, field);
+    std::size_t length = field_text_length(field, static_cast<std::size_t>(width));
+    console.print("%-*s", width, screen_text(std::string_view(field, length)).c_str());
 }
 
 void write_amount(Console& console, int row, int column, double amount) {
@@ -36,10 +36,10 @@ void write_amount(Console& console, int row, int column, double amount) {
 }
 }  // namespace
 
-std::string screen_file_name(std::string_view file_name) {
-    std::string shown = utf8_to_cp437_lossy(file_name);
+std::string screen_text(std::string_view text) {
+    std::string shown(text);
     for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        if (c == '\n') c = '?';
     }
     return shown;
 }

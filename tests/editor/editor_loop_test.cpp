@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,10 @@ TEST(EditorLoop, OnlyCharactersEnterAndBackspaceActDuringAnEntry) {
                                KEY_ESC,  KEY_F1,   KEY_F2,   KEY_F5,  KEY_LEFT, KEY_RIGHT,
                                KEY_INS,  KEY_DEL,  KEY_F6,   KEY_F10};
     for (KeyCode key : refused) {
-        Editor editor;
+        TempDir dir;
+        Editor editor(dir / "TRIP.FLW");
         editor.keys({'a', key}).run();
+        EXPECT_FALSE(std::filesystem::exists(dir / "TRIP.FLW")) << key;
         EXPECT_EQ(editor.bells(), 1) << key;
         EXPECT_EQ(editor.row(2, 31, 40), "a        \xB3") << key;
         EXPECT_EQ(editor.cursor(), (Position{2, 32})) << key;

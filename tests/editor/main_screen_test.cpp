@@ -73,6 +73,16 @@ TEST(MainScreen, FieldsWithoutZeroByteShowOnlyTheirOwnBytes) {
     EXPECT_EQ(editor.row(3, 15, 40), std::string(25, 'X') + "\xB3");
 }
 
+TEST(MainScreen, LineFeedInATextStaysInItsField) {
+    Editor editor;
+    std::strcpy(editor.record(0).description, "Taxi\nfare");
+    editor.text("\n").run();  // Ctrl+J typed into the date
+    EXPECT_EQ(editor.row(3, 15, 40), "Taxi?fare" + std::string(16, ' ') + "\xB3");
+    EXPECT_EQ(editor.row(4, 1, 5), "\xB3   T");
+    EXPECT_EQ(editor.row(2, 31, 32), "? ");
+    EXPECT_EQ(editor.cursor(), (Position{2, 32}));
+}
+
 TEST(MainScreen, TitleShowsWhatFitsOfTheFileName) {
     struct Case {
         const char* file_name;
