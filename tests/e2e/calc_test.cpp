@@ -33,6 +33,13 @@ std::unique_ptr<PtySession> start_on(const TempDir& dir, const ExpenseSheet& she
     return session;
 }
 
+// Types `keys` (then Enter when `enter`) and waits for the next prompt.
+void answer(PtySession& session, const char* keys, bool enter, const char* next) {
+    session.type(keys);
+    if (enter) session.key(VTERM_KEY_ENTER);
+    EXPECT_TRUE(session.wait_for_text(next)) << session.screen_text();
+}
+
 TEST(Calculators, GstOnlyShowsTheTaxPartOfTheTotal) {
     TempDir dir;
     ExpenseSheet sheet;
@@ -64,18 +71,10 @@ TEST(Calculators, MileageLineFromTheEndReadingAndTheCost) {
     session->function_key(3);
     ASSERT_TRUE(session->wait_for_text("a) Odometer start | b) Calculate"))
         << session->screen_text();
-    session->type("b");
-    ASSERT_TRUE(session->wait_for_text("Odometer end:")) << session->screen_text();
-    session->type("250");
-    session->key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(session->wait_for_text("Odometer end: 250.0 Change? (Y/N)"))
-        << session->screen_text();
-    session->type("N");
-    ASSERT_TRUE(session->wait_for_text("Cost per m/km?: $")) << session->screen_text();
-    session->type("0.25");
-    session->key(VTERM_KEY_ENTER);
-    ASSERT_TRUE(session->wait_for_text("Odometer unit?  a)miles  b)kilometers"))
-        << session->screen_text();
+    answer(*session, "b", false, "Odometer end:");
+    answer(*session, "250", true, "Odometer end: 250.0 Change? (Y/N)");
+    answer(*session, "N", false, "Cost per m/km?: $");
+    answer(*session, "0.25", true, "Odometer unit?  a)miles  b)kilometers");
     session->type("a");
     EXPECT_TRUE(session->wait_for([&] {
         return cells(*session, 3, 15, 39) == "150.0 m @ $0.25/m        ";
