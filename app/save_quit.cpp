@@ -4,7 +4,6 @@
 #include "app/save_quit.h"
 
 #include "app/exit_status.h"
-#include "console/cp437.h"
 #include "editor/main_screen.h"
 #include "sheet/sheet_file.h"
 
@@ -19,7 +18,7 @@ constexpr const char* SAVE_FAILED = "Cannot save file: write error          ";
 // when the file is whole on disk; otherwise the user has seen why and pressed a key.
 bool save_with_message(Console& console, Session& session, const char* saving_format,
                        bool cursor_back_to_start) {
-    std::string shown_name = utf8_to_cp437_lossy(session.sheet.file_name);
+    std::string shown_name = screen_file_name(session.sheet.file_name);
     SaveHooks hooks;
     hooks.on_created = [&] {
         console.set_cursor(8, 1);

@@ -10,7 +10,7 @@ constexpr int TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in colum
 std::string title_file_name(std::string_view file_name) {
     std::size_t slash = file_name.rfind('/');
     if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
-    std::string shown = utf8_to_cp437_lossy(file_name);
+    std::string shown = screen_file_name(file_name);
     if (shown.size() > TITLE_NAME_COLUMNS) {
         shown.resize(TITLE_NAME_COLUMNS - 1);
         shown += '~';
@@ -35,6 +35,10 @@ void write_amount(Console& console, int row, int column, double amount) {
     console.print("%7.2f", amount);
 }
 }  // namespace
+
+std::string screen_file_name(std::string_view file_name) {
+    return utf8_to_cp437_lossy(file_name);
+}
 
 std::string screen_text(std::string_view text) {
     std::string shown(text);

@@ -13,6 +13,9 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
 void show_about(Console& console);
 void about_command(Console& console, const ExpenseSheet& sheet, Position position);
 
+// A file name (UTF-8 bytes, as it came from the command line) as the screen shows it, whole:
+// code page 437, '?' for what the code page lacks and for control characters.
+std::string screen_file_name(std::string_view file_name);
 // A record's text as plain output shows it: a line-feed byte (typed as Ctrl+J, or held in a
 // data file) would move the cursor to the next row, so it shows as '?'.
 std::string screen_text(std::string_view text);
