@@ -32,5 +32,9 @@ int main(int argc, char** argv) {
         [](std::string_view text) { write_all(STDERR_FILENO, text); },
         [] { return open_posix_terminal(); },
     };
-    return run_program(args, io);
+    int status = run_program(args, io);
+    // A hang-up or SIGTERM has been dealt with (the work kept, the terminal restored): end
+    // by that signal, so the parent sees what ended the run.
+    if (int signal_number = terminal_signal_received()) terminal_exit_by_signal(signal_number);
+    return status;
 }
