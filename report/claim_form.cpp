@@ -1,1 +1,68 @@
-// placeholder
+// The expense claim form: the claim details, a 78-column table of the twenty records, the
+// totals and a signature line. Forty lines; the last one has no line end.
+#include "report/claim_form.h"
+
+#include <cstring>
+
+#include "report/report_text.h"
+
+namespace {
+constexpr const char* HEADING =
+    "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL";
+constexpr const char* RULE =
+    "  ----------------------------------------------------------------------------";
+constexpr const char* SIGNATURE_LINE =
+    "                                            _________________________";
+constexpr const char* SIGNATURE = "                                            Signature";
+
+// Widths are filled on the code page 437 bytes, before the character set turns one byte
+// into up to three, so the columns line up in either set.
+std::string record_row(const ExpenseRecord& r) {
+    int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
+    int description_length =
+        static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
+    return report_format("  %-11.*s%2i  %-25.*s%9.2f%9.2f%9.2f%9.2f", date_length, r.date, r.number,
+                         description_length, r.description, r.tax_gst, r.pst, r.other, r.total);
+}
+
+std::string claim_text(const char* prefix, const char* text, std::size_t room) {
+    return prefix + std::string(text, strnlen(text, room));
+}
+}  // namespace
+
+std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim,
+                             Charset charset) {
+    std::string out;
+    auto line = [&](std::string_view text) { append_report_line(out, text, charset); };
+
+    line(claim_text("  ", claim.company_name, sizeof claim.company_name));
+    line("  Travel expense claim form");
+    line(claim_text("  Name: ", claim.claimant_name, sizeof claim.claimant_name));
+    line(claim_text("  Claim date: ", claim.claim_date, sizeof claim.claim_date));
+    line("  Purpose of travel:");
+    line(claim_text("  ", claim.travel_purpose, sizeof claim.travel_purpose));
+    line("");
+    line(HEADING);
+    line(RULE);
+
+    // Started afresh for every form, whatever forms the run wrote before.
+    double total_tax_gst = 0.0;
+    double total_expenses = 0.0;
+    for (const ExpenseRecord& r : sheet.records) {
+        line(record_row(r));
+        total_expenses += r.total;
+        total_tax_gst += r.tax_gst;
+    }
+    const double personal_expenses = static_cast<double>(claim.personal_expenses);
+    const double total_claimed = total_expenses - personal_expenses;
+
+    line(RULE);
+    line(report_format("  Total TAX/GST: %.2f", total_tax_gst));
+    line(report_format("  Total expenses: %.2f", total_expenses));
+    line(report_format("  Personnal expenses: %.2f", personal_expenses));
+    line(report_format("  Total claimed: %.2f", total_claimed));
+    for (int i = 0; i < 4; ++i) line("");
+    line(SIGNATURE_LINE);
+    append_report_text(out, SIGNATURE, charset);
+    return out;
+}

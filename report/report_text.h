@@ -1,0 +1,18 @@
+// What both reports share: lines built as code page 437 bytes with their fixed-width fields
+// filled, then turned into the file's character set and ended with carriage return and
+// line feed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+
+// Formatted text, numbers always with a decimal point (LC_NUMERIC is never set).
+std::string report_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends `text` in the file's character set: a control byte in a typed text becomes its
+// glyph (or '?' in plain ASCII), so it can neither break a line nor steer a terminal.
+void append_report_text(std::string& out, std::string_view text, Charset charset);
+// The same, then the line end.
+void append_report_line(std::string& out, std::string_view text, Charset charset);

@@ -1,0 +1,246 @@
+// The claim form byte for byte: its forty lines, the table's columns, the totals, and typed
+// texts that must neither break a line nor shift a column.
+#include "report/claim_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string HEADING =
+    "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL";
+const std::string RULE = "  " + std::string(76, '-');
+
+std::vector<std::string> split_lines(const std::string& form) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = form.find("\r\n", start);
+        lines.push_back(form.substr(start, end - start));
+        if (end == std::string::npos) return lines;
+        start = end + 2;
+    }
+}
+
+std::string blank_row(int number) {
+    std::string n = number < 10 ? " " + std::to_string(number) : std::to_string(number);
+    return std::string(13, ' ') + n + std::string(27, ' ') + "     0.00     0.00     0.00     0.00";
+}
+
+struct Form {
+    ExpenseSheet sheet;
+    ClaimDetails claim;
+    Form() { make_blank_sheet(sheet); }
+    std::string bytes(Charset charset = Charset::Utf8) const {
+        return write_claim_form(sheet, claim, charset);
+    }
+    std::vector<std::string> lines(Charset charset = Charset::Utf8) const {
+        return split_lines(bytes(charset));
+    }
+};
+
+void set_text(char* field, std::size_t size, const char* text) {
+    std::memset(field, 0, size);
+    std::strncpy(field, text, size - 1);
+}
+
+TEST(ClaimForm, NewSheetIsTheWholeFormByteForByte) {
+    Form f;
+    std::strcpy(f.claim.company_name, "ACME TOOLS");
+    std::strcpy(f.claim.claimant_name, "Jo Smith");
+    std::strcpy(f.claim.claim_date, "05/12/94");
+    std::strcpy(f.claim.travel_purpose, "Trade fair");
+
+    std::vector<std::string> want = {"  ACME TOOLS",
+                                     "  Travel expense claim form",
+                                     "  Name: Jo Smith",
+                                     "  Claim date: 05/12/94",
+                                     "  Purpose of travel:",
+                                     "  Trade fair",
+                                     "",
+                                     HEADING,
+                                     RULE};
+    for (int n = 1; n <= 20; ++n) want.push_back(blank_row(n));
+    want.push_back(RULE);
+    for (const char* s : {"  Total TAX/GST: 0.00", "  Total expenses: 0.00",
+                          "  Personnal expenses: 0.00", "  Total claimed: 0.00", "", "", "", ""}) {
+        want.push_back(s);
+    }
+    want.push_back(std::string(44, ' ') + std::string(25, '_'));
+    want.push_back(std::string(44, ' ') + "Signature");
+    ASSERT_EQ(want.size(), 40u);
+
+    std::string expected;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        expected += want[i];
+        if (i + 1 < want.size()) expected += "\r\n";
+    }
+    std::string form = f.bytes();
+    EXPECT_EQ(form, expected);
+    EXPECT_EQ(form.substr(form.size() - 2), "re");
+    // Every line end is CR LF.
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '\n') {
+            EXPECT_EQ(form[i - 1], '\r') << "at byte " << i;
+        }
+    }
+    EXPECT_EQ(f.bytes(Charset::Ascii), expected);
+}
+
+TEST(ClaimForm, HeadingStandsOverItsColumns) {
+    std::string heading = Form().lines()[7];
+    auto column_of = [&](const char* word) { return heading.find(word) + 1; };
+    auto ends_at = [&](const char* word) { return heading.find(word) + std::strlen(word); };
+    EXPECT_EQ(column_of("DATE"), 3u);
+    EXPECT_EQ(column_of("R#"), 14u);
+    EXPECT_EQ(column_of("DESCRIPTION"), 18u);
+    EXPECT_EQ(ends_at("TAX/GST"), 51u);
+    EXPECT_EQ(ends_at(" PST"), 60u);
+    EXPECT_EQ(ends_at("OTHER"), 69u);
+    EXPECT_EQ(ends_at("TOTAL"), 78u);
+    EXPECT_EQ(Form().lines()[8], RULE);
+}
+
+struct TotalsCase {
+    const char* name;
+    std::vector<ExpenseRecord> filled;  // over records 1, 2, ...
+    float personal;
+    std::vector<std::string> totals;  // lines 31 to 34
+};
+
+class ClaimFormTotals : public testing::TestWithParam<TotalsCase> {};
+
+TEST_P(ClaimFormTotals, SumTaxGstAndTotalOnly) {
+    Form f;
+    for (std::size_t i = 0; i < GetParam().filled.size(); ++i) {
+        ExpenseRecord r = GetParam().filled[i];
+        r.number = static_cast<int16_t>(i + 1);
+        f.sheet.records[i] = r;
+    }
+    f.claim.personal_expenses = GetParam().personal;
+    std::vector<std::string> lines = f.lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 30, lines.begin() + 34), GetParam().totals);
+}
+
+ExpenseRecord amounts(double total, double other, double tax_gst, double pst) {
+    ExpenseRecord r;
+    r.total = total;
+    r.other = other;
+    r.tax_gst = tax_gst;
+    r.pst = pst;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClaimFormTotals,
+    testing::Values(TotalsCase{"PstAndOtherLeftOut",
+                               {amounts(100, 0, 7, 0), amounts(50, 9, 3.5, 4)},
+                               20,
+                               {"  Total TAX/GST: 10.50", "  Total expenses: 150.00",
+                                "  Personnal expenses: 20.00", "  Total claimed: 130.00"}},
+                    TotalsCase{"PersonalAboveExpensesGoesNegative",
+                               {},
+                               10,
+                               {"  Total TAX/GST: 0.00", "  Total expenses: 0.00",
+                                "  Personnal expenses: 10.00", "  Total claimed: -10.00"}},
+                    // Sums in double: single precision would give 16777216 for 2^24 + 1.
+                    TotalsCase{"SumsInDoublePrecision",
+                               {amounts(16777216, 0, 0.01, 0), amounts(1, 0, 0.01, 0)},
+                               0.5f,
+                               {"  Total TAX/GST: 0.02", "  Total expenses: 16777217.00",
+                                "  Personnal expenses: 0.50", "  Total claimed: 16777216.50"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RowCase {
+    const char* name;
+    const char* date;
+    const char* description;
+    double tax_gst, pst, other, total;
+    std::string row;
+};
+
+class ClaimFormRows : public testing::TestWithParam<RowCase> {};
+
+TEST_P(ClaimFormRows, FillsTheColumnsAndWidensForBigAmounts) {
+    Form f;
+    ExpenseRecord& r = f.sheet.records[1];
+    set_text(r.date, DATE_SIZE, GetParam().date);
+    set_text(r.description, DESCRIPTION_SIZE, GetParam().description);
+    r.tax_gst = GetParam().tax_gst;
+    r.pst = GetParam().pst;
+    r.other = GetParam().other;
+    r.total = GetParam().total;
+    EXPECT_EQ(f.lines()[10], GetParam().row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClaimFormRows,
+    testing::Values(
+        RowCase{"FullDateAndDescription", "05/11/94x", "Hotel Ritz, two nights ok", 7.88, 8.44, 0,
+                120.5,
+                "  05/11/94x   2  Hotel Ritz, two nights ok     7.88     8.44     0.00   120.50"},
+        RowCase{"MillionWidensItsField", "05/11/94", "Car", 1000000, 1, -5, 2,
+                "  05/11/94    2  Car                      1000000.00     1.00    -5.00     2.00"},
+        RowCase{"MinusHundredThousandWidens", "", "Refund", 0, 0, -100000, 0,
+                "              2  Refund                        0.00     0.00-100000.00     0.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClaimForm, TextsAreReadNoFurtherThanTheirFields) {
+    Form f;
+    // No zero byte anywhere in the fields: the row takes nine and twenty-five characters.
+    std::memset(f.sheet.records[0].date, 'D', DATE_SIZE);
+    std::memset(f.sheet.records[0].description, 'E', DESCRIPTION_SIZE);
+    std::memset(f.claim.company_name, 'C', sizeof f.claim.company_name);
+    std::vector<std::string> lines = f.lines();
+    EXPECT_EQ(lines[9].substr(0, 44), "  DDDDDDDDD   1  " + std::string(25, 'E') + "  ");
+    EXPECT_EQ(lines[0], "  " + std::string(42, 'C'));
+    EXPECT_EQ(lines.size(), 40u);
+}
+
+TEST(ClaimForm, TheLargestAmountsAreWrittenWhole) {
+    Form f;
+    ExpenseRecord& r = f.sheet.records[0];
+    r.tax_gst = r.pst = r.other = r.total = -std::numeric_limits<double>::max();
+    std::string row = f.lines()[9];
+    // Each is a minus, 309 digits and ".00".
+    EXPECT_EQ(row.size(), 42u + 4 * 313u);
+    EXPECT_EQ(row.substr(row.size() - 8), "58368.00");
+}
+
+// Column count of UTF-8 text: every code point takes one column here.
+std::size_t columns(const std::string& utf8) {
+    std::size_t n = 0;
+    for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(ClaimForm, ControlBytesInTextsKeepFortyLinesAndTheColumns) {
+    Form f;
+    set_text(f.sheet.records[0].description, DESCRIPTION_SIZE, "a\x1b[2J\nb");
+    set_text(f.sheet.records[0].date, DATE_SIZE, "\r\x82t\x7f");
+    set_text(f.claim.travel_purpose, PURPOSE_TEXT_SIZE, "fair\nday");
+
+    std::vector<std::string> utf8 = f.lines(Charset::Utf8);
+    ASSERT_EQ(utf8.size(), 40u);
+    // ESC, line feed, carriage return and DEL as the PC shows them.
+    EXPECT_NE(utf8[9].find("a\u2190[2J\u25D9b"), std::string::npos) << utf8[9];
+    EXPECT_EQ(utf8[9].substr(0, 11), "  \u266A\u00E9t\u2302");
+    EXPECT_EQ(utf8[5], "  fair\u25D9day");
+    EXPECT_EQ(columns(utf8[9]), 78u);
+
+    std::vector<std::string> ascii = f.lines(Charset::Ascii);
+    ASSERT_EQ(ascii.size(), 40u);
+    EXPECT_EQ(ascii[9].substr(0, 44), "  ??t?        1  a?[2J?b" + std::string(20, ' '));
+    EXPECT_EQ(ascii[5], "  fair?day");
+    std::string form = f.bytes(Charset::Ascii);
+    for (char c : form) {
+        unsigned char b = static_cast<unsigned char>(c);
+        EXPECT_TRUE((b >= 32 && b < 127) || b == '\r' || b == '\n') << int(b);
+    }
+}
+
+}  // namespace
