@@ -1,1 +1,155 @@
-// placeholder
+// F4: the output menu, the claim questionnaire, and a report written beside the data file
+// under the data file's base name. The report replaces an earlier one only once it is
+// whole on disk, and it never takes the data file's own name.
+#include "report/output_menu.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "editor/main_screen.h"
+#include "report/claim_form.h"
+#include "report/csv_file.h"
+#include "sheet/safe_file.h"
+
+namespace {
+
+constexpr const char* MENU =
+    "Type of output desired:\n\na) Expense claim form\nb) Comma delimited (separated) format\n";
+
+// Waits for A or B (either case) and returns it, or 0 once input has ended. Each raw code
+// is judged by itself: a key without a character rings for its leading 0 and its scan
+// code is then taken like a character.
+int read_output_choice(Console& console) {
+    for (;;) {
+        int code = console.read_raw_key();
+        if (console.input_ended()) return 0;
+        if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+        if (code == 'A' || code == 'B') return code;
+        console.ring_bell();
+    }
+}
+
+// The same file under two names: the same name, or one a link to the other.
+bool same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+void report_failure(Console& console, const char* format, const std::string& name) {
+    console.print(format, screen_file_name(name).c_str());
+    wait_for_key(console);
+}
+
+// Names the report after the data file and writes it whole; on a failure the user is told
+// at the cursor and presses a key. `file_name` holds the report's name from here until the
+// return to the editor.
+template <typename MakeBytes>
+void write_report(Console& console, Session& session, std::string_view extension,
+                  MakeBytes make_bytes) {
+    const std::string data_name = session.sheet.file_name;
+    std::string& output_name = session.sheet.file_name;
+    replace_extension(output_name, extension);
+    // A data file named like its own report would be replaced by the report.
+    if (same_file(output_name, data_name)) {
+        report_failure(console, "Unable to open %s\n", output_name);
+        return;
+    }
+    SaveHooks hooks;
+    hooks.rewrite_in_place = false;
+    if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
+        report_failure(console, "Unable to write %s\n", output_name);
+    }
+}
+
+// Every way out of the command ends here: record 1, its date field, the data file's name.
+void return_to_editor(Console& console, Session& session) {
+    console.reset_screen();
+    replace_extension(session.sheet.file_name, DEFAULT_EXTENSION);
+    draw_main_screen(console, session.sheet.file_name);
+    session.state.current_record = 0;
+    session.state.active_field = FIELD_DATE;
+    console.set_cursor(2, 31);
+}
+
+void ask_text(Console& console, const char* prompt, char* text, std::size_t room) {
+    console.write(prompt);
+    console.read_line(text, room);
+}
+
+}  // namespace
+
+void replace_extension(std::string& file_name, std::string_view extension) {
+    // Only the final path component: a folder's name may hold a point.
+    std::size_t start = file_name.rfind('/');
+    start = start == std::string::npos ? 0 : start + 1;
+    while (start < file_name.size() && file_name[start] == '.') ++start;
+    std::size_t point = file_name.find('.', start);
+    if (point != std::string::npos) file_name.erase(point);
+    file_name += extension;
+}
+
+void ask_claim_details(Console& console, Session& session) {
+    ClaimDetails& claim = session.values.claim;
+    for (;;) {
+        // Emptied first, so an answer cut short by the end of input shows nothing older.
+        claim.claimant_name[0] = '\0';
+        claim.company_name[0] = '\0';
+        claim.claim_date[0] = '\0';
+        claim.travel_purpose[0] = '\0';
+
+        console.reset_screen();
+        ask_text(console, "Enter your name:\n", claim.claimant_name, sizeof claim.claimant_name);
+        if (console.input_ended()) return;
+
+        // Read into the scratch text with the company name's room, so it fits either.
+        session.entry_text[0] = '\0';
+        ask_text(console, "The company name:\n", session.entry_text, sizeof claim.company_name);
+        if (console.input_ended()) return;
+        for (char* c = session.entry_text; *c; ++c) {
+            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - ('a' - 'A'));
+        }
+        std::strcpy(claim.company_name, session.entry_text);
+
+        ask_text(console, "The claim date:\n", claim.claim_date, sizeof claim.claim_date);
+        if (console.input_ended()) return;
+        ask_text(console, "The purpose of travel:\n", claim.travel_purpose,
+                 sizeof claim.travel_purpose);
+        if (console.input_ended()) return;
+        console.write("Enter personnal expenses (0.0 if none):\n");
+        console.read_number(claim.personal_expenses);
+        if (console.input_ended()) return;
+
+        console.reset_screen();
+        console.print("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n", claim.claimant_name,
+                      claim.company_name, claim.claim_date, claim.travel_purpose,
+                      static_cast<double>(claim.personal_expenses));
+        bool confirmed = console.ask_yes_no();
+        // What followed the number on its line must not answer the next name.
+        console.discard_pending_input();
+        if (confirmed || console.input_ended()) return;
+    }
+}
+
+CommandOutcome output_command(Console& console, Session& session) {
+    console.reset_screen();
+    console.write(MENU);
+    const int choice = read_output_choice(console);
+    const Charset charset = console.charset();
+    if (choice == 'A') {
+        ask_claim_details(console, session);
+        if (!console.input_ended()) {
+            console.reset_screen();
+            write_report(console, session, ".TXT", [&] {
+                return write_claim_form(session.sheet, session.values.claim, charset);
+            });
+        }
+    } else if (choice == 'B') {
+        write_report(console, session, ".CSV",
+                     [&] { return write_csv_file(session.sheet, charset); });
+    }
+    return_to_editor(console, session);
+    return {};
+}
