@@ -1,0 +1,218 @@
+// The whole record editor with the program's command table, from a fuzzed data file, under
+// any keys and answer lines on a 25x80 or a 10x40 screen. Between two waits for input only
+// the current record changes, never its date and description together, typing never
+// reaches a text field's last byte except to end the text, and no record number changes; the cursor stays on the grid;
+// once the input has ended nothing more changes, in the sheet or on disk; the loop returns
+// when the input ends; and a saved file holds what the session says it saved.
+//
+// Input: a flags byte (bit 0: a 10x40 terminal; bit 1: answers from a stream; bits 2-3: how
+// input ends; bit 4: an ASCII terminal; bit 5: the stream ends), two bytes of data file length and
+// the file, then raw key codes. With a stream, 0xFE, a length byte and that many bytes make an
+// answer line.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/commands.h"
+#include "console/console.h"
+#include "console/memory_terminal.h"
+#include "editor/editor_loop.h"
+#include "editor/session.h"
+#include "sheet/sheet_file.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+constexpr const char* SHEET_NAME = "FUZZ.FLW";
+constexpr uint8_t LINE_MARK = 0xFE;
+constexpr std::size_t SHEET_LENGTH_MAX = 1600;
+
+using Records = std::array<ExpenseRecord, RECORD_COUNT>;
+using Files = std::map<std::string, std::string>;
+
+Files files_in(const std::string& dir) {
+    Files files;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(d)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            fuzz::read_file(dir + "/" + name, files[name]);
+        }
+        closedir(d);
+    }
+    return files;
+}
+
+// The last byte of a text field is past its room for characters: only an ending zero byte
+// may be written there.
+bool last_byte_kept(const char* was, const char* is, std::size_t width) {
+    return is[width - 1] == was[width - 1] || is[width - 1] == '\0';
+}
+
+// Watches the session at every wait for input: the console shows the grid (present) before
+// each one.
+class WatchingTerminal : public MemoryTerminal {
+  public:
+    WatchingTerminal(TerminalSize size, Lines lines, Charset charset, const Session& session)
+        : MemoryTerminal(size, lines, charset), session_(session), last_(session.sheet.records) {}
+
+    void present(const Screen& screen) override {
+        Position at = screen.cursor();
+        FUZZ_CHECK(at.row >= 1 && at.row <= screen.rows());
+        FUZZ_CHECK(at.column >= 1 && at.column <= screen.columns());
+        check_step();
+        if (show_) show(screen);
+        MemoryTerminal::present(screen);
+    }
+    CodeRead read_code() override {
+        CodeRead read = MemoryTerminal::read_code();
+        if (read.end != InputEnd::None) note_end();
+        return read;
+    }
+    LineStatus read_stream_line(std::string& line) override {
+        LineStatus status = MemoryTerminal::read_stream_line(line);
+        if (status == LineStatus::Gone) note_end();
+        return status;
+    }
+
+    // What the sheet and the folder held when input ended, if it has.
+    const std::optional<std::string>& sheet_at_end() const { return sheet_at_end_; }
+    const Files& files_at_end() const { return files_at_end_; }
+
+    // The changes since the last wait.
+    void check_step() {
+        const Records& now = session_.sheet.records;
+        int16_t current = session_.state.current_record;
+        for (int i = 0; i < RECORD_COUNT; ++i) {
+            const ExpenseRecord& was = last_[i];
+            const ExpenseRecord& is = now[i];
+            FUZZ_CHECK(is.number == was.number);
+            bool date_changed = std::memcmp(was.date, is.date, DATE_SIZE) != 0;
+            bool description_changed =
+                std::memcmp(was.description, is.description, DESCRIPTION_SIZE) != 0;
+            bool changed = std::memcmp(&was, &is, sizeof was) != 0;
+            if (!changed) continue;
+            if (!(i == last_current_ || i == current) || (date_changed && description_changed) ||
+                !last_byte_kept(was.date, is.date, DATE_SIZE) ||
+                !last_byte_kept(was.description, is.description, DESCRIPTION_SIZE)) {
+                std::fprintf(stderr, "record index %d (current %d, before %d):\n", i, current,
+                             last_current_);
+                show_bytes("date was", was.date, DATE_SIZE);
+                show_bytes("date is", is.date, DATE_SIZE);
+                show_bytes("description was", was.description, DESCRIPTION_SIZE);
+                show_bytes("description is", is.description, DESCRIPTION_SIZE);
+            }
+            FUZZ_CHECK(i == last_current_ || i == current);
+            FUZZ_CHECK(!(date_changed && description_changed));
+            FUZZ_CHECK(last_byte_kept(was.date, is.date, DATE_SIZE));
+            FUZZ_CHECK(last_byte_kept(was.description, is.description, DESCRIPTION_SIZE));
+        }
+        last_ = now;
+        last_current_ = current;
+    }
+
+  private:
+    // FLOWE_FUZZ_SHOW set: every screen goes to standard error, to follow a finding.
+    static void show(const Screen& screen) {
+        std::fprintf(stderr, "--- cursor %d,%d\n", screen.cursor().row, screen.cursor().column);
+        for (int row = 1; row <= screen.rows(); ++row) {
+            std::fprintf(stderr, "%s\n", screen.row_text(row).c_str());
+        }
+    }
+
+    static void show_bytes(const char* what, const char* bytes, std::size_t width) {
+        std::fprintf(stderr, "  %-16s", what);
+        for (std::size_t i = 0; i < width; ++i) {
+            std::fprintf(stderr, " %02x", static_cast<unsigned char>(bytes[i]));
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+    void note_end() {
+        if (sheet_at_end_) return;
+        sheet_at_end_ = serialize_sheet(session_.sheet);
+        files_at_end_ = files_in(".");
+    }
+
+    const bool show_ = std::getenv("FLOWE_FUZZ_SHOW") != nullptr;
+    const Session& session_;
+    Records last_;
+    int16_t last_current_ = 0;
+    std::optional<std::string> sheet_at_end_;
+    Files files_at_end_;
+};
+
+// Each input starts in an empty folder of its own, which is the working folder: F2 and F4
+// write there.
+void enter_empty_folder() {
+    static const bool entered = [] {
+        FUZZ_CHECK(chdir(fuzz::scratch_dir().c_str()) == 0);
+        return true;
+    }();
+    (void)entered;
+    fuzz::empty_dir(fuzz::scratch_dir());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    enter_empty_folder();
+    fuzz::Input input(data, size);
+    uint8_t flags = input.byte();
+    const TerminalSize terminal_size = flags & 1 ? TerminalSize{10, 40} : TerminalSize{25, 80};
+    const bool from_stream = flags & 2;
+    const InputEnd end = (flags >> 2 & 3) == 2   ? InputEnd::Terminate
+                         : (flags >> 2 & 3) == 3 ? InputEnd::Break
+                                                 : InputEnd::Hangup;
+    const Charset charset = flags & 16 ? Charset::Ascii : Charset::Utf8;
+
+    auto session = std::make_unique<Session>();
+    session->sheet.file_name = SHEET_NAME;
+    std::size_t sheet_length = input.byte();
+    sheet_length = (sheet_length | input.byte() << 8) % SHEET_LENGTH_MAX;
+    make_blank_sheet(session->sheet);
+    if (sheet_length > 0) {
+        fuzz::write_file(SHEET_NAME, input.take(sheet_length));
+        load_sheet(session->sheet);
+        unlink(SHEET_NAME);
+    }
+    session->stored_image = serialize_sheet(session->sheet);
+
+    WatchingTerminal terminal(
+        terminal_size,
+        from_stream ? MemoryTerminal::Lines::Stream : MemoryTerminal::Lines::Keyboard, charset,
+        *session);
+    while (!input.empty()) {
+        uint8_t code = input.byte();
+        if (from_stream && code == LINE_MARK) {
+            terminal.feed_line(input.take(input.byte()));
+        } else {
+            terminal.press_raw(code);
+        }
+    }
+    terminal.end_input(end);
+    if (flags & 32) terminal.end_stream();
+
+    Console console(terminal);
+    run_editor(console, *session, editor_commands());
+    terminal.check_step();
+
+    if (terminal.sheet_at_end()) {
+        // Once input has ended, a command changes nothing more and writes no file.
+        FUZZ_CHECK(console.input_ended());
+        FUZZ_CHECK(serialize_sheet(session->sheet) == *terminal.sheet_at_end());
+        FUZZ_CHECK(files_in(".") == terminal.files_at_end());
+    }
+    std::string saved;
+    if (session->sheet.file_name == SHEET_NAME && fuzz::read_file(SHEET_NAME, saved)) {
+        FUZZ_CHECK(saved == session->stored_image);
+    }
+    return 0;
+}
