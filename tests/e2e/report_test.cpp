@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/report/crlf_lines.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ double stored_amount(const std::string& file, int record, std::size_t offset) {
 std::string stored_text(const std::string& file, int record, std::size_t offset, std::size_t size) {
     std::string field = file.substr(RECORD_START + record * RECORD_SIZE + offset, size);
     return field.substr(0, field.find('\0'));
-}
-
-std::vector<std::string> lines_of(const std::string& file) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = file.find("\r\n", start);
-        lines.push_back(file.substr(start, end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 2;
-    }
 }
 
 class TypicalRun {
@@ -148,7 +138,8 @@ TEST(Reports, TypicalRunWritesTheSheetAndTheClaimForm) {
     EXPECT_EQ(stored_amount(sheet, 1, 38), 53.5);
     EXPECT_NEAR(stored_amount(sheet, 1, 54), 3.5, 1e-9);
 
-    std::vector<std::string> form = lines_of(read_file_bytes(run.dir.file("TRIP.TXT")));
+    std::vector<std::string> form =
+        report_test::crlf_lines(read_file_bytes(run.dir.file("TRIP.TXT")));
     ASSERT_EQ(form.size(), 40u);
     EXPECT_EQ(form[0], "  ACME TOOLS");
     EXPECT_EQ(form[1], "  Travel expense claim form");

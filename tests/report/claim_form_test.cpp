@@ -9,22 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/report/crlf_lines.h"
 namespace {
 
 const std::string HEADING =
     "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL";
 const std::string RULE = "  " + std::string(76, '-');
-
-std::vector<std::string> split_lines(const std::string& form) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = form.find("\r\n", start);
-        lines.push_back(form.substr(start, end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 2;
-    }
-}
 
 std::string blank_row(int number) {
     std::string n = number < 10 ? " " + std::to_string(number) : std::to_string(number);
@@ -39,7 +29,7 @@ struct Form {
         return write_claim_form(sheet, claim, charset);
     }
     std::vector<std::string> lines(Charset charset = Charset::Utf8) const {
-        return split_lines(bytes(charset));
+        return report_test::crlf_lines(bytes(charset));
     }
 };
 
