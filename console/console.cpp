@@ -90,6 +90,14 @@ void Console::write(std::string_view text) {
     }
 }
 
+void Console::write_glyphs(std::string_view text) {
+    if (!screen_in_use_) {
+        terminal_.write_plain(text);
+        return;
+    }
+    for (char c : text) screen_.put_glyph(static_cast<uint8_t>(c));
+}
+
 // LC_NUMERIC is never set in this program, so it stays "C" and numbers get a '.'.
 void Console::print(const char* format, ...) {
     va_list args;

@@ -29,6 +29,9 @@ class Console {
 
     // Plain output of code page 437 bytes at the visible cursor.
     void write(std::string_view text);
+    // Output of a record's text: every byte, a line feed too, is one cell showing its glyph,
+    // so a text typed with Ctrl+J or held in a data file never breaks the screen's rows.
+    void write_glyphs(std::string_view text);
     // Formatted plain output; numbers always with a decimal point.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -44,6 +44,10 @@ void Screen::put(uint8_t byte) {
         new_line();
         return;
     }
+    put_glyph(byte);
+}
+
+void Screen::put_glyph(uint8_t byte) {
     cells_[index(cursor_.row, cursor_.column)] = byte;
     if (cursor_.column < columns_) {
         ++cursor_.column;

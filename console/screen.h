@@ -29,6 +29,8 @@ class Screen {
     // write past the last column goes on at column 1 of the next row, and either on the
     // bottom row scrolls the screen up one row.
     void put(uint8_t byte);
+    // One cell: any byte, a line feed too, is shown as its glyph.
+    void put_glyph(uint8_t byte);
     void put_text(std::string_view text);
     void move_cursor(Position position);  // clipped to the grid
     Position cursor() const { return cursor_; }

@@ -37,7 +37,7 @@ void begin_entry(Console& console, EditField field, int width) {
 // Shows a taken character and moves the text position one cell on.
 void echo_character(Console& console, const EditorState& state, KeyCode key) {
     char c = static_cast<char>(key);
-    console.write(screen_text(std::string_view(&c, 1)));
+    console.write_glyphs(std::string_view(&c, 1));
     console.set_cursor(state.pass_cursor.row, state.pass_cursor.column + 1);
 }
 

@@ -27,7 +27,9 @@ void write_at(Console& console, int row, int column, std::string_view text) {
 void write_text_field(Console& console, int row, int column, const char* field, int width) {
     console.set_cursor(row, column);
     std::size_t length = field_text_length(field, static_cast<std::size_t>(width));
-    console.print("%-*s", width, screen_text(std::string_view(field, length)).c_str());
+    std::string shown(field, length);
+    shown.resize(static_cast<std::size_t>(width), ' ');
+    console.write_glyphs(shown);
 }
 
 void write_amount(Console& console, int row, int column, double amount) {
@@ -38,14 +40,6 @@ void write_amount(Console& console, int row, int column, double amount) {
 
 std::string screen_file_name(std::string_view file_name) {
     return utf8_to_cp437_lossy(file_name);
-}
-
-std::string screen_text(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        if (c == '\n') c = '?';
-    }
-    return shown;
 }
 
 void wait_for_key(Console& console) {

@@ -16,9 +16,6 @@ void about_command(Console& console, const ExpenseSheet& sheet, Position positio
 // A file name (UTF-8 bytes, as it came from the command line) as the screen shows it, whole:
 // code page 437, '?' for what the code page lacks and for control characters.
 std::string screen_file_name(std::string_view file_name);
-// A record's text as plain output shows it: a line-feed byte (typed as Ctrl+J, or held in a
-// data file) would move the cursor to the next row, so it shows as '?'.
-std::string screen_text(std::string_view text);
 // Waits for one key press and drops it: both codes of a key that arrives as two, so that
 // its scan code is not taken later as a typed character.
 void wait_for_key(Console& console);

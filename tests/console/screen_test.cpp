@@ -61,6 +61,11 @@ TEST(Screen, EveryByteButNewlineIsACell) {
     Screen screen(2, 8);
     screen.put_text(std::string_view("\x1b[2J\a\r\b\0", 8));
     EXPECT_EQ(screen.row_text(1), std::string_view("\x1b[2J\a\r\b\0", 8));
+    // A record's text puts a newline in a cell too, where the terminal shows its glyph.
+    screen.move_cursor(at(2, 1));
+    screen.put_glyph('\n');
+    EXPECT_EQ(screen.row_text(2), "\n       ");
+    EXPECT_EQ(screen.cursor(), at(2, 2));
 }
 
 TEST(Screen, CursorMovesAreClippedToTheGrid) {

@@ -77,9 +77,10 @@ TEST(MainScreen, LineFeedInATextStaysInItsField) {
     Editor editor;
     std::strcpy(editor.record(0).description, "Taxi\nfare");
     editor.text("\n").run();  // Ctrl+J typed into the date
-    EXPECT_EQ(editor.row(3, 15, 40), "Taxi?fare" + std::string(16, ' ') + "\xB3");
+    // The cell holds the byte itself, which the terminal shows as its glyph.
+    EXPECT_EQ(editor.row(3, 15, 40), "Taxi\nfare" + std::string(16, ' ') + "\xB3");
     EXPECT_EQ(editor.row(4, 1, 5), "\xB3   T");
-    EXPECT_EQ(editor.row(2, 31, 32), "? ");
+    EXPECT_EQ(editor.row(2, 31, 32), "\n ");
     EXPECT_EQ(editor.cursor(), (Position{2, 32}));
 }
 
