@@ -306,11 +306,27 @@ termios PtySession::modes() const {
     return now;
 }
 
+bool PtySession::modes_restored() const {
+    termios now = modes();
+    return now.c_lflag == modes_before_.c_lflag && now.c_iflag == modes_before_.c_iflag &&
+           now.c_oflag == modes_before_.c_oflag;
+}
+
 void PtySession::hang_up() {
     if (slave_ >= 0) close(slave_);
     slave_ = -1;
     if (master_ >= 0) close(master_);
     master_ = -1;
+}
+
+Press press_bytes(std::string bytes) {
+    return [bytes](PtySession& s) { s.send(bytes); };
+}
+Press press_key(VTermKey key, VTermModifier modifiers) {
+    return [=](PtySession& s) { s.key(key, modifiers); };
+}
+Press press_function(int number, VTermModifier modifiers) {
+    return [=](PtySession& s) { s.function_key(number, modifiers); };
 }
 
 TempDir::TempDir() {
@@ -322,6 +338,65 @@ TempDir::~TempDir() {
     if (path_.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
+                              const std::string& binary) {
+    std::string program = binary;
+    if (program.empty()) {
+        const char* built = std::getenv("FLOWE_BINARY");
+        program = built ? built : "flowe";
+    }
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    PlainRun run;
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return run;
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();  // no controlling terminal: /dev/tty cannot be opened
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    // Both pipes are read together, so a full one never stalls the child.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&run.out, &run.err};
+    int open_pipes = 2;
+    while (open_pipes > 0 && poll(fds, 2, 5000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char bytes[4096];
+            ssize_t n = ::read(fds[i].fd, bytes, sizeof bytes);
+            if (n > 0) {
+                into[i]->append(bytes, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0) close(fd.fd);
+    }
+    if (open_pipes > 0) kill(child, SIGKILL);  // it hung: the status tells
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    run.status =
+        WIFSIGNALED(raw) ? ExitStatus::killed(WTERMSIG(raw)) : ExitStatus::exited(WEXITSTATUS(raw));
+    return run;
 }
 
 std::string read_file_bytes(const std::string& path) {

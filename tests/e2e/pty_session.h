@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,9 @@ struct ExitStatus {
     static ExitStatus killed(int signal) { return {true, 0, signal}; }
 };
 std::string describe(const ExitStatus& status);  // for failure messages
+inline void PrintTo(const ExitStatus& status, std::ostream* out) {
+    *out << describe(status);
+}
 
 class PtySession {
   public:
@@ -85,6 +89,8 @@ class PtySession {
     // they were before the program started.
     termios modes() const;
     const termios& modes_before() const { return modes_before_; }
+    // The input, output and local modes are back as they were before the program started.
+    bool modes_restored() const;
 
     // Closes our side of the terminal, as a terminal window closed by the user: the
     // program gets a hang-up.
@@ -112,6 +118,12 @@ class PtySession {
     std::string output_;
 };
 
+// A key as a step of a table of cases: raw bytes, or what the emulator sends for a key.
+using Press = std::function<void(PtySession&)>;
+Press press_bytes(std::string bytes);
+Press press_key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+Press press_function(int number, VTermModifier modifiers = VTERM_MOD_NONE);
+
 // A fresh temporary directory, removed with what it holds when the object goes.
 class TempDir {
   public:
@@ -125,6 +137,16 @@ class TempDir {
   private:
     std::string path_;
 };
+
+// A run with no terminal at all (a new session, standard input from /dev/null), as in CI
+// or a cron job: what it wrote on standard output and error, and how it ended.
+struct PlainRun {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
+                              const std::string& binary = "");
 
 std::string read_file_bytes(const std::string& path);
 void write_file_bytes(const std::string& path, std::string_view bytes);

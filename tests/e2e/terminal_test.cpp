@@ -1,11 +1,8 @@
 // The real terminal under a real emulator, through the small key-echo program: raw mode
 // from the start, keys as raw codes, glyphs for every byte, bells, lines from a redirected
 // standard input, and the terminal put back on every way out.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/e2e/pty_session.h"
 
@@ -204,12 +201,9 @@ TEST(Terminal, RestoredOnEveryWayOut) {
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, c.status) << describe(*status);
         EXPECT_FALSE(session.alternate_screen());
-        termios now = session.modes();
-        EXPECT_EQ(now.c_lflag, session.modes_before().c_lflag);
-        EXPECT_EQ(now.c_iflag, session.modes_before().c_iflag);
-        EXPECT_EQ(now.c_oflag, session.modes_before().c_oflag);
-        EXPECT_TRUE(now.c_lflag & ICANON);
-        EXPECT_TRUE(now.c_lflag & ECHO);
+        EXPECT_TRUE(session.modes_restored());
+        EXPECT_TRUE(session.modes().c_lflag & ICANON);
+        EXPECT_TRUE(session.modes().c_lflag & ECHO);
     }
 }
 
@@ -223,24 +217,10 @@ TEST(Terminal, ClosedTerminalEndsTheProgramBySighup) {
 }
 
 TEST(Terminal, NoTerminalAtAll) {
-    // Without a controlling terminal there are no keys to read.
     TempDir dir;
-    write_file_bytes(dir.file("in"), "");
-    pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        int in = open(dir.file("in").c_str(), O_RDONLY);
-        dup2(in, 0);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(FLOWE_KEY_ECHO_BINARY, FLOWE_KEY_ECHO_BINARY, nullptr);
-        _exit(127);
-    }
-    int raw = 0;
-    ASSERT_EQ(waitpid(child, &raw, 0), child);
-    EXPECT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 4);
+    PlainRun run = run_without_terminal({}, dir.path(), FLOWE_KEY_ECHO_BINARY);
+    EXPECT_EQ(run.status, ExitStatus::exited(4)) << describe(run.status);
+    EXPECT_EQ(run.err, "no terminal\n");
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+// Measures Fernlowe in a pseudo-terminal over many runs: the time from start to the first
+// full screen, and from one key to its finished screen update, with the bytes and write
+// calls each key costs. Prints one table.
+//
+// Times run from the moment the harness forks (or writes the key) to the moment the
+// screen it reads back shows the expected state; they include the harness's own reading
+// of the output into the emulator, which is a few microseconds for these sizes. Write calls
+// are the program's own, from the kernel's count (syscw in /proc/PID/io).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int START_RUNS = 100;
+constexpr int KEY_RUNS = 300;
+constexpr std::string_view STATUS_LINE = "  PgUp,PgDn,Home,End to browse records";
+
+long write_calls(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = 0;
+    while (io >> name >> value) {
+        if (name == "syscw:") return value;
+    }
+    return -1;
+}
+
+struct Row {
+    std::string what;
+    std::vector<double> micros;
+    double bytes = 0;   // per run
+    double writes = 0;  // per run
+};
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+PtyOptions options_for(const std::string& directory) {
+    PtyOptions options;
+    options.binary = FLOWE_BUILT_BINARY;
+    options.args = {"trip"};
+    options.directory = directory;
+    return options;
+}
+
+bool main_screen_up(const PtySession& session) {
+    return session.row(8) == STATUS_LINE && session.row(1).find("TRIP.FLW") != std::string::npos;
+}
+
+// A saved blank sheet, so every start goes straight to the editor.
+bool make_sheet(const std::string& directory) {
+    PtySession session(options_for(directory));
+    if (!session.wait_for_text("Is it a new file?")) return false;
+    session.send("y");
+    if (!session.wait_for([&] { return main_screen_up(session); })) return false;
+    session.function_key(2);
+    bool saved = session.wait_for(
+        [&] { return std::filesystem::exists(std::filesystem::path(directory) / "TRIP.FLW"); });
+    session.key(VTERM_KEY_ESCAPE);
+    session.wait_for_text("Save file?");
+    session.send("n");
+    session.wait_for_text("Exit Fernlowe?");
+    session.send("y");
+    return saved && session.wait_exit().has_value();
+}
+
+Row measure_start(const std::string& directory) {
+    Row row{"start -> first full screen", {}, 0, 0};
+    for (int run = 0; run < START_RUNS; ++run) {
+        Clock::time_point start = Clock::now();
+        PtySession session(options_for(directory));
+        if (!session.wait_for([&] { return main_screen_up(session); })) continue;
+        row.micros.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        session.settle(10);
+        row.bytes += static_cast<double>(session.output().size());
+        row.writes += static_cast<double>(write_calls(session.pid()));
+    }
+    row.bytes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
+    row.writes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
+    return row;
+}
+
+// One kind of key, pressed KEY_RUNS times in one session. `press` sends the key and gives
+// the state to wait for; `between` puts things back, unmeasured, when needed.
+Row measure_key(const std::string& directory, const std::string& what,
+                const std::function<std::function<bool()>(PtySession&, int)>& press,
+                const std::function<void(PtySession&, int)>& between) {
+    Row row{what, {}, 0, 0};
+    PtySession session(options_for(directory));
+    if (!session.wait_for([&] { return main_screen_up(session); })) return row;
+    session.settle(10);
+    for (int run = 0; run < KEY_RUNS; ++run) {
+        size_t bytes_before = session.output().size();
+        long writes_before = write_calls(session.pid());
+        Clock::time_point start = Clock::now();
+        std::function<bool()> done = press(session, run);
+        if (!session.wait_for(done)) break;
+        row.micros.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        session.settle(5);
+        row.bytes += static_cast<double>(session.output().size() - bytes_before);
+        row.writes += static_cast<double>(write_calls(session.pid()) - writes_before);
+        between(session, run);
+    }
+    row.bytes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
+    row.writes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
+    return row;
+}
+
+std::string record_label(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "RECORD: %2d", number);
+    return text;
+}
+
+}  // namespace
+
+int main() {
+    TempDir dir;
+    if (!make_sheet(dir.path())) {
+        std::fprintf(stderr, "flowe_bench: could not start %s\n", FLOWE_BUILT_BINARY);
+        return 1;
+    }
+
+    std::vector<Row> rows;
+    rows.push_back(measure_start(dir.path()));
+
+    rows.push_back(measure_key(
+        dir.path(), "typed character",
+        [](PtySession& s, int run) {
+            // A different letter each time, so the cell really changes: Backspace leaves
+            // the erased letter stored and shown.
+            char32_t letter = U'a' + static_cast<char32_t>(run % 26);
+            s.send(std::string(1, static_cast<char>(letter)));
+            return std::function<bool()>([&s, letter] {
+                return s.cell(2, 31) == letter && s.cursor() == std::make_pair(2, 32);
+            });
+        },
+        [](PtySession& s, int) {
+            s.key(VTERM_KEY_BACKSPACE);  // back to an idle editor
+            s.wait_for([&s] { return s.cursor() == std::make_pair(2, 31); });
+            s.settle(5);
+        }));
+
+    rows.push_back(measure_key(
+        dir.path(), "PgDn",
+        [](PtySession& s, int run) {
+            int next = run % 19 + 2;
+            s.key(VTERM_KEY_PAGEDOWN);
+            return std::function<bool()>(
+                [&s, next] { return s.row(2).find(record_label(next)) != std::string::npos; });
+        },
+        [](PtySession& s, int run) {
+            if (run % 19 != 18) return;
+            s.key(VTERM_KEY_HOME);
+            s.wait_for([&s] { return s.row(2).find(record_label(1)) != std::string::npos; });
+            s.settle(5);
+        }));
+
+    rows.push_back(measure_key(
+        dir.path(), "Tab",
+        [](PtySession& s, int run) {
+            static const std::pair<int, int> homes[] = {{3, 15}, {5, 4},  {5, 13},
+                                                        {5, 22}, {5, 31}, {2, 31}};
+            std::pair<int, int> next = homes[run % 6];
+            s.key(VTERM_KEY_TAB);
+            return std::function<bool()>([&s, next] { return s.cursor() == next; });
+        },
+        [](PtySession&, int) {}));
+
+    std::printf("%-28s %6s %10s %10s %10s %10s %8s\n", "measure", "runs", "median us", "p90 us",
+                "max us", "bytes", "writes");
+    for (const Row& row : rows) {
+        std::printf("%-28s %6zu %10.0f %10.0f %10.0f %10.1f %8.2f\n", row.what.c_str(),
+                    row.micros.size(), percentile(row.micros, 0.5), percentile(row.micros, 0.9),
+                    percentile(row.micros, 1.0), row.bytes, row.writes);
+    }
+    return 0;
+}
