@@ -1,6 +1,7 @@
 // Any bytes, split anywhere, with the Esc wait running out at any point: the decoder gives
 // only raw codes, bells and breaks, holds nothing once the wait has run out, gives the same
-// keys however the bytes were split, and never lets a byte of a dropped sequence through.
+// keys however the bytes were split, and never lets a byte of a dropped sequence or of a
+// broken character through.
 //
 // Input: a flags byte (bit 0: an ASCII terminal), then chunks, each a control byte c and
 // c % 32 bytes fed in one call; bit 0x20 of c lets the wait run out after the chunk.
@@ -77,6 +78,43 @@ std::string sequence_from(std::string_view source) {
     return seq;
 }
 
+// A code point above ASCII from the input's first bytes; surrogates are no characters.
+char32_t code_point_from(std::string_view source) {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < source.size() && i < 3; ++i) {
+        value = value << 8 | static_cast<uint8_t>(source[i]);
+    }
+    char32_t code_point = 0x80 + value % (0x110000 - 0x80);
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point -= 0x800;
+    return code_point;
+}
+
+std::string utf8_of(char32_t cp) {
+    std::string out;
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return out;
+}
+
+// At least one bell and nothing else, then `last` when it is not 0.
+bool only_bells(const std::vector<int>& out, int last) {
+    std::size_t bells = out.size() - (last != 0 ? 1 : 0);
+    if (out.size() < 1 + (last != 0 ? 1u : 0u) || (last != 0 && out.back() != last)) return false;
+    for (std::size_t i = 0; i < bells; ++i) {
+        if (out[i] != DECODED_BELL) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,5 +165,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int> followed = decode_whole(charset, sequence + "x");
     FUZZ_CHECK(key_count(followed) == key_count(alone) + 1);
     FUZZ_CHECK(followed.back() == 'x');
+
+    // In a UTF-8 terminal a character typed whole is one key: its code page 437 byte or a
+    // bell. A character cut short, or a byte that cannot start one, only rings, and the key
+    // after it still comes through.
+    char32_t code_point = code_point_from(source);
+    std::string character = utf8_of(code_point);
+    std::vector<int> typed = decode_whole(Charset::Utf8, character);
+    FUZZ_CHECK(key_count(typed) == 1);
+    int byte = unicode_to_cp437(code_point);
+    if (byte >= 128) FUZZ_CHECK(typed == std::vector<int>{byte});
+    std::string cut = character.substr(0, character.size() - 1);
+    FUZZ_CHECK(only_bells(decode_whole(Charset::Utf8, cut), 0));
+    FUZZ_CHECK(only_bells(decode_whole(Charset::Utf8, cut + "x"), 'x'));
+    std::string stray(1, static_cast<char>(0x80 + code_point % 64));
+    FUZZ_CHECK(only_bells(decode_whole(Charset::Utf8, stray + "x"), 'x'));
     return 0;
 }

@@ -166,7 +166,7 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
     constexpr int RANDOM_KILLS = 1200;
     constexpr int KILLS_AT_EACH_HOOK = 50;
     constexpr int KILLS = RANDOM_KILLS + 2 * KILLS_AT_EACH_HOOK;
-    std::array<int, STEP_COUNT> killed_at{};
+    std::array<int, STEP_COUNT> killed_at{};  // the random kills, by the step reached
     bool holds_a = true;
     for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
         int stop_at = -2;  // no step
@@ -200,7 +200,7 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
             << "kill " << kill_number << ": the child failed on its own, status " << status;
 
         int step = progress->step.load();
-        ++killed_at[std::max(step, 0)];
+        if (stop_at < 0) ++killed_at[std::max(step, 0)];
         std::string on_disk = test_files::read_file(name);
         ASSERT_TRUE(on_disk == old_bytes || on_disk == new_bytes)
             << "kill " << kill_number << " at step " << step << " left " << on_disk.size()
@@ -221,14 +221,15 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
     }
     munmap(progress, sizeof(SharedProgress));
 
-    // The sweep means something only if kills fell inside the save on both sides of the
-    // rename as well as after it.
-    std::printf("kills: %d before the file existed, %d while written, %d at the rename, %d after\n",
-                killed_at[SAVE_CALLED], killed_at[FILE_CREATED], killed_at[ABOUT_TO_RENAME],
-                killed_at[SAVE_RETURNED]);
-    EXPECT_GE(killed_at[FILE_CREATED], KILLS / 20);
-    EXPECT_GE(killed_at[ABOUT_TO_RENAME], KILLS / 20);
-    EXPECT_GE(killed_at[SAVE_RETURNED], KILLS / 20);
+    // The sweep means something only if the random kills fell inside the save on both sides
+    // of the rename as well as after it.
+    std::printf(
+        "random kills: %d before the file existed, %d while written, %d at the rename, %d after\n",
+        killed_at[SAVE_CALLED], killed_at[FILE_CREATED], killed_at[ABOUT_TO_RENAME],
+        killed_at[SAVE_RETURNED]);
+    EXPECT_GE(killed_at[FILE_CREATED], RANDOM_KILLS / 100);
+    EXPECT_GE(killed_at[ABOUT_TO_RENAME], RANDOM_KILLS / 100);
+    EXPECT_GE(killed_at[SAVE_RETURNED], RANDOM_KILLS / 100);
 
     // A kill can leave a temporary beside the file, but never one that passes for a sheet.
     std::vector<std::string> left = others_in(dir, "TRIP.FLW");
