@@ -1,0 +1,89 @@
+// Fernlowe on a sheet in a fresh folder, for the end-to-end tests that walk the editor: the
+// record and cursor the screen shows, the sheet files as the data file's own bytes, and how a
+// run that lost its terminal may end.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "sheet/sheet.h"
+#include "sheet/sheet_file.h"
+#include "tests/e2e/pty_session.h"
+
+inline constexpr const char* TAX_MENU = "A=One tax  B=GST+PST  C=GST only";
+inline constexpr const char* MILEAGE_MENU = "a) Odometer start | b) Calculate";
+inline constexpr const char* OUTPUT_MENU = "Type of output desired:";
+inline constexpr const char* ABOUT = "Fernlowe 1.1";
+inline constexpr const char* NEW_FILE_QUESTION = "Is it a new file? (Y/N)";
+inline constexpr const char* SAVE_QUESTION = "Save file? (Y/N)";
+inline constexpr const char* EXIT_QUESTION = "Exit Fernlowe? (Y/N)";
+inline constexpr const char* SAVE_FAILED = "Cannot save file: write error";
+
+// Columns first to last of a row, one character a cell (the cells read here are ASCII).
+inline std::string cells(const PtySession& session, int row, int first, int last) {
+    std::string text;
+    for (int c = first; c <= last; ++c) {
+        char32_t cell = session.cell(row, c);
+        text += cell == 0 ? ' ' : static_cast<char>(cell);
+    }
+    return text;
+}
+
+inline bool shows_record(const PtySession& session, int number) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "RECORD: %2d", number);
+    return session.row(2).find(expected) != std::string::npos;
+}
+
+// The editor idle on a record: its view and the status lines drawn, the cursor at `cursor`.
+inline bool is_idle_on(const PtySession& session, int number,
+                       std::pair<int, int> cursor = {2, 31}) {
+    return shows_record(session, number) &&
+           session.row(7) == "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT" &&
+           session.row(8).find("PgUp,PgDn") != std::string::npos && session.cursor() == cursor;
+}
+inline bool wait_idle_on(PtySession& session, int number, std::pair<int, int> cursor = {2, 31}) {
+    return session.wait_for([&] { return is_idle_on(session, number, cursor); });
+}
+
+inline PtyOptions options_in(const TempDir& dir, std::string argument = "trip") {
+    PtyOptions options;
+    options.args = {std::move(argument)};
+    options.directory = dir.path();
+    return options;
+}
+
+// A blank sheet with its files as the program's own writer stores them.
+inline ExpenseSheet blank_sheet() {
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    return sheet;
+}
+
+// What field entry leaves in a text field: the typed bytes and a zero byte after them; what
+// stood further on stays.
+template <std::size_t N>
+void typed_into(char (&field)[N], std::string_view text) {
+    std::memcpy(field, text.data(), text.size());
+    if (text.size() < N) field[text.size()] = '\0';
+}
+
+// Starts the program on `name` holding `sheet` and waits for record 1.
+inline std::unique_ptr<PtySession> start_on_sheet(const TempDir& dir, const ExpenseSheet& sheet,
+                                                  const std::string& name = "TRIP.FLW") {
+    write_file_bytes(dir.file(name), serialize_sheet(sheet));
+    auto session = std::make_unique<PtySession>(options_in(dir, name));
+    if (!wait_idle_on(*session, 1)) return nullptr;
+    return session;
+}
+
+// A run whose terminal went away ends by the hang-up signal, or with the hang-up status
+// when the terminal ended without one.
+inline bool ended_by_hang_up(const ExitStatus& status) {
+    return status == ExitStatus::killed(SIGHUP) || status == ExitStatus::exited(129);
+}
