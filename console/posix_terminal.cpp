@@ -275,8 +275,14 @@ class PosixTerminal : public Terminal {
 
   private:
     void restore_handlers() {
-        for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-            sigaction(ENDING_SIGNALS[i], &previous_ending_[i], nullptr);
+        // After a hang-up or SIGTERM the program still has work to keep, and the signal
+        // often comes late or again (a closed terminal reads as its end before the
+        // kernel's SIGHUP arrives, and the session's shell going sends another): keep
+        // only noting it until terminal_exit_by_signal ends the run.
+        if (!g_signal_received && end_ == InputEnd::None) {
+            for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+                sigaction(ENDING_SIGNALS[i], &previous_ending_[i], nullptr);
+            }
         }
         for (size_t i = 0; i < std::size(DYING_SIGNALS); ++i) {
             sigaction(DYING_SIGNALS[i], &previous_dying_[i], nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -52,12 +53,20 @@ struct Ending {
 TEST(NothingLost, EndedUnaskedKeepsACopyOfUnsavedWorkOnly) {
     auto hang_up = [](PtySession& s) { s.hang_up(); };
     auto terminate = [](PtySession& s) { kill(s.pid(), SIGTERM); };
+    // A closed session often brings SIGHUP more than once (the kernel sends another when
+    // the session's shell goes): the later ones must not cut the copy short.
+    auto hang_up_again_and_again = [](PtySession& s) {
+        for (int i = 0; i < 400 && kill(s.pid(), SIGHUP) == 0; ++i) usleep(250);
+    };
+    auto by_sighup = [](const ExitStatus& s) { return s == ExitStatus::killed(SIGHUP); };
     auto by_hang_up = [](const ExitStatus& s) { return ended_by_hang_up(s); };
     auto by_sigterm = [](const ExitStatus& s) { return s == ExitStatus::killed(SIGTERM); };
     const Ending endings[] = {
         {"hang-up, changed", true, false, hang_up, by_hang_up, true},
         {"hang-up, unchanged", false, false, hang_up, by_hang_up, false},
         {"hang-up, changed and saved", true, true, hang_up, by_hang_up, false},
+        {"SIGHUP again and again, changed", true, false, hang_up_again_and_again, by_sighup,
+         true},
         {"SIGTERM, changed", true, false, terminate, by_sigterm, true},
         {"SIGTERM, unchanged", false, false, terminate, by_sigterm, false},
     };
