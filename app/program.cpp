@@ -128,6 +128,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             bool yes = console.ask_yes_no();
             if (console.input_ended()) return status_for(console.input_end());
             if (!yes) return EXIT_CANNOT_OPEN;
+            // The question stays on the user's normal screen after the run: end its line,
+            // so what the shell writes next starts on a line of its own.
+            console.write("\n");
             make_blank_sheet(sheet);
         }
         session->stored_image = serialize_sheet(sheet);
