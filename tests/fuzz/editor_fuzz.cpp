@@ -1,14 +1,15 @@
 // The whole record editor with the program's command table, from a fuzzed data file, under
-// any keys and answer lines on a 25x80 or a 10x40 screen. Between two waits for input only
-// the current record changes, never its date and description together, typing never
-// reaches a text field's last byte except to end the text, and no record number changes; the cursor stays on the grid;
-// once the input has ended nothing more changes, in the sheet or on disk; the loop returns
-// when the input ends; and a saved file holds what the session says it saved.
+// any keys and answer lines on a 25x80 or a 10x40 screen. The record view shows each text of
+// the file within its field. Between two waits for input only the current record changes,
+// never its date and description together, typing never reaches a text field's last byte
+// except to end the text, and no record number changes; the cursor stays on the grid; once
+// the input has ended nothing more changes, in the sheet or on disk; the loop returns when
+// the input ends; and a saved file holds what the session says it saved.
 //
 // Input: a flags byte (bit 0: a 10x40 terminal; bit 1: answers from a stream; bits 2-3: how
-// input ends; bit 4: an ASCII terminal; bit 5: the stream ends), two bytes of data file length and
-// the file, then raw key codes. With a stream, 0xFE, a length byte and that many bytes make an
-// answer line.
+// input ends; bit 4: an ASCII terminal; bit 5: the stream ends), two bytes of data file
+// length and the file, then raw key codes. With a stream, 0xFE, a length byte and that many
+// bytes make an answer line.
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +25,7 @@
 #include "console/console.h"
 #include "console/memory_terminal.h"
 #include "editor/editor_loop.h"
+#include "editor/main_screen.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -90,6 +92,10 @@ class WatchingTerminal : public MemoryTerminal {
     void check_step() {
         const Records& now = session_.sheet.records;
         int16_t current = session_.state.current_record;
+        if (std::memcmp(last_.data(), now.data(), sizeof last_) == 0) {
+            last_current_ = current;
+            return;
+        }
         for (int i = 0; i < RECORD_COUNT; ++i) {
             const ExpenseRecord& was = last_[i];
             const ExpenseRecord& is = now[i];
@@ -149,6 +155,31 @@ class WatchingTerminal : public MemoryTerminal {
     Files files_at_end_;
 };
 
+// However a data file fills a record's texts, the record view shows each within its field:
+// the date in columns 31 to 39 of row 2, the description in 15 to 39 of row 3, up to the
+// zero byte, and nothing of them from column 40 on.
+void check_record_view(const ExpenseSheet& sheet) {
+    MemoryTerminal terminal;
+    Console console(terminal);
+    console.reset_screen();
+    draw_main_screen(console, SHEET_NAME);
+    const std::string row_2_end = console.screen().row_text(2).substr(39);
+    const std::string row_3_end = console.screen().row_text(3).substr(39);
+    for (int i = 0; i < RECORD_COUNT; ++i) {
+        show_record(console, sheet, i);
+        const ExpenseRecord& record = sheet.records[i];
+        std::string date(record.date, field_text_length(record.date, DATE_SIZE - 1));
+        std::string description(record.description,
+                                field_text_length(record.description, DESCRIPTION_SIZE - 1));
+        date.resize(DATE_SIZE - 1, ' ');
+        description.resize(DESCRIPTION_SIZE - 1, ' ');
+        FUZZ_CHECK(console.screen().row_text(2).substr(30, DATE_SIZE - 1) == date);
+        FUZZ_CHECK(console.screen().row_text(3).substr(14, DESCRIPTION_SIZE - 1) == description);
+        FUZZ_CHECK(console.screen().row_text(2).substr(39) == row_2_end);
+        FUZZ_CHECK(console.screen().row_text(3).substr(39) == row_3_end);
+    }
+}
+
 // Each input starts in an empty folder of its own, which is the working folder: F2 and F4
 // write there.
 void enter_empty_folder() {
@@ -184,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unlink(SHEET_NAME);
     }
     session->stored_image = serialize_sheet(session->sheet);
+    check_record_view(session->sheet);
 
     WatchingTerminal terminal(
         terminal_size,

@@ -4,9 +4,9 @@
 // read is always a finite single-precision value.
 //
 // Input: a flags byte (bit 0: lines from a stream; bit 1: a 10x40 terminal; bit 2: the
-// stream ends rather than goes away; bit 3: an ASCII terminal; bit 4: the screen in use), an
-// operation count, one byte per operation, then the answers: typed raw codes, or stream lines split
-// at '\n'.
+// stream ends rather than goes away; bit 3: an ASCII terminal; bit 4: the screen in use),
+// an operation count, one byte per operation, then the answers: typed raw codes, or stream
+// lines split at '\n'.
 #include <cmath>
 #include <cstring>
 #include <string>
