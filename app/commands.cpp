@@ -25,4 +25,6 @@ constexpr std::array<EditorCommand, 6> COMMANDS{{
 }};
 }  // namespace
 
-std::span<const EditorCommand> editor_commands() { return COMMANDS; }
+std::span<const EditorCommand> editor_commands() {
+    return COMMANDS;
+}

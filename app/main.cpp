@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <clocale>
-
 #include <string>
 #include <vector>
 

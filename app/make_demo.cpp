@@ -15,8 +15,8 @@ void set_text(char* field, std::size_t size, const char* text) {
     field[length] = '\0';
 }
 
-void add(ExpenseSheet& sheet, int index, const char* date, const char* description,
-         double total, double other, double tax_gst, double pst) {
+void add(ExpenseSheet& sheet, int index, const char* date, const char* description, double total,
+         double other, double tax_gst, double pst) {
     ExpenseRecord& record = sheet.records[index];
     set_text(record.date, DATE_SIZE, date);
     set_text(record.description, DESCRIPTION_SIZE, description);
@@ -27,7 +27,9 @@ void add(ExpenseSheet& sheet, int index, const char* date, const char* descripti
 }
 
 // The tax parts of a tax-included amount, worked out as the program's F1 does.
-double gst_only(double total, double other) { return (total - other) / 107 * 7; }
+double gst_only(double total, double other) {
+    return (total - other) / 107 * 7;
+}
 double pst_part(double total, double other, double rate) {
     return (total - other) / (rate + 100) * rate;
 }

@@ -14,7 +14,7 @@ struct LockOutcome {
 };
 
 class SheetLock {
-public:
+  public:
     SheetLock() = default;
     SheetLock(const SheetLock&) = delete;
     SheetLock& operator=(const SheetLock&) = delete;
@@ -26,7 +26,7 @@ public:
     // replaces is let go at the next save, once the new file is known to hold the name.
     bool adopt(int fd, const std::string& name);
 
-private:
+  private:
     // Holds the lock on the file open as `fd` (which this object then owns).
     LockOutcome lock_descriptor(int fd);
     void drop_stale(const std::string& name);

@@ -38,4 +38,3 @@ struct Utf8Step {
     size_t length;
 };
 Utf8Step next_utf8(std::string_view bytes);  // bytes must not be empty
-

@@ -17,7 +17,7 @@ inline constexpr int DECODED_BELL = -1;
 inline constexpr int DECODED_BREAK = -2;  // Ctrl+C
 
 class KeyDecoder {
-public:
+  public:
     // escape_delay_ms: how long a lone Esc waits for the rest of a sequence.
     explicit KeyDecoder(Charset charset, int escape_delay_ms = 25);
 
@@ -34,7 +34,7 @@ public:
     // ESCDELAY from the environment (milliseconds), or 25.
     static int escape_delay_from_environment();
 
-private:
+  private:
     // Decodes what it can of held_; at_end: no more bytes of a sequence will come.
     void settle(bool at_end, std::vector<int>& out);
 

@@ -39,7 +39,11 @@ struct RawKey {
     uint8_t codes[2];
     uint8_t count;
 };
-inline constexpr RawKey raw_char(uint8_t c) { return {{c, 0}, 1}; }
-inline constexpr RawKey raw_extended(uint8_t scan_code) { return {{0, scan_code}, 2}; }
+inline constexpr RawKey raw_char(uint8_t c) {
+    return {{c, 0}, 1};
+}
+inline constexpr RawKey raw_extended(uint8_t scan_code) {
+    return {{0, scan_code}, 2};
+}
 // The raw codes that give `key` (a KeyCode from the table above, or a character).
 RawKey raw_for(KeyCode key);

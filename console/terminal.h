@@ -12,7 +12,7 @@
 enum class InputEnd { None, Hangup, Terminate, Break };
 
 struct CodeRead {
-    int code = 0;                 // 0-255 when end is None
+    int code = 0;  // 0-255 when end is None
     InputEnd end = InputEnd::None;
 };
 
@@ -24,7 +24,7 @@ struct TerminalSize {
 };
 
 class Terminal {
-public:
+  public:
     virtual ~Terminal() = default;
 
     // The next raw key code, waiting as long as it takes. Typed-ahead keys come in order.

@@ -31,8 +31,8 @@ struct EditorState {
     Position pass_cursor;        // the text position at the top of the current pass
 };
 
-inline constexpr std::size_t CLAIM_TEXT_SIZE = 42;      // 41 characters and a zero byte
-inline constexpr std::size_t PURPOSE_TEXT_SIZE = 72;    // 71 characters and a zero byte
+inline constexpr std::size_t CLAIM_TEXT_SIZE = 42;    // 41 characters and a zero byte
+inline constexpr std::size_t PURPOSE_TEXT_SIZE = 72;  // 71 characters and a zero byte
 // Room for the longest text any use makes: the mileage description with two
 // single-precision values at their largest is 95 characters.
 inline constexpr std::size_t ENTRY_TEXT_SIZE = 96;

@@ -8,8 +8,8 @@
 enum class NumberPrecision { Single, Double };
 
 struct NumberScan {
-    bool found = false;    // false: the text does not begin with a number (or it is out of range)
-    double value = 0;      // already rounded to the requested precision
+    bool found = false;      // false: the text does not begin with a number (or it is out of range)
+    double value = 0;        // already rounded to the requested precision
     std::size_t length = 0;  // bytes the number took from the start of the text
 };
 

@@ -17,7 +17,8 @@ inline constexpr std::size_t DATE_SIZE = 10;         // nine characters and a ze
 inline constexpr std::size_t DESCRIPTION_SIZE = 26;  // 25 characters and a zero byte
 inline constexpr std::size_t RECORD_BYTES = 70;      // a record's stored form on disk
 inline constexpr std::size_t SHEET_RECORDS_OFFSET = 3;
-inline constexpr std::size_t SHEET_ODOMETER_OFFSET = SHEET_RECORDS_OFFSET + RECORD_COUNT * RECORD_BYTES;
+inline constexpr std::size_t SHEET_ODOMETER_OFFSET =
+    SHEET_RECORDS_OFFSET + RECORD_COUNT * RECORD_BYTES;
 
 // One expense line. Texts are code page 437 bytes ended by a zero byte inside the field;
 // the bytes after the zero byte belong to the record and survive a load and a save.

@@ -1,6 +1,9 @@
 // The program from the command line to its exit status, driven through the in-memory
 // terminal: the name rules, every start-up outcome, the lock and the hang-up copy.
+#include "app/program.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "app/program.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "console/memory_terminal.h"
@@ -47,7 +47,7 @@ TEST(ResolveFileName, FinalComponentOnly) {
 
 // Hands run_program a terminal the test keeps, so its output can be read afterwards.
 class LentTerminal : public Terminal {
-public:
+  public:
     LentTerminal(MemoryTerminal& to, std::function<void()> at_end) : to_(to), at_end_(at_end) {}
     CodeRead read_code() override {
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
@@ -61,13 +61,13 @@ public:
     void write_plain(std::string_view text) override { to_.write_plain(text); }
     void plain_bell() override { to_.plain_bell(); }
 
-private:
+  private:
     MemoryTerminal& to_;
     std::function<void()> at_end_;  // runs once, when the scripted keys are used up
 };
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/flowe-program-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -181,7 +181,7 @@ TEST_F(ProgramTest, UnreadableExistingFileIsNotReplaced) {
 }
 
 class SavedSheetTest : public ProgramTest {
-protected:
+  protected:
     void SetUp() override {
         ProgramTest::SetUp();
         make_blank_sheet(sheet_);

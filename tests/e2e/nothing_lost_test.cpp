@@ -65,8 +65,7 @@ TEST(NothingLost, EndedUnaskedKeepsACopyOfUnsavedWorkOnly) {
         {"hang-up, changed", true, false, hang_up, by_hang_up, true},
         {"hang-up, unchanged", false, false, hang_up, by_hang_up, false},
         {"hang-up, changed and saved", true, true, hang_up, by_hang_up, false},
-        {"SIGHUP again and again, changed", true, false, hang_up_again_and_again, by_sighup,
-         true},
+        {"SIGHUP again and again, changed", true, false, hang_up_again_and_again, by_sighup, true},
         {"SIGTERM, changed", true, false, terminate, by_sigterm, true},
         {"SIGTERM, unchanged", false, false, terminate, by_sigterm, false},
     };
