@@ -92,6 +92,15 @@ LockOutcome SheetLock::lock_descriptor(int fd) {
 
 bool SheetLock::adopt(int fd, const std::string& name) {
     drop_stale(name);
+    // A save that rewrote the file in place hands back the very file already held.
+    struct stat finished;
+    if (fstat(fd, &finished) != 0) return false;
+    for (int held : held_) {
+        struct stat st;
+        if (fstat(held, &st) == 0 && st.st_dev == finished.st_dev && st.st_ino == finished.st_ino) {
+            return true;
+        }
+    }
     int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) return false;
     LockOutcome outcome = lock_descriptor(own);

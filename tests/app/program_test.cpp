@@ -214,6 +214,28 @@ TEST_F(SavedSheetTest, LockFollowsTheSheetAcrossSaves) {
     EXPECT_EQ(after.acquire(path("TRIP.FLW")).result, LockResult::Locked);
 }
 
+TEST_F(SavedSheetTest, HeldSheetIsStillSavedInAFolderThatTakesNoNewFile) {
+    // The file is rewritten in place there, so the lock already on it must not refuse it.
+    ASSERT_EQ(chmod(path("TRIP.FLW").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    // Root writes in any folder: run the program as an ordinary user in a child. A failed
+    // F2 would take Esc as its key press, and the run would not end with status 0.
+    terminal_.press({'9', KEY_ENTER, KEY_F2, KEY_ESC, 'Y', 'Y'});
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+        if (access(dir_.c_str(), W_OK) == 0) _exit(92);  // else the test proves nothing
+        _exit(run({path("trip")}));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(dir_.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(path("TRIP.FLW")).substr(5, 2), std::string("9\0", 2));
+}
+
 TEST_F(SavedSheetTest, HangUpKeepsChangesBesideTheSheet) {
     terminal_.press({'0', '1', '/', '0', '2', KEY_ENTER});
     EXPECT_EQ(run({path("trip")}), 129);
