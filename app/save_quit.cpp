@@ -15,7 +15,8 @@ constexpr const char* SAVING_ON_ESC = "          Saving %-12s     ";
 constexpr const char* SAVE_FAILED = "Cannot save file: write error          ";
 
 // Writes the sheet with its saving message shown once the new file exists. Returns true
-// when the file is whole on disk; otherwise the user has seen why and pressed a key.
+// when the file is whole on disk; otherwise the user has seen why and pressed a key. Under
+// Esc the cursor waits at the start of each message, under F2 after it.
 bool save_with_message(Console& console, Session& session, const char* saving_format,
                        bool cursor_back_to_start) {
     std::string shown_name = screen_file_name(session.sheet.file_name);
@@ -35,6 +36,7 @@ bool save_with_message(Console& console, Session& session, const char* saving_fo
     }
     console.set_cursor(8, 1);
     console.write(SAVE_FAILED);
+    if (cursor_back_to_start) console.set_cursor(8, 1);
     wait_for_key(console);
     return false;
 }

@@ -195,6 +195,13 @@ TEST_F(FailedSave, F2ThenAKeyGoesBackToTheEditor) {
     EXPECT_EQ(back.state().active_field, FIELD_DATE);
 }
 
+TEST_F(FailedSave, EscShowsTheMessageWithTheCursorAtItsStart) {
+    editor_.keys({KEY_ESC, 'Y'}).run();  // the keys run out while the message waits
+    EXPECT_EQ(editor_.row(8), "Cannot save file: write error           ");
+    EXPECT_EQ(editor_.cursor(), (Position{8, 1}));
+    expect_sheet_kept();
+}
+
 TEST_F(FailedSave, EscDoesNotAskTheExitQuestion) {
     // Were the exit question asked, the last Y would end the program.
     editor_.keys({KEY_ESC, 'Y', 'x', 'Y'}).run();
