@@ -204,6 +204,14 @@ class PosixTerminal : public Terminal {
                 stream_.erase(0, end + 1);
                 return LineStatus::Line;
             }
+            if (stream_.size() >= STREAM_LINE_MAX) {
+                // No answer needs more: the rest of such a line is dropped as it comes, so
+                // a stream without line ends (say /dev/zero) cannot fill the memory.
+                line.assign(stream_, 0, STREAM_LINE_MAX);
+                stream_.clear();
+                dropping_line_rest_ = true;
+                return LineStatus::Line;
+            }
             if (stream_ended_) {
                 if (stream_.empty()) return LineStatus::EndOfInput;
                 line = std::move(stream_);  // a last line without its line end
@@ -367,7 +375,14 @@ class PosixTerminal : public Terminal {
         if (n <= 0) {
             stream_ended_ = true;
         } else {
-            stream_.append(bytes, static_cast<size_t>(n));
+            std::string_view taken(bytes, static_cast<size_t>(n));
+            if (dropping_line_rest_) {
+                size_t end = taken.find('\n');
+                if (end == std::string_view::npos) return true;
+                taken.remove_prefix(end + 1);
+                dropping_line_rest_ = false;
+            }
+            stream_.append(taken);
         }
         return true;
     }
@@ -413,6 +428,9 @@ class PosixTerminal : public Terminal {
     std::deque<int> codes_;     // decoded keys not yet read
     std::vector<int> decoded_;  // scratch for one decode
     InputEnd end_ = InputEnd::None;
+    // The longest line taken from a redirected standard input; the rest of it is dropped.
+    static constexpr size_t STREAM_LINE_MAX = 4096;
+    bool dropping_line_rest_ = false;
 
     std::string stream_;  // standard input taken in and not yet given as lines
     bool stream_ended_ = false;

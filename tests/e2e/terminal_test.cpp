@@ -156,6 +156,27 @@ TEST(Terminal, LinesFromARedirectedStandardInputAndKeysFromTheTerminal) {
     EXPECT_TRUE(session.wait_for_text("line:[second]")) << session.screen_text();
 }
 
+TEST(Terminal, AnEndlessLineFromAStreamIsCutAndTheNextLineStillComes) {
+    TempDir dir;
+    write_file_bytes(dir.file("answers"), std::string(3 << 20, 'x') + "\nnext\n");
+    PtyOptions options = echo_options();
+    options.stdin_file = dir.file("answers");
+    PtySession session(options);
+    start_screen(session);
+    session.send("L");
+    EXPECT_TRUE(session.wait_for_text("line:[" + std::string(39, 'x') + "]"))
+        << session.screen_text();
+    session.send("L");
+    EXPECT_TRUE(session.wait_for_text("line:[next]")) << session.screen_text();
+
+    // A stream that never ends a line still answers (its zero bytes show as nothing).
+    options.stdin_file = "/dev/zero";
+    PtySession endless(options);
+    start_screen(endless);
+    endless.send("L");
+    EXPECT_TRUE(endless.wait_for_text("line:[]")) << endless.screen_text();
+}
+
 TEST(Terminal, LineTypedOnTheKeyboardIsEditedAndNeverTakesKeys) {
     PtySession session(echo_options());
     start_screen(session);
