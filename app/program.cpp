@@ -39,6 +39,17 @@ std::string formatted(const char* format, const std::string& text, long number =
     return out;
 }
 
+// A name as written in a plain message: a control byte in it (a file name may hold any)
+// must not steer the terminal, so it shows as '?'.
+std::string shown(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = '?';
+    }
+    return out;
+}
+
 int status_for(InputEnd end) {
     switch (end) {
         case InputEnd::Terminate:
@@ -52,12 +63,12 @@ int status_for(InputEnd end) {
 
 // The terminal went away or the program was told to end: keep what was not saved.
 void keep_unsaved_work(const Session& session, ProgramIo& io) {
-    const std::string& name = session.sheet.file_name;
+    const std::string name = shown(session.sheet.file_name);
     if (serialize_sheet(session.sheet) == session.stored_image) return;
     std::string copy_name;
     SaveOutcome copy = save_sheet_copy(session.sheet, copy_name);
     if (copy.result == SaveResult::Saved) {
-        io.write_err("Unsaved changes to " + name + " were kept in " + copy_name + "\n");
+        io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy_name) + "\n");
     } else {
         io.write_err("Could not keep the unsaved changes to " + name + ": " +
                      std::strerror(copy.error) + "\n");
@@ -94,7 +105,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             return EXIT_NOT_A_SHEET;
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out(formatted("\nUnable to open %s: ", sheet.file_name) +
+            io.write_out(formatted("\nUnable to open %s: ", shown(sheet.file_name)) +
                          std::strerror(loaded.error) + "\n");
             return EXIT_CANNOT_OPEN;
         case LoadResult::CannotOpen:
@@ -104,7 +115,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
                 io.write_out(formatted("%s is open in another Fernlowe (process %ld)\n",
-                                       sheet.file_name, locked.holder));
+                                       shown(sheet.file_name), locked.holder));
                 return EXIT_SHEET_IN_USE;
             }
             break;
@@ -116,7 +127,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     {
         std::unique_ptr<Terminal> terminal = io.open_terminal();
         if (!terminal) {
-            io.write_err("FLOWE: " + sheet.file_name +
+            io.write_err("FLOWE: " + shown(sheet.file_name) +
                          " needs a terminal to read keys from, and there is none\n");
             return EXIT_NO_TERMINAL;
         }

@@ -156,6 +156,12 @@ TEST_F(ProgramTest, NoTerminalWhereAKeyIsNeeded) {
     EXPECT_FALSE(exists(path("TRIP.FLW")));
 }
 
+TEST_F(ProgramTest, ControlBytesOfANameNeverReachTheTerminal) {
+    EXPECT_EQ(run({path("a\x1b[2Jb")}, false), 4);
+    EXPECT_NE(err_.find("A?[2JB.FLW"), std::string::npos) << err_;
+    EXPECT_EQ(err_.find('\x1b'), std::string::npos);
+}
+
 TEST_F(ProgramTest, UnreadableExistingFileIsNotReplaced) {
     ExpenseSheet sheet;
     make_blank_sheet(sheet);
