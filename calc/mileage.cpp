@@ -93,8 +93,9 @@ void write_mileage_line(Console& console, Session& session, bool miles) {
                   miles ? "%.1f m @ $%.2f/m" : "%.1f km @ $%.2f/km", distance, cost);
     ExpenseRecord& record = session.sheet.records[session.state.current_record];
     std::size_t length = field_text_length(session.entry_text, DESCRIPTION_SIZE - 1);
-    std::memset(record.description, 0, DESCRIPTION_SIZE);
+    // Like any text written into a record: what follows the zero byte stays as it was.
     std::memcpy(record.description, session.entry_text, length);
+    record.description[length] = '\0';
     record.total = total;
     record.other = 0;
     record.tax_gst = 0;

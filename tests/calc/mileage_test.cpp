@@ -203,6 +203,7 @@ TEST(Mileage, DescriptionKeepsItsFirst25Characters) {
     } cases[] = {
         {"150000000\rN0.25\rb", "150000000.0 km @ $0.25/km"},     // exactly 25
         {"1000000\rN123456.78\rb", "1000000.0 km @ $123456.78"},  // 28, cut
+        {"250\rN0.25\ra", "250.0 m @ $0.25/m"},                   // 17
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answers);
@@ -212,6 +213,10 @@ TEST(Mileage, DescriptionKeepsItsFirst25Characters) {
         ExpenseRecord next = calc.record(5);
         calc.text("b").text(c.answers).run(mileage_command);
         EXPECT_EQ(std::string(calc.record(4).description), c.stored);
+        // As after any text: the bytes past the zero byte stay what earlier contents left.
+        std::size_t end = std::strlen(c.stored) + 1;
+        EXPECT_EQ(std::string(calc.record(4).description + end, DESCRIPTION_SIZE - end),
+                  std::string(DESCRIPTION_SIZE - end, 'x'));
         EXPECT_EQ(std::memcmp(&calc.record(5), &next, sizeof next), 0);
         EXPECT_STREQ(calc.record(4).date, "         ");
     }
