@@ -10,18 +10,6 @@
 
 namespace {
 
-using Press = std::function<void(PtySession&)>;
-
-Press bytes(std::string text) {
-    return [text](PtySession& s) { s.send(text); };
-}
-Press vterm_key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE) {
-    return [=](PtySession& s) { s.key(key, modifiers); };
-}
-Press vterm_function(int number) {
-    return [=](PtySession& s) { s.function_key(number); };
-}
-
 struct TerminalKeys {
     const char* term;
     Press f1, f2, f3, f4, f5;
@@ -33,23 +21,26 @@ struct TerminalKeys {
 // program leaves the cursor keys in normal mode, in which tmux sends CSI A and B; screen's
 // entry lists the application-mode SS3 forms, which a terminal left in that mode sends.
 const TerminalKeys TERMINALS[] = {
-    {"xterm-256color", vterm_function(1), vterm_function(2), vterm_function(3), vterm_function(4),
-     vterm_function(5), vterm_key(VTERM_KEY_PAGEUP), vterm_key(VTERM_KEY_PAGEDOWN),
-     vterm_key(VTERM_KEY_UP), vterm_key(VTERM_KEY_DOWN), vterm_key(VTERM_KEY_HOME),
-     vterm_key(VTERM_KEY_END), vterm_key(VTERM_KEY_TAB), vterm_key(VTERM_KEY_TAB, VTERM_MOD_SHIFT),
-     vterm_key(VTERM_KEY_ENTER), vterm_key(VTERM_KEY_BACKSPACE), vterm_key(VTERM_KEY_ESCAPE)},
-    {"screen", bytes("\x1bOP"), bytes("\x1bOQ"), bytes("\x1bOR"), bytes("\x1bOS"),
-     bytes("\x1b[15~"), bytes("\x1b[5~"), bytes("\x1b[6~"), bytes("\x1bOA"), bytes("\x1bOB"),
-     bytes("\x1b[1~"), bytes("\x1b[4~"), bytes("\t"), bytes("\x1b[Z"), bytes("\r"), bytes("\x7f"),
-     bytes("\x1b")},
-    {"tmux-256color", bytes("\x1bOP"), bytes("\x1bOQ"), bytes("\x1bOR"), bytes("\x1bOS"),
-     bytes("\x1b[15~"), bytes("\x1b[5~"), bytes("\x1b[6~"), bytes("\x1b[A"), bytes("\x1b[B"),
-     bytes("\x1b[1~"), bytes("\x1b[4~"), bytes("\t"), bytes("\x1b[Z"), bytes("\r"), bytes("\x7f"),
-     bytes("\x1b")},
-    {"linux", bytes("\x1b[[A"), bytes("\x1b[[B"), bytes("\x1b[[C"), bytes("\x1b[[D"),
-     bytes("\x1b[[E"), bytes("\x1b[5~"), bytes("\x1b[6~"), bytes("\x1b[A"), bytes("\x1b[B"),
-     bytes("\x1b[1~"), bytes("\x1b[4~"), bytes("\t"), bytes("\x1b\t"), bytes("\r"), bytes("\x7f"),
-     bytes("\x1b")},
+    {"xterm-256color", press_function(1), press_function(2), press_function(3), press_function(4),
+     press_function(5), press_key(VTERM_KEY_PAGEUP), press_key(VTERM_KEY_PAGEDOWN),
+     press_key(VTERM_KEY_UP), press_key(VTERM_KEY_DOWN), press_key(VTERM_KEY_HOME),
+     press_key(VTERM_KEY_END), press_key(VTERM_KEY_TAB), press_key(VTERM_KEY_TAB, VTERM_MOD_SHIFT),
+     press_key(VTERM_KEY_ENTER), press_key(VTERM_KEY_BACKSPACE), press_key(VTERM_KEY_ESCAPE)},
+    {"screen", press_bytes("\x1bOP"), press_bytes("\x1bOQ"), press_bytes("\x1bOR"),
+     press_bytes("\x1bOS"), press_bytes("\x1b[15~"), press_bytes("\x1b[5~"), press_bytes("\x1b[6~"),
+     press_bytes("\x1bOA"), press_bytes("\x1bOB"), press_bytes("\x1b[1~"), press_bytes("\x1b[4~"),
+     press_bytes("\t"), press_bytes("\x1b[Z"), press_bytes("\r"), press_bytes("\x7f"),
+     press_bytes("\x1b")},
+    {"tmux-256color", press_bytes("\x1bOP"), press_bytes("\x1bOQ"), press_bytes("\x1bOR"),
+     press_bytes("\x1bOS"), press_bytes("\x1b[15~"), press_bytes("\x1b[5~"), press_bytes("\x1b[6~"),
+     press_bytes("\x1b[A"), press_bytes("\x1b[B"), press_bytes("\x1b[1~"), press_bytes("\x1b[4~"),
+     press_bytes("\t"), press_bytes("\x1b[Z"), press_bytes("\r"), press_bytes("\x7f"),
+     press_bytes("\x1b")},
+    {"linux", press_bytes("\x1b[[A"), press_bytes("\x1b[[B"), press_bytes("\x1b[[C"),
+     press_bytes("\x1b[[D"), press_bytes("\x1b[[E"), press_bytes("\x1b[5~"), press_bytes("\x1b[6~"),
+     press_bytes("\x1b[A"), press_bytes("\x1b[B"), press_bytes("\x1b[1~"), press_bytes("\x1b[4~"),
+     press_bytes("\t"), press_bytes("\x1b\t"), press_bytes("\r"), press_bytes("\x7f"),
+     press_bytes("\x1b")},
 };
 
 class Terminals : public testing::TestWithParam<TerminalKeys> {
@@ -81,10 +72,10 @@ TEST_P(Terminals, EveryKeyOfTheEditor) {
     options.term = keys.term;
     session = std::make_unique<PtySession>(options);
     ASSERT_TRUE(session->wait_for_text(NEW_FILE_QUESTION)) << session->screen_text();
-    step("new sheet", bytes("y"), idle_on(1));
+    step("new sheet", press_bytes("y"), idle_on(1));
 
     // Typing into the date, one character taken back, and Enter to the description.
-    step("typing", bytes("1/2"), cursor_at(2, 34));
+    step("typing", press_bytes("1/2"), cursor_at(2, 34));
     step("Backspace in an entry", keys.backspace, [&] {
         return session->cursor() == std::make_pair(2, 33) && cells(*session, 2, 33, 33) == " ";
     });
@@ -105,12 +96,12 @@ TEST_P(Terminals, EveryKeyOfTheEditor) {
     step("Home", keys.home, idle_on(1));
 
     step("F1", keys.f1, text(TAX_MENU));
-    step("F1 choice", bytes("c"), idle_on(1));
+    step("F1 choice", press_bytes("c"), idle_on(1));
     step("F3", keys.f3, text(MILEAGE_MENU));
-    step("F3 choice", bytes("a"), text("Odometer start: 0.0 Change? (Y/N)"));
-    step("F3 answer", bytes("n"), idle_on(1));
+    step("F3 choice", press_bytes("a"), text("Odometer start: 0.0 Change? (Y/N)"));
+    step("F3 answer", press_bytes("n"), idle_on(1));
     step("F4", keys.f4, [&] { return session->row(1) == OUTPUT_MENU; });
-    step("F4 choice", bytes("b"), idle_on(1));
+    step("F4 choice", press_bytes("b"), idle_on(1));
     EXPECT_TRUE(std::filesystem::exists(dir.file("TRIP.CSV")));
 
     // The about box takes a function key whole: nothing of F1 reaches the editor.
@@ -128,8 +119,8 @@ TEST_P(Terminals, EveryKeyOfTheEditor) {
     EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW")).substr(5, 3), std::string("1/\0", 3));
 
     step("Esc", keys.esc, text(SAVE_QUESTION));
-    step("Esc, no save", bytes("n"), text(EXIT_QUESTION));
-    bytes("y")(*session);
+    step("Esc, no save", press_bytes("n"), text(EXIT_QUESTION));
+    press_bytes("y")(*session);
     std::optional<ExitStatus> status = session->wait_exit();
     ASSERT_TRUE(status.has_value()) << session->screen_text();
     EXPECT_EQ(*status, ExitStatus::exited(0));
