@@ -6,32 +6,9 @@
 #include <string>
 
 #include "sheet/sheet.h"
-#include "sheet/sheet_file.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/sheet_session.h"
 
 namespace {
-
-// Columns first to last of a row, one character a cell (the cells read here are ASCII).
-std::string cells(const PtySession& session, int row, int first, int last) {
-    std::string text;
-    for (int c = first; c <= last; ++c) {
-        char32_t cell = session.cell(row, c);
-        text += cell == 0 ? ' ' : static_cast<char>(cell);
-    }
-    return text;
-}
-
-// The program on TRIP.FLW holding `sheet`, with record 1 and the status lines shown.
-std::unique_ptr<PtySession> start_on(const TempDir& dir, const ExpenseSheet& sheet) {
-    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(sheet));
-    PtyOptions options;
-    options.args = {"trip"};
-    options.directory = dir.path();
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->started());
-    EXPECT_TRUE(session->wait_for_text("F1=TAX")) << session->screen_text();
-    return session;
-}
 
 // Types `keys` (then Enter when `enter`) and waits for the next prompt.
 void answer(PtySession& session, const char* keys, bool enter, const char* next) {
@@ -45,7 +22,8 @@ TEST(Calculators, GstOnlyShowsTheTaxPartOfTheTotal) {
     ExpenseSheet sheet;
     make_blank_sheet(sheet);
     sheet.records[0].total = 53.50;
-    auto session = start_on(dir, sheet);
+    auto session = start_on_sheet(dir, sheet);
+    ASSERT_TRUE(session);
 
     session->function_key(1);
     ASSERT_TRUE(session->wait_for_text("A=One tax  B=GST+PST  C=GST only"))
@@ -66,7 +44,8 @@ TEST(Calculators, MileageLineFromTheEndReadingAndTheCost) {
     make_blank_sheet(sheet);
     sheet.odometer_start = 100;
     sheet.records[0].tax_gst = 4.25;
-    auto session = start_on(dir, sheet);
+    auto session = start_on_sheet(dir, sheet);
+    ASSERT_TRUE(session);
 
     session->function_key(3);
     ASSERT_TRUE(session->wait_for_text("a) Odometer start | b) Calculate"))
