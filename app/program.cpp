@@ -3,9 +3,9 @@
 // terminal goes away with work unsaved, a copy of the sheet is kept beside the data file.
 #include "app/program.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/commands.h"
 #include "app/exit_status.h"
@@ -31,13 +31,6 @@ constexpr const char* HELP =
     "\n"
     "Options: --help (this text), --version.\n";
 constexpr const char* VERSION = "Fernlowe 1.2\n";
-
-std::string formatted(const char* format, const std::string& text, long number = 0) {
-    int size = std::snprintf(nullptr, 0, format, text.c_str(), number);
-    std::string out(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    std::snprintf(out.data(), out.size() + 1, format, text.c_str(), number);
-    return out;
-}
 
 // A name as written in a plain message: a control byte in it (a file name may hold any)
 // must not steer the terminal, so it shows as '?'.
@@ -105,7 +98,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             return EXIT_NOT_A_SHEET;
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out(formatted("\nUnable to open %s: ", shown(sheet.file_name)) +
+            io.write_out("\nUnable to open " + shown(sheet.file_name) + ": " +
                          std::strerror(loaded.error) + "\n");
             return EXIT_CANNOT_OPEN;
         case LoadResult::CannotOpen:
@@ -114,8 +107,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         case LoadResult::Loaded: {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
-                io.write_out(formatted("%s is open in another Fernlowe (process %ld)\n",
-                                       shown(sheet.file_name), locked.holder));
+                io.write_out(shown(sheet.file_name) + " is open in another Fernlowe (process " +
+                             std::to_string(locked.holder) + ")\n");
                 return EXIT_SHEET_IN_USE;
             }
             break;
@@ -134,8 +127,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         Console console(*terminal);
 
         if (is_new) {
-            console.write(formatted("\nUnable to open %s\nIs it a new file? (Y/N)",
-                                    utf8_to_cp437_lossy(sheet.file_name)));
+            console.write("\nUnable to open " + utf8_to_cp437_lossy(sheet.file_name) +
+                          "\nIs it a new file? (Y/N)");
             bool yes = console.ask_yes_no();
             if (console.input_ended()) return status_for(console.input_end());
             if (!yes) return EXIT_CANNOT_OPEN;
