@@ -42,6 +42,11 @@ long find_holder(int fd) {
     }
     return 0;
 }
+// Whether the descriptor is open on the file that `file` describes.
+bool open_on(int fd, const struct stat& file) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
 }  // namespace
 
 SheetLock::~SheetLock() {
@@ -96,10 +101,7 @@ bool SheetLock::adopt(int fd, const std::string& name) {
     struct stat finished;
     if (fstat(fd, &finished) != 0) return false;
     for (int held : held_) {
-        struct stat st;
-        if (fstat(held, &st) == 0 && st.st_dev == finished.st_dev && st.st_ino == finished.st_ino) {
-            return true;
-        }
+        if (open_on(held, finished)) return true;
     }
     int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) return false;
@@ -114,9 +116,7 @@ void SheetLock::drop_stale(const std::string& name) {
     bool named = stat(name.c_str(), &current) == 0;
     std::vector<int> keep;
     for (int fd : held_) {
-        struct stat st;
-        if (named && fstat(fd, &st) == 0 && st.st_dev == current.st_dev &&
-            st.st_ino == current.st_ino) {
+        if (named && open_on(fd, current)) {
             keep.push_back(fd);
         } else {
             close(fd);
