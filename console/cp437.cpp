@@ -11,7 +11,7 @@
 namespace {
 
 // The PC's glyph for each byte, the control range included. 0x00 is a blank cell.
-constexpr std::array<char16_t, 256> kGlyphs = [] {
+constexpr std::array<char16_t, 256> GLYPHS = [] {
     std::array<char16_t, 256> t{};
     constexpr char16_t low[32] = {
         0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
@@ -51,12 +51,12 @@ struct Reverse {
 
 // The glyph table sorted by code point, for typed characters. Bytes 0x00 and 32-126 are
 // left out: ASCII maps to itself, and U+0000 is a control, not a glyph.
-constexpr auto kReverse = [] {
+constexpr auto REVERSE = [] {
     std::array<Reverse, 256 - 95 - 1> r{};
     size_t n = 0;
     for (int b = 1; b < 256; ++b) {
         if (b >= 32 && b < 127) continue;
-        r[n++] = {kGlyphs[b], static_cast<uint8_t>(b)};
+        r[n++] = {GLYPHS[b], static_cast<uint8_t>(b)};
     }
     std::sort(r.begin(), r.end(),
               [](const Reverse& a, const Reverse& b) { return a.code_point < b.code_point; });
@@ -80,7 +80,7 @@ void append_utf8(std::string& out, char32_t cp) {
 // The stand-in for a glyph on a terminal that shows only ASCII.
 char ascii_stand_in(uint8_t byte) {
     if (byte >= 32 && byte < 127) return static_cast<char>(byte);
-    char32_t cp = kGlyphs[byte];
+    char32_t cp = GLYPHS[byte];
     if (cp == 0x2500 || cp == 0x2550) return '-';
     if (cp == 0x2502 || cp == 0x2551) return '|';
     if (cp > 0x2500 && cp <= 0x256C) return '+';  // corners, tees and crosses
@@ -98,15 +98,15 @@ Charset charset_from_locale() {
 }
 
 char32_t cp437_to_unicode(uint8_t byte) {
-    return kGlyphs[byte];
+    return GLYPHS[byte];
 }
 
 int unicode_to_cp437(char32_t code_point) {
     if (code_point >= 32 && code_point < 127) return static_cast<int>(code_point);
     auto it = std::lower_bound(
-        kReverse.begin(), kReverse.end(), code_point,
+        REVERSE.begin(), REVERSE.end(), code_point,
         [](const Reverse& r, char32_t cp) { return static_cast<char32_t>(r.code_point) < cp; });
-    if (it == kReverse.end() || it->code_point != code_point) return -1;
+    if (it == REVERSE.end() || it->code_point != code_point) return -1;
     return it->byte;
 }
 
@@ -116,7 +116,7 @@ void append_glyph(std::string& out, uint8_t byte, Charset charset) {
     } else if (byte == 0) {
         out += ' ';
     } else {
-        append_utf8(out, kGlyphs[byte]);
+        append_utf8(out, GLYPHS[byte]);
     }
 }
 

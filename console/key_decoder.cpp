@@ -37,7 +37,7 @@ struct PcCodes {
     uint8_t plain, shift, ctrl, alt;
 };
 // clang-format off
-constexpr PcCodes kPcCodes[] = {
+constexpr PcCodes PC_CODES[] = {
     //        plain shift ctrl alt
     /* F1  */ {59, 84, 94, 104},
     /* F2  */ {60, 85, 95, 105},
@@ -64,7 +64,7 @@ constexpr PcCodes kPcCodes[] = {
     /* Tab   */ {0, 15, 148, 165},
 };
 // clang-format on
-static_assert(std::size(kPcCodes) == static_cast<size_t>(Key::Tab) + 1, "one row per Key");
+static_assert(std::size(PC_CODES) == static_cast<size_t>(Key::Tab) + 1, "one row per Key");
 
 // CSI n ~ (and rxvt's CSI n $, CSI n ^, CSI n @).
 struct NumberedKey {
@@ -73,7 +73,7 @@ struct NumberedKey {
     int modifiers;
 };
 // clang-format off
-constexpr NumberedKey kNumberedKeys[] = {
+constexpr NumberedKey NUMBERED_KEYS[] = {
     {1, Key::Home, 0},  // VT220 mode, the Linux console, PuTTY, tmux, screen
     {2, Key::Ins, 0},
     {3, Key::Del, 0},
@@ -116,7 +116,7 @@ struct LetterKey {
     int modifiers;
 };
 // clang-format off
-constexpr LetterKey kLetterKeys[] = {
+constexpr LetterKey LETTER_KEYS[] = {
     // xterm normal cursor mode is CSI, application mode SS3
     {'A', BOTH, Key::Up, 0},
     {'B', BOTH, Key::Down, 0},
@@ -141,7 +141,7 @@ constexpr LetterKey kLetterKeys[] = {
 // clang-format on
 
 // The Linux console's F1-F5: CSI [ A .. CSI [ E.
-constexpr Key kLinuxFunctionKeys[] = {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5};
+constexpr Key LINUX_FUNCTION_KEYS[] = {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5};
 
 // The numeric keypad in application mode (SS3 x), for a terminal left in that mode.
 struct KeypadKey {
@@ -149,7 +149,7 @@ struct KeypadKey {
     char character;
 };
 // clang-format off
-constexpr KeypadKey kKeypadKeys[] = {
+constexpr KeypadKey KEYPAD_KEYS[] = {
     {'M', 13},  {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
     {'n', '.'}, {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
     {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
@@ -195,8 +195,8 @@ Event character(int c) {
 Event press(Key key, int modifiers) {
     return {Event::Press, static_cast<int>(key), modifiers};
 }
-constexpr Event kBell{Event::Bell};
-constexpr Event kNothing{Event::Nothing};
+constexpr Event BELL{Event::Bell};
+constexpr Event NOTHING{Event::Nothing};
 
 // How far parsing got at the start of the held bytes: a key and the bytes it took, or a
 // need for more bytes (never when the wait is over).
@@ -206,7 +206,7 @@ struct Step {
     Event event;
     bool overlong = false;  // a CSI sequence too long to be a key; its rest is to be skipped
 };
-constexpr Step kNeedMore{false, 0, kNothing};
+constexpr Step NEED_MORE{false, 0, NOTHING};
 Step done(size_t length, Event event) {
     return {true, length, event};
 }
@@ -224,11 +224,11 @@ int modifiers_from_parameter(int m) {
 }
 
 Event letter_key(char final, int form, int modifiers) {
-    if (modifiers < 0) return kBell;
-    for (const LetterKey& k : kLetterKeys) {
+    if (modifiers < 0) return BELL;
+    for (const LetterKey& k : LETTER_KEYS) {
         if (k.final == final && (k.forms & form)) return press(k.key, k.modifiers | modifiers);
     }
-    return kBell;
+    return BELL;
 }
 
 // The parameters of a CSI sequence: up to two numbers, -1 where one is left out.
@@ -261,46 +261,46 @@ Event csi_key(std::string_view parameter_text, char final) {
     Parameters p = read_parameters(parameter_text);
     if (!p.plain) {
         bool sgr_mouse = !parameter_text.empty() && parameter_text[0] == '<';
-        return sgr_mouse && (final == 'M' || final == 'm') ? kNothing : kBell;
+        return sgr_mouse && (final == 'M' || final == 'm') ? NOTHING : BELL;
     }
     int modifiers = p.count == 2 ? modifiers_from_parameter(p.value[1]) : 0;
     if (final == '~' || final == '$' || final == '^' || final == '@') {
         if (p.value[0] == 200 || p.value[0] == 201) {
-            return p.count == 1 && final == '~' ? kNothing : kBell;  // bracketed paste
+            return p.count == 1 && final == '~' ? NOTHING : BELL;  // bracketed paste
         }
-        if (modifiers < 0) return kBell;
+        if (modifiers < 0) return BELL;
         int marked = final == '$' ? SHIFT : final == '^' ? CTRL : final == '@' ? CTRL | SHIFT : 0;
-        for (const NumberedKey& k : kNumberedKeys) {
+        for (const NumberedKey& k : NUMBERED_KEYS) {
             if (k.number == p.value[0]) return press(k.key, k.modifiers | modifiers | marked);
         }
-        return kBell;
+        return BELL;
     }
-    if (p.count == 0 && (final == 'I' || final == 'O')) return kNothing;  // focus in, out
+    if (p.count == 0 && (final == 'I' || final == 'O')) return NOTHING;  // focus in, out
     // CSI x or CSI 1;m x
-    if (p.count == 1 || (p.count == 2 && p.value[0] > 1)) return kBell;
+    if (p.count == 1 || (p.count == 2 && p.value[0] > 1)) return BELL;
     return letter_key(final, CSI, modifiers);
 }
 
 Step parse_csi(std::string_view s, bool at_end) {
-    if (s.size() < 3) return at_end ? done(s.size(), kBell) : kNeedMore;
+    if (s.size() < 3) return at_end ? done(s.size(), BELL) : NEED_MORE;
     if (s[2] == '[') {  // the Linux console's function keys
-        if (s.size() < 4) return at_end ? done(3, kBell) : kNeedMore;
+        if (s.size() < 4) return at_end ? done(3, BELL) : NEED_MORE;
         uint8_t f = byte_at(s, 3);
-        if (f >= 'A' && f <= 'E') return done(4, press(kLinuxFunctionKeys[f - 'A'], 0));
-        return is_final(f) ? done(4, kBell) : done(3, kBell);
+        if (f >= 'A' && f <= 'E') return done(4, press(LINUX_FUNCTION_KEYS[f - 'A'], 0));
+        return is_final(f) ? done(4, BELL) : done(3, BELL);
     }
     if (s[2] == 'M') {  // X10 mouse report: three raw bytes follow
-        if (s.size() < 6) return at_end ? done(s.size(), kNothing) : kNeedMore;
-        return done(6, kNothing);
+        if (s.size() < 6) return at_end ? done(s.size(), NOTHING) : NEED_MORE;
+        return done(6, NOTHING);
     }
     for (size_t i = 2; i < s.size(); ++i) {
         uint8_t b = byte_at(s, i);
-        if (i - 2 >= MAX_CSI) return {true, i, kBell, true};
+        if (i - 2 >= MAX_CSI) return {true, i, BELL, true};
         // '$' ends rxvt's shifted keys, though it is an intermediate byte by the standard.
         if (is_final(b) || b == '$') return done(i + 1, csi_key(s.substr(2, i - 2), b));
-        if (b < 0x20 || b > 0x7E) return done(i, kBell);  // cut off; this byte starts anew
+        if (b < 0x20 || b > 0x7E) return done(i, BELL);  // cut off; this byte starts anew
     }
-    return at_end ? done(s.size(), kBell) : kNeedMore;
+    return at_end ? done(s.size(), BELL) : NEED_MORE;
 }
 
 // The key pressed with Alt: ESC followed by a character or by a whole sequence.
@@ -308,7 +308,7 @@ Event with_alt(Event e) {
     switch (e.kind) {
         case Event::Character: {
             int code = alt_code(e.value);
-            return code ? Event{Event::Extended, code} : kBell;
+            return code ? Event{Event::Extended, code} : BELL;
         }
         case Event::Press:
             return press(static_cast<Key>(e.value), e.modifiers | ALT);
@@ -316,21 +316,21 @@ Event with_alt(Event e) {
         case Event::Break:
             return e;
         default:
-            return kBell;
+            return BELL;
     }
 }
 
 Step parse_ss3(std::string_view s, bool at_end) {
-    if (s.size() < 3) return at_end ? done(2, with_alt(character('O'))) : kNeedMore;
+    if (s.size() < 3) return at_end ? done(2, with_alt(character('O'))) : NEED_MORE;
     uint8_t b = byte_at(s, 2);
     if (b < 0x20 || b > 0x7E) return done(2, with_alt(character('O')));  // Alt+O, then b
     if (b >= '0' && b <= '9') {                                          // old xterm: SS3 m x
-        if (s.size() < 4) return at_end ? done(3, kBell) : kNeedMore;
+        if (s.size() < 4) return at_end ? done(3, BELL) : NEED_MORE;
         uint8_t f = byte_at(s, 3);
-        if (!is_final(f)) return done(3, kBell);
+        if (!is_final(f)) return done(3, BELL);
         return done(4, letter_key(f, SS3, modifiers_from_parameter(b - '0')));
     }
-    for (const KeypadKey& k : kKeypadKeys) {
+    for (const KeypadKey& k : KEYPAD_KEYS) {
         if (k.final == b) return done(3, character(k.character));
     }
     return done(3, letter_key(b, SS3, 0));
@@ -344,18 +344,18 @@ Step parse_character(std::string_view s, bool at_end, Charset charset) {
     if (b == 0) return done(1, Event{Event::Extended, 3});  // Ctrl+Space, the PC's Ctrl+2
     if (b < 0x80 || charset == Charset::Ascii) return done(1, character(b));
     Utf8Step step = next_utf8(s);
-    if (step.kind == Utf8Step::Incomplete) return at_end ? done(step.length, kBell) : kNeedMore;
-    if (step.kind == Utf8Step::Invalid) return done(step.length, kBell);
+    if (step.kind == Utf8Step::Incomplete) return at_end ? done(step.length, BELL) : NEED_MORE;
+    if (step.kind == Utf8Step::Invalid) return done(step.length, BELL);
     int byte = unicode_to_cp437(step.code_point);
     if (byte < 0 || byte == 8 || byte == 9 || byte == 13 || byte == 27) {
-        return done(step.length, kBell);
+        return done(step.length, BELL);
     }
     return done(step.length, character(byte));
 }
 
 Step parse(std::string_view s, bool at_end, Charset charset) {
     if (s[0] != ESC) return parse_character(s, at_end, charset);
-    if (s.size() == 1) return at_end ? done(1, character(27)) : kNeedMore;
+    if (s.size() == 1) return at_end ? done(1, character(27)) : NEED_MORE;
     switch (s[1]) {
         case '[':
             return parse_csi(s, at_end);
@@ -366,15 +366,15 @@ Step parse(std::string_view s, bool at_end, Charset charset) {
         case ESC: {
             // Esc, then the second ESC starts anew, unless a whole sequence follows it:
             // rxvt sends Alt+key as ESC and the key's sequence.
-            if (s.size() == 2) return at_end ? done(1, character(27)) : kNeedMore;
+            if (s.size() == 2) return at_end ? done(1, character(27)) : NEED_MORE;
             if (s[2] != '[' && s[2] != 'O') return done(1, character(27));
             Step inner = parse(s.substr(1), at_end, charset);
-            if (!inner.complete) return kNeedMore;
+            if (!inner.complete) return NEED_MORE;
             return {true, inner.length + 1, with_alt(inner.event), inner.overlong};
         }
         default: {
             Step inner = parse_character(s.substr(1), at_end, charset);
-            return inner.complete ? done(inner.length + 1, with_alt(inner.event)) : kNeedMore;
+            return inner.complete ? done(inner.length + 1, with_alt(inner.event)) : NEED_MORE;
         }
     }
 }
@@ -391,7 +391,7 @@ void emit(Event e, std::vector<int>& out) {
             out.push_back(e.value);
             break;
         case Event::Press: {
-            const PcCodes& pc = kPcCodes[e.value];
+            const PcCodes& pc = PC_CODES[e.value];
             int code = (e.modifiers & CTRL)           ? pc.ctrl
                        : (e.modifiers & (ALT | META)) ? pc.alt
                        : (e.modifiers & SHIFT)        ? pc.shift
