@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sheet/number.h"
+#include "text/number.h"
 
 namespace {
 constexpr int CODE_CTRL_D = 4;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 // What the decoder gives besides raw codes 0-255.
 // A sequence it does not know (or one cut short, or a typed character that code page 437

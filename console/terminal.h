@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/screen.h"
+#include "text/cp437.h"
 
 // Why input stopped: the terminal went away, a signal asked us to end, or the break key.
 enum class InputEnd { None, Hangup, Terminate, Break };

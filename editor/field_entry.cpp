@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "editor/main_screen.h"
-#include "sheet/number.h"
+#include "text/number.h"
 
 namespace {
 constexpr int DATE_LIMIT = DATE_SIZE - 1;

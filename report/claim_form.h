@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/cp437.h"
 #include "editor/session.h"
 #include "sheet/sheet.h"
+#include "text/cp437.h"
 
 // The whole form as the file's bytes, in the terminal's character set.
 std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim, Charset charset);

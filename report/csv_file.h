@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/cp437.h"
 #include "sheet/sheet.h"
+#include "text/cp437.h"
 
 std::string write_csv_file(const ExpenseSheet& sheet, Charset charset);

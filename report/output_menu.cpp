@@ -10,7 +10,7 @@
 #include "editor/main_screen.h"
 #include "report/claim_form.h"
 #include "report/csv_file.h"
-#include "sheet/safe_file.h"
+#include "text/safe_file.h"
 
 namespace {
 

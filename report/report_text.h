@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 // Formatted text, numbers always with a decimal point (LC_NUMERIC is never set).
 std::string report_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -12,7 +12,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "sheet/number.h"
+#include "text/number.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sheet/safe_file.h"
 #include "sheet/sheet.h"
+#include "text/safe_file.h"
 
 // CannotOpen: no such file. CannotRead: it exists but could not be opened or read.
 enum class LoadResult { Loaded, CannotOpen, NotASheetFile, CannotRead };

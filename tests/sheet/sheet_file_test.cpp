@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sheet/number.h"
 #include "tests/sheet/file_support.h"
+#include "text/number.h"
 
 using test_files::read_file;
 using test_files::TempDir;

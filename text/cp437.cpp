@@ -1,6 +1,6 @@
 // Code page 437 and Unicode: the one table that every byte shown and every character typed
 // goes through, so no byte of a data file can reach the terminal as a control.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <langinfo.h>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // The number grammar: what it takes, what it refuses, and range limits per precision.
-#include "sheet/number.h"
+#include "text/number.h"
 
 #include <gtest/gtest.h>
 

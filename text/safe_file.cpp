@@ -1,6 +1,6 @@
 // The safe writer: a temporary beside the target, written whole, synced, then renamed
 // over the name (or linked to a free name), with every system call checked.
-#include "sheet/safe_file.h"
+#include "text/safe_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

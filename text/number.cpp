@@ -1,6 +1,6 @@
 // The number grammar shared by the data file's odometer text, typed answers and amount
 // entry, converted without the locale so a decimal point is always '.'.
-#include "sheet/number.h"
+#include "text/number.h"
 
 #include <charconv>
 #include <string>
