@@ -7,19 +7,7 @@
 
 #include "app/program.h"
 #include "console/posix_terminal.h"
-
-namespace {
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-}  // namespace
+#include "text/write_all.h"
 
 int main(int argc, char** argv) {
     // The terminal's character set comes from the locale; numbers stay in the C locale, so

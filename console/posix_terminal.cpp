@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "text/write_all.h"
 
 namespace {
 
@@ -42,21 +43,9 @@ int g_wake_pipe[2] = {-1, -1};                // a handler's byte ends a poll at
 constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGTERM};
 constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-void write_raw(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal is gone: nothing more can be shown
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 template <size_t N>
 void write_literal(int fd, const char (&text)[N]) {
-    write_raw(fd, text, N - 1);
+    write_all(fd, std::string_view(text, N - 1));
 }
 
 // Async-signal-safe: write and tcsetattr only.
@@ -264,7 +253,7 @@ class PosixTerminal : public Terminal {
         if (!at_known_ || !(at_ == cursor)) move_to(frame, cursor.row, cursor.column);
         for (long bell = shown_bells_; bell < screen.bell_count(); ++bell) frame += '\a';
         shown_bells_ = screen.bell_count();
-        write_raw(screen_fd_, frame.data(), frame.size());
+        write_all(screen_fd_, frame);
     }
 
     void write_plain(std::string_view text) override {
@@ -276,7 +265,7 @@ class PosixTerminal : public Terminal {
                 append_glyph(out, static_cast<uint8_t>(c), charset_);
             }
         }
-        write_raw(screen_fd_, out.data(), out.size());
+        write_all(screen_fd_, out);
     }
 
     void plain_bell() override { write_literal(screen_fd_, "\a"); }

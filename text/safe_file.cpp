@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/write_all.h"
+
 namespace {
 
 // Symbolic links followed before giving up, as the kernel does.
@@ -57,23 +59,6 @@ mode_t current_umask() {
     mode_t mask = umask(022);
     umask(mask);
     return mask;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool sync_fd(int fd) {
