@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "sheet/claim_details.h"
 #include "sheet/sheet.h"
 
 // The six editable fields of a record, in Tab order; after FIELD_PST comes FIELD_DATE.
@@ -31,19 +32,9 @@ struct EditorState {
     Position pass_cursor;        // the text position at the top of the current pass
 };
 
-inline constexpr std::size_t CLAIM_TEXT_SIZE = 42;    // 41 characters and a zero byte
-inline constexpr std::size_t PURPOSE_TEXT_SIZE = 72;  // 71 characters and a zero byte
 // Room for the longest text any use makes: the mileage description with two
 // single-precision values at their largest is 95 characters.
 inline constexpr std::size_t ENTRY_TEXT_SIZE = 96;
-
-struct ClaimDetails {
-    char claimant_name[CLAIM_TEXT_SIZE] = {};
-    char company_name[CLAIM_TEXT_SIZE] = {};
-    char claim_date[CLAIM_TEXT_SIZE] = {};
-    char travel_purpose[PURPOSE_TEXT_SIZE] = {};
-    float personal_expenses = 0;
-};
 
 // Values typed at prompts that live for the run and are never saved.
 struct SessionValues {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "editor/session.h"
+#include "sheet/claim_details.h"
 #include "sheet/sheet.h"
 #include "text/cp437.h"
 
