@@ -7,13 +7,14 @@
 
 #include "editor/field_entry.h"
 #include "editor/main_screen.h"
+#include "editor/record_fields.h"
 
 namespace {
-constexpr Position DATE_HOME{2, 31};
 constexpr int16_t LAST_RECORD = RECORD_COUNT - 1;
 
 void to_date_field(Console& console, EditorState& state) {
-    console.set_cursor(DATE_HOME.row, DATE_HOME.column);
+    Position home = field_home(FIELD_DATE);
+    console.set_cursor(home.row, home.column);
     state.active_field = FIELD_DATE;
 }
 
@@ -34,49 +35,27 @@ void first_record(Console& console, Session& session) {
     to_date_field(console, session.state);
 }
 
-// One step between fields: where the cursor stood at the top of the pass decides the field,
-// so a text field matches anywhere on its row (column 0 stands for any column).
-struct FieldStep {
-    Position from;
-    EditField to;
-};
-
-constexpr std::array<FieldStep, 6> NEXT_FIELD{{
-    {{2, 0}, FIELD_DESCRIPTION},
-    {{3, 0}, FIELD_TOTAL},
-    {{5, 4}, FIELD_OTHER},
-    {{5, 13}, FIELD_TAX_GST},
-    {{5, 22}, FIELD_PST},
-    {{5, 31}, FIELD_DATE},
-}};
-
-constexpr std::array<FieldStep, 6> PREVIOUS_FIELD{{
-    {{2, 0}, FIELD_PST},
-    {{5, 31}, FIELD_TAX_GST},
-    {{5, 22}, FIELD_OTHER},
-    {{5, 13}, FIELD_TOTAL},
-    {{5, 4}, FIELD_DESCRIPTION},
-    {{3, 0}, FIELD_DATE},
-}};
-
-// Anywhere else the cursor and the active field stay.
-void step_field(Console& console, EditorState& state, const std::array<FieldStep, 6>& steps) {
+// One step between fields: where the cursor stood at the top of the pass decides the field
+// it leaves. A text field matches anywhere on its row, an amount only at its home; anywhere
+// else the cursor and the active field stay.
+void step_field(Console& console, EditorState& state, EditField (*step)(EditField)) {
     Position at = state.pass_cursor;
-    for (const FieldStep& step : steps) {
-        if (step.from.row != at.row) continue;
-        if (step.from.column != 0 && step.from.column != at.column) continue;
-        Position home = field_home(step.to);
+    for (const RecordField& field : RECORD_FIELDS) {
+        if (field.home.row != at.row) continue;
+        if (field.shown == FieldShown::Amount && field.home.column != at.column) continue;
+        EditField to = step(field.field);
+        Position home = field_home(to);
         console.set_cursor(home.row, home.column);
-        state.active_field = step.to;
+        state.active_field = to;
         return;
     }
 }
 
-void next_field(Console& console, Session& session) {
-    step_field(console, session.state, NEXT_FIELD);
+void to_next_field(Console& console, Session& session) {
+    step_field(console, session.state, next_field);
 }
-void previous_field(Console& console, Session& session) {
-    step_field(console, session.state, PREVIOUS_FIELD);
+void to_previous_field(Console& console, Session& session) {
+    step_field(console, session.state, previous_field);
 }
 void enter_key(Console& console, Session& session) {
     enter_field_key(console, session, KEY_ENTER);
@@ -96,8 +75,8 @@ constexpr std::array<LoopKey, 10> LOOP_KEYS{{
     {KEY_PGUP, previous_record},
     {KEY_UP, previous_record},
     {KEY_HOME, first_record},
-    {KEY_TAB, next_field},
-    {KEY_SHIFT_TAB, previous_field},
+    {KEY_TAB, to_next_field},
+    {KEY_SHIFT_TAB, to_previous_field},
     {KEY_ENTER, enter_key},
     {KEY_BACKSPACE, erase_typed_character},
 }};
@@ -123,7 +102,8 @@ void start_editor(Console& console, Session& session) {
     session.state.active_field = FIELD_DATE;
     session.state.typed_count = 0;
     session.state.decimals_count = 0;
-    console.set_cursor(DATE_HOME.row, DATE_HOME.column);
+    Position home = field_home(FIELD_DATE);
+    console.set_cursor(home.row, home.column);
 }
 }  // namespace
 

@@ -7,18 +7,13 @@
 #include <string_view>
 
 #include "editor/main_screen.h"
+#include "editor/record_fields.h"
 #include "text/number.h"
 
 namespace {
-constexpr int DATE_LIMIT = DATE_SIZE - 1;
-constexpr int DESCRIPTION_LIMIT = DESCRIPTION_SIZE - 1;
 // Characters before the point, and the point with what follows it, in an amount entry.
 constexpr int AMOUNT_WHOLE_LIMIT = 4;
 constexpr int AMOUNT_DECIMALS_LIMIT = 3;
-
-EditField next_field(EditField field) {
-    return field == FIELD_PST ? FIELD_DATE : static_cast<EditField>(field + 1);
-}
 
 void go_to_next_field(Console& console, EditorState& state) {
     state.active_field = next_field(state.active_field);
@@ -27,10 +22,11 @@ void go_to_next_field(Console& console, EditorState& state) {
 }
 
 // Blanks the field on the screen when an entry begins; the entry is typed from its home.
-void begin_entry(Console& console, EditField field, int width) {
-    Position home = field_home(field);
+void begin_entry(Console& console, EditField field) {
+    const RecordField& shown = record_field(field);
+    Position home = shown.home;
     console.set_cursor(home.row, home.column);
-    console.write(std::string(static_cast<std::size_t>(width), ' '));
+    console.write(std::string(static_cast<std::size_t>(shown.width), ' '));
     console.set_cursor(home.row, home.column);
 }
 
@@ -49,7 +45,7 @@ void enter_text_key(Console& console, EditorState& state, char* text, int limit,
         return;
     }
     if (state.typed_count == 0) {
-        begin_entry(console, state.active_field, limit);
+        begin_entry(console, state.active_field);
     } else if (state.typed_count >= limit) {
         console.ring_bell();
         return;
@@ -70,7 +66,7 @@ double read_amount(const char* text) {
 void enter_amount_key(Console& console, Session& session, double& amount, KeyCode key) {
     EditorState& state = session.state;
     if (state.typed_count == 0) {
-        begin_entry(console, state.active_field, 7);
+        begin_entry(console, state.active_field);
     } else if (state.typed_count >= AMOUNT_WHOLE_LIMIT && state.decimals_count == 0 &&
                key != KEY_ENTER && key != '.') {
         console.ring_bell();
@@ -108,20 +104,11 @@ int16_t decimals_typed(const char* entry_text, int typed_count) {
 void enter_field_key(Console& console, Session& session, KeyCode key) {
     ExpenseRecord& record =
         session.sheet.records[static_cast<std::size_t>(session.state.current_record)];
-    switch (session.state.active_field) {
-        case FIELD_DATE:
-            return enter_text_key(console, session.state, record.date, DATE_LIMIT, key);
-        case FIELD_DESCRIPTION:
-            return enter_text_key(console, session.state, record.description, DESCRIPTION_LIMIT,
-                                  key);
-        case FIELD_TOTAL:
-            return enter_amount_key(console, session, record.total, key);
-        case FIELD_OTHER:
-            return enter_amount_key(console, session, record.other, key);
-        case FIELD_TAX_GST:
-            return enter_amount_key(console, session, record.tax_gst, key);
-        case FIELD_PST:
-            return enter_amount_key(console, session, record.pst, key);
+    const RecordField& field = record_field(session.state.active_field);
+    if (field.shown == FieldShown::Text) {
+        enter_text_key(console, session.state, field_text(record, field.field), field.width, key);
+    } else {
+        enter_amount_key(console, session, *field_amount(record, field.field), key);
     }
 }
 
@@ -132,6 +119,6 @@ void erase_typed_character(Console& console, Session& session) {
     console.set_cursor(state.pass_cursor.row, state.pass_cursor.column - 1);
     --state.typed_count;
     // Kept in step with what is left, so the limits judge the next key by what is typed.
-    bool amount = state.active_field >= FIELD_TOTAL;
+    bool amount = record_field(state.active_field).shown == FieldShown::Amount;
     state.decimals_count = amount ? decimals_typed(session.entry_text, state.typed_count) : 0;
 }

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "editor/record_fields.h"
+
 namespace {
 constexpr int TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
 
@@ -24,16 +26,16 @@ void write_at(Console& console, int row, int column, std::string_view text) {
 }
 
 // A text field's value, padded to its width: never past the field, even without a zero byte.
-void write_text_field(Console& console, int row, int column, const char* field, int width) {
-    console.set_cursor(row, column);
+void write_text_field(Console& console, Position home, const char* field, int width) {
+    console.set_cursor(home.row, home.column);
     std::size_t length = field_text_length(field, static_cast<std::size_t>(width));
     std::string shown(field, length);
     shown.resize(static_cast<std::size_t>(width), ' ');
     console.write_glyphs(shown);
 }
 
-void write_amount(Console& console, int row, int column, double amount) {
-    console.set_cursor(row, column);
+void write_amount(Console& console, Position home, double amount) {
+    console.set_cursor(home.row, home.column);
     console.print("%7.2f", amount);
 }
 }  // namespace
@@ -63,12 +65,13 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
     const ExpenseRecord& record = sheet.records[static_cast<std::size_t>(current_record)];
     console.set_cursor(2, 10);
     console.print("%2i", record.number);
-    write_text_field(console, 2, 31, record.date, DATE_SIZE - 1);
-    write_text_field(console, 3, 15, record.description, DESCRIPTION_SIZE - 1);
-    write_amount(console, 5, 4, record.total);
-    write_amount(console, 5, 13, record.other);
-    write_amount(console, 5, 22, record.tax_gst);
-    write_amount(console, 5, 31, record.pst);
+    for (const RecordField& field : RECORD_FIELDS) {
+        if (field.shown == FieldShown::Text) {
+            write_text_field(console, field.home, field_text(record, field.field), field.width);
+        } else {
+            write_amount(console, field.home, *field_amount(record, field.field));
+        }
+    }
     write_at(console, 6, 12, "< Esc to quit >");
     write_at(console, 7, 1, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
     write_at(console, 8, 1, "  PgUp,PgDn,Home,End to browse records ");

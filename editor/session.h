@@ -8,21 +8,9 @@
 #include <string>
 
 #include "console/screen.h"
+#include "editor/record_fields.h"
 #include "sheet/claim_details.h"
 #include "sheet/sheet.h"
-
-// The six editable fields of a record, in Tab order; after FIELD_PST comes FIELD_DATE.
-enum EditField : int16_t {
-    FIELD_DATE = 1,
-    FIELD_DESCRIPTION = 2,
-    FIELD_TOTAL = 3,
-    FIELD_OTHER = 4,
-    FIELD_TAX_GST = 5,
-    FIELD_PST = 6,
-};
-
-// The cell where a field's value begins on the main screen.
-Position field_home(EditField field);
 
 struct EditorState {
     int16_t current_record = 0;  // index 0-19 of the record on the screen
