@@ -48,19 +48,12 @@ bool ask(Console& console, const char* question) {
     console.set_cursor(8, 30);
     return console.ask_yes_no();
 }
-
-void back_to_record_one(Console& console, EditorState& state) {
-    state.current_record = 0;
-    console.set_cursor(2, 31);
-    state.active_field = FIELD_DATE;
-}
 }  // namespace
 
 CommandOutcome save_command(Console& console, Session& session) {
     save_with_message(console, session, SAVING_ON_F2, false);
     if (console.input_ended()) return {};
-    back_to_record_one(console, session.state);
-    return {};
+    return {AfterCommand::FirstRecord};
 }
 
 CommandOutcome quit_command(Console& console, Session& session) {
@@ -69,17 +62,13 @@ CommandOutcome quit_command(Console& console, Session& session) {
     if (save) {
         bool saved = save_with_message(console, session, SAVING_ON_ESC, true);
         if (console.input_ended()) return {};
-        if (!saved) {
-            back_to_record_one(console, session.state);
-            return {};
-        }
+        if (!saved) return {AfterCommand::FirstRecord};
     }
     bool leave = ask(console, EXIT_QUESTION);
     if (console.input_ended()) return {};
     if (leave) {
         console.reset_screen();
-        return {true, EXIT_DONE};
+        return {AfterCommand::End, EXIT_DONE};
     }
-    back_to_record_one(console, session.state);
-    return {};
+    return {AfterCommand::FirstRecord};
 }

@@ -118,7 +118,5 @@ CommandOutcome mileage_command(Console& console, Session& session) {
         write_mileage_line(console, session, miles);
     }
 
-    session.state.active_field = FIELD_DATE;
-    console.set_cursor(2, 31);
-    return {};
+    return {AfterCommand::DateField};
 }

@@ -78,7 +78,5 @@ CommandOutcome sales_tax_command(Console& console, Session& session) {
         console.ring_bell();
     }
 
-    console.set_cursor(2, 31);
-    session.state.active_field = FIELD_DATE;
-    return {};
+    return {AfterCommand::DateField};
 }

@@ -4,8 +4,16 @@
 #include "console/console.h"
 #include "editor/session.h"
 
+// Where the editor goes once a command is done; the editor takes that way in one place.
+enum class AfterCommand {
+    Stay,         // the cursor and the active field stay as the command left them
+    DateField,    // the date field of the current record
+    FirstRecord,  // record 1, its date field
+    End,          // the program ends with `status`
+};
+
 struct CommandOutcome {
-    bool ends = false;  // the program ends with `status`
+    AfterCommand next = AfterCommand::Stay;
     int status = 0;
 };
 
@@ -15,3 +23,6 @@ struct EditorCommand {
     KeyCode key;
     CommandAction action;
 };
+
+// Takes the way back a command's outcome names (End is left to the caller).
+void finish_command(Console& console, EditorState& state, const CommandOutcome& outcome);

@@ -12,27 +12,20 @@
 namespace {
 constexpr int16_t LAST_RECORD = RECORD_COUNT - 1;
 
-void to_date_field(Console& console, EditorState& state) {
-    Position home = field_home(FIELD_DATE);
-    console.set_cursor(home.row, home.column);
-    state.active_field = FIELD_DATE;
-}
-
 void next_record(Console& console, Session& session) {
     if (session.state.current_record < LAST_RECORD) ++session.state.current_record;
-    to_date_field(console, session.state);
+    finish_command(console, session.state, {AfterCommand::DateField});
 }
 void last_record(Console& console, Session& session) {
     session.state.current_record = LAST_RECORD;
-    to_date_field(console, session.state);
+    finish_command(console, session.state, {AfterCommand::DateField});
 }
 void previous_record(Console& console, Session& session) {
     if (session.state.current_record > 0) --session.state.current_record;
-    to_date_field(console, session.state);
+    finish_command(console, session.state, {AfterCommand::DateField});
 }
 void first_record(Console& console, Session& session) {
-    session.state.current_record = 0;
-    to_date_field(console, session.state);
+    finish_command(console, session.state, {AfterCommand::FirstRecord});
 }
 
 // One step between fields: where the cursor stood at the top of the pass decides the field
@@ -98,14 +91,28 @@ const EditorCommand* find_command(std::span<const EditorCommand> commands, KeyCo
 void start_editor(Console& console, Session& session) {
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
-    session.state.current_record = 0;
-    session.state.active_field = FIELD_DATE;
     session.state.typed_count = 0;
     session.state.decimals_count = 0;
-    Position home = field_home(FIELD_DATE);
-    console.set_cursor(home.row, home.column);
+    finish_command(console, session.state, {AfterCommand::FirstRecord});
 }
 }  // namespace
+
+void finish_command(Console& console, EditorState& state, const CommandOutcome& outcome) {
+    switch (outcome.next) {
+        case AfterCommand::FirstRecord:
+            state.current_record = 0;
+            [[fallthrough]];
+        case AfterCommand::DateField: {
+            Position home = field_home(FIELD_DATE);
+            console.set_cursor(home.row, home.column);
+            state.active_field = FIELD_DATE;
+            break;
+        }
+        case AfterCommand::Stay:
+        case AfterCommand::End:
+            break;
+    }
+}
 
 int run_editor(Console& console, Session& session, std::span<const EditorCommand> commands) {
     EditorState& state = session.state;
@@ -134,7 +141,8 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             loop_key->action(console, session);
         } else if (const EditorCommand* command = find_command(commands, key)) {
             CommandOutcome outcome = command->action(console, session);
-            if (outcome.ends) return outcome.status;
+            if (outcome.next == AfterCommand::End) return outcome.status;
+            finish_command(console, state, outcome);
         } else {
             console.ring_bell();
         }

@@ -64,14 +64,13 @@ void write_report(Console& console, Session& session, std::string_view extension
     }
 }
 
-// Every way out of the command ends here: record 1, its date field, the data file's name.
-void return_to_editor(Console& console, Session& session) {
+// Every way out of the command ends here: the main screen again under the data file's
+// name, and record 1's date field.
+CommandOutcome return_to_editor(Console& console, Session& session) {
     console.reset_screen();
     replace_extension(session.sheet.file_name, DEFAULT_EXTENSION);
     draw_main_screen(console, session.sheet.file_name);
-    session.state.current_record = 0;
-    session.state.active_field = FIELD_DATE;
-    console.set_cursor(2, 31);
+    return {AfterCommand::FirstRecord};
 }
 
 void ask_text(Console& console, const char* prompt, char* text, std::size_t room) {
@@ -150,6 +149,5 @@ CommandOutcome output_command(Console& console, Session& session) {
         write_report(console, session, ".CSV",
                      [&] { return write_csv_file(session.sheet, charset); });
     }
-    return_to_editor(console, session);
-    return {};
+    return return_to_editor(console, session);
 }

@@ -37,7 +37,7 @@ class Calc {
     template <typename Command>
     void run(Command command) {
         console_.discard_pending_input();
-        command(console_, *session_);
+        finish_command(console_, session_->state, command(console_, *session_));
     }
 
     Session& session() { return *session_; }

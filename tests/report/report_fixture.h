@@ -63,7 +63,7 @@ class Report {
     // As the editor loop runs a command: nothing pending when it starts.
     void run() {
         console_.discard_pending_input();
-        output_command(console_, *session_);
+        finish_command(console_, session_->state, output_command(console_, *session_));
     }
     void run_questionnaire() {
         console_.discard_pending_input();
