@@ -1,8 +1,6 @@
 // The record editor's table of commands. Adding a command is adding its line here.
 #include "app/commands.h"
 
-#include <array>
-
 #include "app/save_quit.h"
 #include "calc/mileage.h"
 #include "calc/sales_tax.h"
@@ -14,17 +12,20 @@ CommandOutcome about(Console& console, Session& session) {
     about_command(console, session.sheet, session.state.pass_cursor);
     return {};
 }
-
-constexpr std::array<EditorCommand, 6> COMMANDS{{
-    {KEY_F1, sales_tax_command},
-    {KEY_F2, save_command},
-    {KEY_F3, mileage_command},
-    {KEY_F4, output_command},
-    {KEY_F5, about},
-    {KEY_ESC, quit_command},
-}};
 }  // namespace
 
-std::span<const EditorCommand> editor_commands() {
-    return COMMANDS;
+std::vector<EditorCommand> editor_commands(SaveContext& save) {
+    auto with_save = [&save](auto command) {
+        return [&save, command](Console& console, Session& session) {
+            return command(console, session, save);
+        };
+    };
+    return {
+        {KEY_F1, sales_tax_command},
+        {KEY_F2, with_save(save_command)},
+        {KEY_F3, mileage_command},
+        {KEY_F4, output_command},
+        {KEY_F5, about},
+        {KEY_ESC, with_save(quit_command)},
+    };
 }

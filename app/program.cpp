@@ -55,9 +55,9 @@ int status_for(InputEnd end) {
 }
 
 // The terminal went away or the program was told to end: keep what was not saved.
-void keep_unsaved_work(const Session& session, ProgramIo& io) {
+void keep_unsaved_work(const Session& session, const SaveContext& saved, ProgramIo& io) {
     const std::string name = shown(session.sheet.file_name);
-    if (serialize_sheet(session.sheet) == session.stored_image) return;
+    if (serialize_sheet(session.sheet) == saved.stored_image) return;
     std::string copy_name;
     SaveOutcome copy = save_sheet_copy(session.sheet, copy_name);
     if (copy.result == SaveResult::Saved) {
@@ -115,6 +115,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
     }
 
+    SaveContext saved;
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
@@ -137,16 +138,14 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             console.write("\n");
             make_blank_sheet(sheet);
         }
-        session->stored_image = serialize_sheet(sheet);
-        session->before_rename = [&lock, &sheet](int fd) {
-            return lock.adopt(fd, sheet.file_name);
-        };
+        saved.stored_image = serialize_sheet(sheet);
+        saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
 
-        status = run_editor(console, *session, editor_commands());
+        status = run_editor(console, *session, editor_commands(saved));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 
     if (end == InputEnd::None) return status;
-    if (end != InputEnd::Break) keep_unsaved_work(*session, io);
+    if (end != InputEnd::Break) keep_unsaved_work(*session, saved, io);
     return status_for(end);
 }

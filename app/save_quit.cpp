@@ -17,8 +17,8 @@ constexpr const char* SAVE_FAILED = "Cannot save file: write error          ";
 // Writes the sheet with its saving message shown once the new file exists. Returns true
 // when the file is whole on disk; otherwise the user has seen why and pressed a key. Under
 // Esc the cursor waits at the start of each message, under F2 after it.
-bool save_with_message(Console& console, Session& session, const char* saving_format,
-                       bool cursor_back_to_start) {
+bool save_with_message(Console& console, Session& session, SaveContext& context,
+                       const char* saving_format, bool cursor_back_to_start) {
     std::string shown_name = screen_file_name(session.sheet.file_name);
     SaveHooks hooks;
     hooks.on_created = [&] {
@@ -26,12 +26,12 @@ bool save_with_message(Console& console, Session& session, const char* saving_fo
         console.print(saving_format, shown_name.c_str());
         if (cursor_back_to_start) console.set_cursor(8, 1);
     };
-    hooks.before_rename = [&session](int fd) {
-        return !session.before_rename || session.before_rename(fd);
+    hooks.before_rename = [&context](int fd) {
+        return !context.before_rename || context.before_rename(fd);
     };
     if (save_sheet(session.sheet, hooks).result == SaveResult::Saved) {
         // A later hang-up then knows there is nothing new to keep.
-        session.stored_image = serialize_sheet(session.sheet);
+        context.stored_image = serialize_sheet(session.sheet);
         return true;
     }
     console.set_cursor(8, 1);
@@ -50,17 +50,17 @@ bool ask(Console& console, const char* question) {
 }
 }  // namespace
 
-CommandOutcome save_command(Console& console, Session& session) {
-    save_with_message(console, session, SAVING_ON_F2, false);
+CommandOutcome save_command(Console& console, Session& session, SaveContext& context) {
+    save_with_message(console, session, context, SAVING_ON_F2, false);
     if (console.input_ended()) return {};
     return {AfterCommand::FirstRecord};
 }
 
-CommandOutcome quit_command(Console& console, Session& session) {
+CommandOutcome quit_command(Console& console, Session& session, SaveContext& context) {
     bool save = ask(console, SAVE_QUESTION);
     if (console.input_ended()) return {};
     if (save) {
-        bool saved = save_with_message(console, session, SAVING_ON_ESC, true);
+        bool saved = save_with_message(console, session, context, SAVING_ON_ESC, true);
         if (console.input_ended()) return {};
         if (!saved) return {AfterCommand::FirstRecord};
     }

@@ -1,6 +1,8 @@
 // What a command of the record editor looks like: one entry of the loop's table of keys.
 #pragma once
 
+#include <functional>
+
 #include "console/console.h"
 #include "editor/session.h"
 
@@ -17,7 +19,9 @@ struct CommandOutcome {
     int status = 0;
 };
 
-using CommandAction = CommandOutcome (*)(Console& console, Session& session);
+// A command gets the console and the editing session; what else it needs (the program's
+// lock on the sheet, say) the program binds in when it builds the table.
+using CommandAction = std::function<CommandOutcome(Console& console, Session& session)>;
 
 struct EditorCommand {
     KeyCode key;

@@ -1,11 +1,10 @@
-// The run's state, allocated once and owned by the program's entry: the sheet, the editor's
-// state, the values that live for the run, and the scratch text. Commands receive it whole.
+// The editing session, allocated once and owned by the program's entry: the sheet, the
+// editor's state, the values that live for the run, and the scratch text. Commands receive
+// it whole.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 
 #include "console/screen.h"
 #include "editor/record_fields.h"
@@ -37,10 +36,4 @@ struct Session {
     EditorState state;
     SessionValues values;
     char entry_text[ENTRY_TEXT_SIZE] = {};
-    // The sheet's stored bytes as last loaded or saved (empty for a new sheet never
-    // saved): what a hang-up compares against to decide whether there is work to keep.
-    std::string stored_image;
-    // Called with a finished file just before a save gives it the sheet's name, so the
-    // program's hold on the sheet moves with it; false abandons that save.
-    std::function<bool(int fd)> before_rename;
 };

@@ -4,7 +4,6 @@
 
 #include <stdlib.h>
 
-#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/save_quit.h"
 #include "console/console.h"
@@ -31,13 +31,6 @@ inline CommandOutcome about(Console& console, Session& session) {
     about_command(console, session.sheet, session.state.pass_cursor);
     return {};
 }
-
-// The commands these tests need; the others ring the bell like any unknown key.
-inline constexpr std::array<EditorCommand, 3> COMMANDS{{
-    {KEY_F2, save_command},
-    {KEY_F5, about},
-    {KEY_ESC, quit_command},
-}};
 
 inline constexpr KeyCode KEY_LEFT = -75, KEY_RIGHT = -77, KEY_INS = -82, KEY_DEL = -83;
 inline constexpr KeyCode KEY_F6 = -64, KEY_F10 = -68;
@@ -59,11 +52,13 @@ class Editor {
         return *this;
     }
     // Runs the editor until a command ends it or the scripted keys run out.
-    int run(std::span<const EditorCommand> commands = COMMANDS) {
+    int run(std::span<const EditorCommand> commands) {
         return run_editor(console_, *session_, commands);
     }
+    int run() { return run(commands_); }
 
     Session& session() { return *session_; }
+    SaveContext& save_context() { return save_; }
     ExpenseSheet& sheet() { return session_->sheet; }
     ExpenseRecord& record(int index) { return session_->sheet.records[index]; }
     EditorState& state() { return session_->state; }
@@ -82,6 +77,13 @@ class Editor {
     MemoryTerminal terminal_;
     Console console_;
     std::unique_ptr<Session> session_ = std::make_unique<Session>();
+    SaveContext save_;
+    // The commands these tests need; the others ring the bell like any unknown key.
+    std::vector<EditorCommand> commands_{
+        {KEY_F2, [this](Console& c, Session& s) { return save_command(c, s, save_); }},
+        {KEY_F5, about},
+        {KEY_ESC, [this](Console& c, Session& s) { return quit_command(c, s, save_); }},
+    };
 };
 
 // A folder of its own for each test that writes files.

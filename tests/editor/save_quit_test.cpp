@@ -32,7 +32,7 @@ TEST(SaveCommand, NewSheetWritesTheBlankFileAndShowsRecordOne) {
     std::string bytes = file_bytes(dir / "TRIP.FLW");
     EXPECT_EQ(bytes.size(), 1411u);
     EXPECT_EQ(bytes, serialize_sheet(editor.sheet()));
-    EXPECT_EQ(editor.session().stored_image, bytes);
+    EXPECT_EQ(editor.save_context().stored_image, bytes);
     EXPECT_EQ(editor.row(2), RECORD_ONE_ROW_2);
     // The saving message showed the whole path: only the columns of the status line are
     // written back.
@@ -63,7 +63,7 @@ struct SeenAtRename {
 };
 
 void watch_rename(Editor& editor, SeenAtRename& seen) {
-    editor.session().before_rename = [&editor, &seen](int) {
+    editor.save_context().before_rename = [&editor, &seen](int) {
         seen = {editor.row(8, 1, 80), editor.cursor()};
         return true;
     };
@@ -164,7 +164,7 @@ class FailedSave : public ::testing::Test {
     void expect_sheet_kept() {
         EXPECT_STREQ(editor_.record(2).description, "Dinner");
         EXPECT_EQ(serialize_sheet(editor_.sheet()), kept_);
-        EXPECT_EQ(editor_.session().stored_image, "");
+        EXPECT_EQ(editor_.save_context().stored_image, "");
         EXPECT_FALSE(exists(dir_.path() + "/missing"));
     }
     TempDir dir_;
@@ -214,11 +214,11 @@ TEST_F(FailedSave, EscDoesNotAskTheExitQuestion) {
 
 TEST_F(FailedSave, RefusedRenameIsAFailedSave) {
     editor_.session().sheet.file_name = dir_ / "TRIP.FLW";
-    editor_.session().before_rename = [](int) { return false; };
+    editor_.save_context().before_rename = [](int) { return false; };
     editor_.keys({KEY_F2}).run();
     EXPECT_EQ(editor_.row(8, 1, 39), "Cannot save file: write error          ");
     EXPECT_FALSE(exists(dir_ / "TRIP.FLW"));
-    EXPECT_EQ(editor_.session().stored_image, "");
+    EXPECT_EQ(editor_.save_context().stored_image, "");
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         load_sheet(session->sheet);
         unlink(SHEET_NAME);
     }
-    session->stored_image = serialize_sheet(session->sheet);
+    SaveContext saved;
+    saved.stored_image = serialize_sheet(session->sheet);
     check_record_view(session->sheet);
 
     WatchingTerminal terminal(
@@ -233,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 32) terminal.end_stream();
 
     Console console(terminal);
-    run_editor(console, *session, editor_commands());
+    run_editor(console, *session, editor_commands(saved));
     terminal.check_step();
 
     if (terminal.sheet_at_end()) {
@@ -242,9 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(serialize_sheet(session->sheet) == *terminal.sheet_at_end());
         FUZZ_CHECK(files_in(".") == terminal.files_at_end());
     }
-    std::string saved;
-    if (session->sheet.file_name == SHEET_NAME && fuzz::read_file(SHEET_NAME, saved)) {
-        FUZZ_CHECK(saved == session->stored_image);
+    std::string on_disk;
+    if (session->sheet.file_name == SHEET_NAME && fuzz::read_file(SHEET_NAME, on_disk)) {
+        FUZZ_CHECK(on_disk == saved.stored_image);
     }
     return 0;
 }
