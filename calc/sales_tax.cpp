@@ -4,24 +4,13 @@
 
 #include <cmath>
 
+#include "console/menu_choice.h"
+
 namespace {
 
 // The GST is fixed at 7 percent: a tax-included amount is divided by 107 and times 7.
 constexpr double GST_DIVISOR = 107;
 constexpr double GST_FACTOR = 7;
-
-// Waits for A, B or C (either case) and returns it, or 0 once input has ended. Each raw
-// code is judged by itself, so a key without a character rings for its leading 0 and its
-// scan code is then taken like a character (F7's 65 chooses A).
-int read_menu_choice(Console& console) {
-    for (;;) {
-        int code = console.read_raw_key();
-        if (console.input_ended()) return 0;
-        if (code >= 'a' && code <= 'z') code -= 32;
-        if (code == 'A' || code == 'B' || code == 'C') return code;
-        console.ring_bell();
-    }
-}
 
 // Reads the rate typed after `prompt` into the run's tax rate. False once input has
 // ended, so a missing answer changes no record.
@@ -38,6 +27,32 @@ double tax_included(double amount, double rate) {
     return amount / (rate + 100) * rate;
 }
 
+void one_tax(double taxed, double rate, double& tax_gst, double&) {
+    tax_gst = tax_included(taxed, rate);
+}
+void gst_and_pst(double taxed, double rate, double& tax_gst, double& pst) {
+    pst = tax_included(taxed, rate);
+    tax_gst = (taxed - pst) / GST_DIVISOR * GST_FACTOR;
+}
+void gst_only(double taxed, double, double& tax_gst, double&) {
+    tax_gst = taxed / GST_DIVISOR * GST_FACTOR;
+}
+
+// The menu's choices: the letter, the rate asked for (none for GST only) with the column
+// its answer is typed at, and how the tax-included amount is split.
+struct TaxChoice {
+    char letter;
+    const char* rate_prompt;
+    int answer_column;
+    void (*split)(double taxed, double rate, double& tax_gst, double& pst);
+};
+
+constexpr TaxChoice CHOICES[] = {
+    {'A', "Enter sales tax rate:                 ", 23, one_tax},
+    {'B', "Enter PST rate:                       ", 17, gst_and_pst},
+    {'C', nullptr, 0, gst_only},
+};
+
 }  // namespace
 
 CommandOutcome sales_tax_command(Console& console, Session& session) {
@@ -45,13 +60,12 @@ CommandOutcome sales_tax_command(Console& console, Session& session) {
     console.write("    A=One tax  B=GST+PST  C=GST only   \n");
     console.write("                                       ");
     console.set_cursor(8, 1);
-    int choice = read_menu_choice(console);
-    if (choice == 0) return {};
-
-    if (choice == 'A' && !read_rate(console, session, "Enter sales tax rate:                 ", 23))
+    const TaxChoice* choice = read_menu_entry(console, CHOICES);
+    if (choice == nullptr) return {};
+    if (choice->rate_prompt &&
+        !read_rate(console, session, choice->rate_prompt, choice->answer_column)) {
         return {};
-    if (choice == 'B' && !read_rate(console, session, "Enter PST rate:                       ", 17))
-        return {};
+    }
 
     ExpenseRecord& record = session.sheet.records[session.state.current_record];
     const double taxed = record.total - record.other;
@@ -59,16 +73,9 @@ CommandOutcome sales_tax_command(Console& console, Session& session) {
     double tax_gst = 0;
     double pst = 0;
     // A rate of -100 (as held in single precision) would divide by zero.
-    bool valid = choice == 'C' || session.values.tax_rate != -100.0f;
+    bool valid = !choice->rate_prompt || session.values.tax_rate != -100.0f;
     if (valid) {
-        if (choice == 'A') {
-            tax_gst = tax_included(taxed, rate);
-        } else if (choice == 'B') {
-            pst = tax_included(taxed, rate);
-            tax_gst = (taxed - pst) / GST_DIVISOR * GST_FACTOR;
-        } else {
-            tax_gst = taxed / GST_DIVISOR * GST_FACTOR;
-        }
+        choice->split(taxed, rate, tax_gst, pst);
         valid = std::isfinite(tax_gst) && std::isfinite(pst);
     }
     if (valid) {

@@ -7,28 +7,13 @@
 
 #include <cstring>
 
+#include "console/menu_choice.h"
 #include "editor/main_screen.h"
 #include "report/claim_form.h"
 #include "report/csv_file.h"
 #include "text/safe_file.h"
 
 namespace {
-
-constexpr const char* MENU =
-    "Type of output desired:\n\na) Expense claim form\nb) Comma delimited (separated) format\n";
-
-// Waits for A or B (either case) and returns it, or 0 once input has ended. Each raw code
-// is judged by itself: a key without a character rings for its leading 0 and its scan
-// code is then taken like a character.
-int read_output_choice(Console& console) {
-    for (;;) {
-        int code = console.read_raw_key();
-        if (console.input_ended()) return 0;
-        if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-        if (code == 'A' || code == 'B') return code;
-        console.ring_bell();
-    }
-}
 
 // The same file under two names: the same name, or one a link to the other.
 bool same_file(const std::string& a, const std::string& b) {
@@ -76,6 +61,37 @@ CommandOutcome return_to_editor(Console& console, Session& session) {
 void ask_text(Console& console, const char* prompt, char* text, std::size_t room) {
     console.write(prompt);
     console.read_line(text, room);
+}
+
+void claim_form_output(Console& console, Session& session, Charset charset) {
+    ask_claim_details(console, session);
+    if (console.input_ended()) return;
+    console.reset_screen();
+    write_report(console, session, ".TXT",
+                 [&] { return write_claim_form(session.sheet, session.values.claim, charset); });
+}
+
+void csv_output(Console& console, Session& session, Charset charset) {
+    write_report(console, session, ".CSV", [&] { return write_csv_file(session.sheet, charset); });
+}
+
+// The menu's entries, in the order shown. Adding a format is adding its line here.
+struct OutputEntry {
+    char letter;  // upper case; shown in lower case, typed in either
+    const char* label;
+    void (*write)(Console& console, Session& session, Charset charset);
+};
+
+constexpr OutputEntry OUTPUTS[] = {
+    {'A', "Expense claim form", claim_form_output},
+    {'B', "Comma delimited (separated) format", csv_output},
+};
+
+void show_menu(Console& console) {
+    console.write("Type of output desired:\n\n");
+    for (const OutputEntry& entry : OUTPUTS) {
+        console.print("%c) %s\n", entry.letter - 'A' + 'a', entry.label);
+    }
 }
 
 }  // namespace
@@ -134,20 +150,9 @@ void ask_claim_details(Console& console, Session& session) {
 
 CommandOutcome output_command(Console& console, Session& session) {
     console.reset_screen();
-    console.write(MENU);
-    const int choice = read_output_choice(console);
-    const Charset charset = console.charset();
-    if (choice == 'A') {
-        ask_claim_details(console, session);
-        if (!console.input_ended()) {
-            console.reset_screen();
-            write_report(console, session, ".TXT", [&] {
-                return write_claim_form(session.sheet, session.values.claim, charset);
-            });
-        }
-    } else if (choice == 'B') {
-        write_report(console, session, ".CSV",
-                     [&] { return write_csv_file(session.sheet, charset); });
+    show_menu(console);
+    if (const OutputEntry* entry = read_menu_entry(console, OUTPUTS)) {
+        entry->write(console, session, console.charset());
     }
     return return_to_editor(console, session);
 }
