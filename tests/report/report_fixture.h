@@ -2,17 +2,14 @@
 // scripted keys and typed answers, and every screen the user was shown while waiting.
 #pragma once
 
-#include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "console/console.h"
 #include "console/memory_terminal.h"
-#include "editor/session.h"
 #include "report/output_menu.h"
-#include "sheet/sheet.h"
+#include "tests/support/session_fixture.h"
 
 namespace report_test {
 
@@ -31,25 +28,14 @@ class RecordingTerminal : public MemoryTerminal {
     std::vector<Screen> shown_;
 };
 
-class Report {
+class Report : public test_support::SessionFixture<Report, RecordingTerminal> {
   public:
     explicit Report(std::string file_name = "TRIP.FLW",
                     MemoryTerminal::Lines lines = MemoryTerminal::Lines::Keyboard)
-        : terminal_(TerminalSize{25, 80}, lines), console_(terminal_) {
-        make_blank_sheet(session_->sheet);
-        session_->sheet.file_name = std::move(file_name);
-        console_.reset_screen();
+        : SessionFixture(std::move(file_name), TerminalSize{25, 80}, lines) {
+        console().reset_screen();
     }
 
-    Report& keys(std::initializer_list<KeyCode> keys) {
-        terminal_.press(keys);
-        return *this;
-    }
-    // Typed byte for byte: "\r" is Enter.
-    Report& text(std::string_view text) {
-        terminal_.type(text);
-        return *this;
-    }
     // The five answers, each ended with Enter.
     Report& answers(std::string_view name, std::string_view company, std::string_view date,
                     std::string_view purpose, std::string_view expenses) {
@@ -61,47 +47,34 @@ class Report {
     }
 
     // As the editor loop runs a command: nothing pending when it starts.
-    void run() {
-        console_.discard_pending_input();
-        finish_command(console_, session_->state, output_command(console_, *session_));
-    }
+    void run() { run_command(output_command); }
     void run_questionnaire() {
-        console_.discard_pending_input();
-        ask_claim_details(console_, *session_);
+        console().discard_pending_input();
+        ask_claim_details(console(), session());
     }
 
     // Whether some screen shown during the run had `text` at the start of row `row`.
     bool showed(int row, std::string_view text) const {
-        for (const Screen& s : terminal_.shown()) {
+        for (const Screen& s : terminal().shown()) {
             if (s.row_text(row).compare(0, text.size(), text) == 0) return true;
         }
         return false;
     }
     // The row (trailing blanks dropped) of the last screen shown.
     std::string last_shown_row(int row) const {
-        if (terminal_.shown().empty()) return {};
-        std::string r = terminal_.shown().back().row_text(row);
+        if (terminal().shown().empty()) return {};
+        std::string r = terminal().shown().back().row_text(row);
         r.erase(r.find_last_not_of(' ') + 1);
         return r;
     }
+    // The whole row, trailing blanks dropped.
     std::string row(int r) const {
-        std::string text = console_.screen().row_text(r);
+        std::string text = console().screen().row_text(r);
         text.erase(text.find_last_not_of(' ') + 1);
         return text;
     }
 
-    Session& session() { return *session_; }
-    ExpenseSheet& sheet() { return session_->sheet; }
-    ClaimDetails& claim() { return session_->values.claim; }
-    EditorState& state() { return session_->state; }
-    Console& console() { return console_; }
-    RecordingTerminal& terminal() { return terminal_; }
-    long bells() const { return console_.screen().bell_count(); }
-
-  private:
-    RecordingTerminal terminal_;
-    Console console_;
-    std::unique_ptr<Session> session_ = std::make_unique<Session>();
+    ClaimDetails& claim() { return session().values.claim; }
 };
 
 }  // namespace report_test
