@@ -1,5 +1,4 @@
-// The whole program behind main(): the command line, the sheet loaded or started anew, the
-// lock that keeps a second Fernlowe off it, the editor, and how the run ends. When the
+// The whole program behind main(): start-up, the editor, and how the run ends. When the
 // terminal goes away with work unsaved, a copy of the sheet is kept beside the data file.
 #include "app/program.h"
 
@@ -17,32 +16,6 @@
 #include "sheet/sheet_file.h"
 
 namespace {
-constexpr const char* USAGE = "\nUsage: FLOWE <filename>\n";
-constexpr const char* HELP =
-    "Usage: FLOWE <filename>\n"
-    "\n"
-    "Fernlowe keeps the travel expenses of one trip: twenty expense records and the\n"
-    "odometer reading at the start, in one data file (FILENAME.FLW when the name has no\n"
-    "extension). It shows one record at a time; the keys are listed on its screen:\n"
-    "  PgUp PgDn Up Down Home End   browse the records\n"
-    "  Tab Shift+Tab Enter          move between the fields; type to fill them\n"
-    "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
-    "  Esc                          save and quit\n"
-    "\n"
-    "Options: --help (this text), --version.\n";
-constexpr const char* VERSION = "Fernlowe 1.2\n";
-
-// A name as written in a plain message: a control byte in it (a file name may hold any)
-// must not steer the terminal, so it shows as '?'.
-std::string shown(const std::string& name) {
-    std::string out = name;
-    for (char& c : out) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) c = '?';
-    }
-    return out;
-}
-
 int status_for(InputEnd end) {
     switch (end) {
         case InputEnd::Terminate:
@@ -70,50 +43,12 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved, Program
 }  // namespace
 
 int run_program(std::span<const std::string> args, ProgramIo& io) {
-    if (args.size() != 1) {
-        io.write_out(USAGE);
-        return EXIT_USAGE;
-    }
-    if (args[0] == "--help") {
-        io.write_out(HELP);
-        return EXIT_DONE;
-    }
-    if (args[0] == "--version") {
-        io.write_out(VERSION);
-        return EXIT_DONE;
-    }
-
     // All the run's state, allocated once.
     auto session = std::make_unique<Session>();
     ExpenseSheet& sheet = session->sheet;
-    sheet.file_name = resolve_file_name(args[0]);
-
     SheetLock lock;
-    bool is_new = false;
-    LoadOutcome loaded = load_sheet(sheet);
-    switch (loaded.result) {
-        case LoadResult::NotASheetFile:
-            io.write_out("\a");
-            io.write_out("This is not a Fernlowe file\n");
-            return EXIT_NOT_A_SHEET;
-        case LoadResult::CannotRead:
-            // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown(sheet.file_name) + ": " +
-                         std::strerror(loaded.error) + "\n");
-            return EXIT_CANNOT_OPEN;
-        case LoadResult::CannotOpen:
-            is_new = true;
-            break;
-        case LoadResult::Loaded: {
-            LockOutcome locked = lock.acquire(sheet.file_name);
-            if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown(sheet.file_name) + " is open in another Fernlowe (process " +
-                             std::to_string(locked.holder) + ")\n");
-                return EXIT_SHEET_IN_USE;
-            }
-            break;
-        }
-    }
+    StartupOutcome start = start_up(args, io, sheet, lock);
+    if (start.ends) return start.status;
 
     SaveContext saved;
     InputEnd end = InputEnd::None;
@@ -127,16 +62,10 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         Console console(*terminal);
 
-        if (is_new) {
-            console.write("\nUnable to open " + utf8_to_cp437_lossy(sheet.file_name) +
-                          "\nIs it a new file? (Y/N)");
-            bool yes = console.ask_yes_no();
-            if (console.input_ended()) return status_for(console.input_end());
-            if (!yes) return EXIT_CANNOT_OPEN;
-            // The question stays on the user's normal screen after the run: end its line,
-            // so what the shell writes next starts on a line of its own.
-            console.write("\n");
-            make_blank_sheet(sheet);
+        if (start.is_new) {
+            NewSheetAnswer answer = ask_new_sheet(console, sheet);
+            if (answer == NewSheetAnswer::InputEnded) return status_for(console.input_end());
+            if (answer == NewSheetAnswer::No) return EXIT_CANNOT_OPEN;
         }
         saved.stored_image = serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };

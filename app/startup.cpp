@@ -1,7 +1,28 @@
-// Start-up: the data file's name from the command line.
+// Start-up: the command line, the data file's name, the sheet loaded and locked or found
+// missing, and the new-file question.
 #include "app/startup.h"
 
-#include "sheet/sheet.h"
+#include <cstring>
+
+#include "app/exit_status.h"
+#include "sheet/sheet_file.h"
+
+namespace {
+constexpr const char* USAGE = "\nUsage: FLOWE <filename>\n";
+constexpr const char* HELP =
+    "Usage: FLOWE <filename>\n"
+    "\n"
+    "Fernlowe keeps the travel expenses of one trip: twenty expense records and the\n"
+    "odometer reading at the start, in one data file (FILENAME.FLW when the name has no\n"
+    "extension). It shows one record at a time; the keys are listed on its screen:\n"
+    "  PgUp PgDn Up Down Home End   browse the records\n"
+    "  Tab Shift+Tab Enter          move between the fields; type to fill them\n"
+    "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
+    "  Esc                          save and quit\n"
+    "\n"
+    "Options: --help (this text), --version.\n";
+constexpr const char* VERSION = "Fernlowe 1.2\n";
+}  // namespace
 
 std::string resolve_file_name(std::string_view argument) {
     std::string name(argument);
@@ -16,4 +37,71 @@ std::string resolve_file_name(std::string_view argument) {
     }
     if (!has_point) name += DEFAULT_EXTENSION;
     return name;
+}
+
+// A name as written in a plain message: a control byte in it (a file name may hold any)
+// must not steer the terminal, so it shows as '?'.
+std::string shown(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = '?';
+    }
+    return out;
+}
+
+StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
+                        SheetLock& lock) {
+    if (args.size() != 1) {
+        io.write_out(USAGE);
+        return {true, EXIT_USAGE};
+    }
+    if (args[0] == "--help") {
+        io.write_out(HELP);
+        return {true, EXIT_DONE};
+    }
+    if (args[0] == "--version") {
+        io.write_out(VERSION);
+        return {true, EXIT_DONE};
+    }
+
+    sheet.file_name = resolve_file_name(args[0]);
+
+    LoadOutcome loaded = load_sheet(sheet);
+    switch (loaded.result) {
+        case LoadResult::NotASheetFile:
+            io.write_out("\a");
+            io.write_out("This is not a Fernlowe file\n");
+            return {true, EXIT_NOT_A_SHEET};
+        case LoadResult::CannotRead:
+            // It exists: a blank sheet in its place would replace it at the next save.
+            io.write_out("\nUnable to open " + shown(sheet.file_name) + ": " +
+                         std::strerror(loaded.error) + "\n");
+            return {true, EXIT_CANNOT_OPEN};
+        case LoadResult::CannotOpen:
+            return {false, EXIT_DONE, true};
+        case LoadResult::Loaded: {
+            LockOutcome locked = lock.acquire(sheet.file_name);
+            if (locked.result == LockResult::HeldByOther) {
+                io.write_out(shown(sheet.file_name) + " is open in another Fernlowe (process " +
+                             std::to_string(locked.holder) + ")\n");
+                return {true, EXIT_SHEET_IN_USE};
+            }
+            break;
+        }
+    }
+    return {};
+}
+
+NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
+    console.write("\nUnable to open " + utf8_to_cp437_lossy(sheet.file_name) +
+                  "\nIs it a new file? (Y/N)");
+    bool yes = console.ask_yes_no();
+    if (console.input_ended()) return NewSheetAnswer::InputEnded;
+    if (!yes) return NewSheetAnswer::No;
+    // The question stays on the user's normal screen after the run: end its line,
+    // so what the shell writes next starts on a line of its own.
+    console.write("\n");
+    make_blank_sheet(sheet);
+    return NewSheetAnswer::Yes;
 }

@@ -1,12 +1,35 @@
-// Start-up: the command line, the sheet's name, loading it or starting a new one.
+// Start-up: the command line, the sheet's name, loading it (and locking it) or starting a
+// new one once the user says so.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "app/program.h"
+#include "app/sheet_lock.h"
 #include "console/console.h"
-#include "editor/session.h"
+#include "sheet/sheet.h"
 
 // The data file's name from the argument: the final path component upper-cased (a-z only),
 // ".FLW" appended when that component holds no '.'.
 std::string resolve_file_name(std::string_view argument);
+
+// A name as written in a plain message: a control byte in it shows as '?'.
+std::string shown(const std::string& name);
+
+struct StartupOutcome {
+    bool ends = false;  // the program ends now with `status`; its message is written
+    int status = 0;
+    bool is_new = false;  // no such file: ask_new_sheet comes once a terminal is open
+};
+
+// Usage, --help and --version end the program here. Otherwise the sheet's name is
+// resolved into `sheet` and the sheet loaded and held by `lock`, or found missing.
+StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
+                        SheetLock& lock);
+
+enum class NewSheetAnswer { Yes, No, InputEnded };
+
+// The new-file question for a missing sheet; on yes the sheet is made blank.
+NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet);
