@@ -7,13 +7,6 @@
 #include "editor/main_screen.h"
 #include "report/output_menu.h"
 
-namespace {
-CommandOutcome about(Console& console, Session& session) {
-    about_command(console, session.sheet, session.state.pass_cursor);
-    return {};
-}
-}  // namespace
-
 std::vector<EditorCommand> editor_commands(SaveContext& save) {
     auto with_save = [&save](auto command) {
         return [&save, command](Console& console, Session& session) {
@@ -21,11 +14,8 @@ std::vector<EditorCommand> editor_commands(SaveContext& save) {
         };
     };
     return {
-        {KEY_F1, sales_tax_command},
-        {KEY_F2, with_save(save_command)},
-        {KEY_F3, mileage_command},
-        {KEY_F4, output_command},
-        {KEY_F5, about},
-        {KEY_ESC, with_save(quit_command)},
+        {KEY_F1, sales_tax_command}, {KEY_F2, with_save(save_command)},
+        {KEY_F3, mileage_command},   {KEY_F4, output_command},
+        {KEY_F5, about_command},     {KEY_ESC, with_save(quit_command)},
     };
 }

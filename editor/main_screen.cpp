@@ -87,10 +87,12 @@ void show_about(Console& console) {
     wait_for_key(console);
 }
 
-void about_command(Console& console, const ExpenseSheet& sheet, Position position) {
+CommandOutcome about_command(Console& console, Session& session) {
+    Position position = session.state.pass_cursor;
     console.reset_screen();
     show_about(console);
     console.reset_screen();
-    draw_main_screen(console, sheet.file_name);
+    draw_main_screen(console, session.sheet.file_name);
     console.set_cursor(position.row, position.column);
+    return {};
 }

@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "editor/command.h"
 #include "sheet/sheet.h"
 
 void draw_main_screen(Console& console, std::string_view file_name);
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record);
 void show_about(Console& console);
-void about_command(Console& console, const ExpenseSheet& sheet, Position position);
+// F5: the about box on a cleared screen until a key, then the main screen again with the
+// cursor where it stood at the top of the pass.
+CommandOutcome about_command(Console& console, Session& session);
 
 // A file name (UTF-8 bytes, as it came from the command line) as the screen shows it, whole:
 // code page 437, '?' for what the code page lacks and for control characters.

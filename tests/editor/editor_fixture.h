@@ -17,11 +17,6 @@
 
 namespace editor_test {
 
-inline CommandOutcome about(Console& console, Session& session) {
-    about_command(console, session.sheet, session.state.pass_cursor);
-    return {};
-}
-
 inline constexpr KeyCode KEY_LEFT = -75, KEY_RIGHT = -77, KEY_INS = -82, KEY_DEL = -83;
 inline constexpr KeyCode KEY_F6 = -64, KEY_F10 = -68;
 
@@ -42,7 +37,7 @@ class Editor : public test_support::SessionFixture<Editor> {
     // The commands these tests need; the others ring the bell like any unknown key.
     std::vector<EditorCommand> commands_{
         {KEY_F2, [this](Console& c, Session& s) { return save_command(c, s, save_); }},
-        {KEY_F5, about},
+        {KEY_F5, about_command},
         {KEY_ESC, [this](Console& c, Session& s) { return quit_command(c, s, save_); }},
     };
 };
