@@ -33,7 +33,10 @@ int encode(const SaveOutcome& o) {
     return static_cast<int>(o.result) * 64 + (o.error < 64 ? o.error : 63);
 }
 int encode(SaveResult result, int error) {
-    return encode(SaveOutcome{result, error, -1});
+    SaveOutcome outcome;
+    outcome.result = result;
+    outcome.error = error;
+    return encode(outcome);
 }
 
 class ScopedUmask {
