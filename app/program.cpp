@@ -83,6 +83,12 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         return EXIT_DONE;
     }
 
+    if (names_a_folder(args[0])) {
+        io.write_out("\a");
+        io.write_out("This is not a Fernlowe file: " + shown(args[0]) + " names a folder\n");
+        return EXIT_NOT_A_SHEET;
+    }
+
     // All the run's state, allocated once.
     auto session = std::make_unique<Session>();
     ExpenseSheet& sheet = session->sheet;
@@ -111,9 +117,12 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
                              std::to_string(locked.holder) + ")\n");
                 return EXIT_SHEET_IN_USE;
             }
+            session->stored_file = loaded.stamp;
             break;
         }
     }
+    // Saves killed earlier leave their temporaries: the ones no save holds now go.
+    remove_stale_temporaries(sheet.file_name);
 
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;

@@ -17,3 +17,7 @@ std::string resolve_file_name(std::string_view argument) {
     if (!has_point) name += DEFAULT_EXTENSION;
     return name;
 }
+
+bool names_a_folder(std::string_view argument) {
+    return !argument.empty() && argument.back() == '/';
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "sheet/safe_file.h"
 #include "sheet/sheet.h"
 
 // The six editable fields of a record, in Tab order; after FIELD_PST comes FIELD_DATE.
@@ -61,6 +62,9 @@ struct Session {
     // The sheet's stored bytes as last loaded or saved (empty for a new sheet never
     // saved): what a hang-up compares against to decide whether there is work to keep.
     std::string stored_image;
+    // The file the sheet was last loaded from or saved to (none for a new sheet never
+    // saved): a save asks before it replaces any other file under the sheet's name.
+    FileStamp stored_file;
     // Called with a finished file just before a save gives it the sheet's name, so the
     // program's hold on the sheet moves with it; false abandons that save.
     std::function<bool(int fd)> before_rename;

@@ -1,15 +1,18 @@
 // F4: the output menu, the claim questionnaire, and a report written beside the data file
 // under the data file's base name. The report replaces an earlier one only once it is
-// whole on disk, and it never takes the data file's own name.
+// whole on disk; it never takes the data file's own name, nor a file another Fernlowe
+// holds as its sheet.
 #include "report/output_menu.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "editor/main_screen.h"
 #include "report/claim_form.h"
 #include "report/csv_file.h"
+#include "sheet/file_holder.h"
 #include "sheet/safe_file.h"
 
 namespace {
@@ -57,6 +60,14 @@ void write_report(Console& console, Session& session, std::string_view extension
         report_failure(console, "Unable to open %s\n", output_name);
         return;
     }
+    // A report over a sheet another Fernlowe edits would be lost at that editor's save.
+    long holder = file_holder(output_name);
+    if (holder != 0 && holder != static_cast<long>(getpid())) {
+        console.print("%s is open in another Fernlowe (process %ld)\n",
+                      screen_file_name(output_name).c_str(), holder);
+        wait_for_key(console);
+        return;
+    }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
@@ -86,8 +97,9 @@ void replace_extension(std::string& file_name, std::string_view extension) {
     std::size_t start = file_name.rfind('/');
     start = start == std::string::npos ? 0 : start + 1;
     while (start < file_name.size() && file_name[start] == '.') ++start;
-    std::size_t point = file_name.find('.', start);
-    if (point != std::string::npos) file_name.erase(point);
+    // The extension follows the last point: TRIP.2024.FLW keeps TRIP.2024 as its base.
+    std::size_t point = file_name.rfind('.');
+    if (point != std::string::npos && point >= start) file_name.erase(point);
     file_name += extension;
 }
 

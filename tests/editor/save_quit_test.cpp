@@ -92,6 +92,7 @@ TEST_F(InFolder, SavingMessages) {
     EXPECT_EQ(seen.cursor, (Position{8, 40}));
 
     Editor esc("TRIP.FLW");
+    esc.session().stored_file = file_stamp("TRIP.FLW");  // as when it was loaded
     watch_rename(esc, seen);
     esc.keys({KEY_ESC, 'Y', 'N'}).run();
     EXPECT_EQ(seen.row_8.substr(0, 34), "          Saving TRIP.FLW         ");
