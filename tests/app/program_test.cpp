@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,9 +156,30 @@ TEST_F(ProgramTest, NotASheetFileIsLeftAlone) {
 TEST_F(ProgramTest, NamesThatAreNotFilesAreNotSheets) {
     ASSERT_EQ(mkfifo(path("PIPE.FLW").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(path("DIR.FLW").c_str(), 0700), 0);
+    // A socket cannot even be opened.
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socket_name = path("SOCK.FLW");
+    ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_name.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     // Nobody writes to the FIFO: opening it for reading must not wait for a writer.
-    EXPECT_EQ(run({path("pipe")}, false), 3);
-    EXPECT_EQ(run({path("dir")}, false), 3);
+    for (const char* name : {"pipe", "dir", "sock"}) {
+        out_.clear();
+        EXPECT_EQ(run({path(name)}, false), 3) << name;
+        EXPECT_EQ(out_, "\aThis is not a Fernlowe file\n") << name;
+    }
+    close(sock);
+}
+
+TEST_F(ProgramTest, NameEndingInASlashIsRefusedAndMakesNoHiddenFile) {
+    ASSERT_EQ(mkdir(path("trips").c_str(), 0700), 0);
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trips/")}), 3);
+    EXPECT_EQ(out_, "\aThis is not a Fernlowe file: " + path("trips/") + " names a folder\n");
+    EXPECT_FALSE(exists(path("trips/.FLW")));
 }
 
 TEST_F(ProgramTest, NewFileQuestion) {
