@@ -339,6 +339,10 @@ struct SaveCheckCase {
     const char* untouched;  // a file that must keep OTHER_WORK ("" none)
 };
 
+void PrintTo(const SaveCheckCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 const std::string OTHER_WORK = "FLW another program's work";
 
 class SaveChecks : public ProgramTest, public testing::WithParamInterface<SaveCheckCase> {
