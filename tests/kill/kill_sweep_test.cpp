@@ -142,14 +142,45 @@ std::vector<std::string> others_in(const test_files::TempDir& dir, const std::st
     return out;
 }
 
-TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
+// The two sheets a sweep saves in turn, in a scratch folder.
+struct SweepSheets {
     test_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const std::string name = dir / "TRIP.FLW";
-    const ExpenseSheet a = sheet_a(name);
-    const ExpenseSheet b = sheet_b(name);
-    const std::string a_bytes = serialize_sheet(a);
-    const std::string b_bytes = serialize_sheet(b);
+    std::string name = dir / "TRIP.FLW";
+    ExpenseSheet a = sheet_a(name);
+    ExpenseSheet b = sheet_b(name);
+    std::string a_bytes = serialize_sheet(a);
+    std::string b_bytes = serialize_sheet(b);
+};
+
+// One save in a child, killed `delay` microseconds after it reached `anchor` (or stopped at
+// `stop_at`): whether it reached the anchor, and how it ended.
+struct KilledSave {
+    bool reached = false;
+    int status = 0;
+    bool ok() const {
+        return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+               (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+};
+KilledSave kill_a_save(const ExpenseSheet& next, SharedProgress& progress, int stop_at, int anchor,
+                       double delay) {
+    KilledSave killed;
+    progress.step.store(FORKED);
+    pid_t pid = fork();
+    if (pid < 0) return killed;
+    if (pid == 0) saving_child(next, progress, stop_at);
+    killed.reached = spin_until(progress, anchor);
+    spin_for(delay);
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &killed.status, 0) < 0) {
+    }
+    return killed;
+}
+
+TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
+    SweepSheets sheets;
+    ASSERT_FALSE(sheets.dir.path().empty());
+    const auto& [dir, name, a, b, a_bytes, b_bytes] = sheets;
     ASSERT_NE(a_bytes.size(), b_bytes.size());
 
     ASSERT_EQ(save_sheet(a, {}).result, SaveResult::Saved);
@@ -184,20 +215,11 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
         const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
         const std::string& new_bytes = holds_a ? b_bytes : a_bytes;
 
-        progress->step.store(FORKED);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) saving_child(next, *progress, stop_at);
-        bool reached = spin_until(*progress, anchor);
-        spin_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(reached) << "kill " << kill_number << ": the child never reached step "
-                             << anchor;
-        ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            << "kill " << kill_number << ": the child failed on its own, status " << status;
+        KilledSave killed = kill_a_save(next, *progress, stop_at, anchor, delay);
+        ASSERT_TRUE(killed.reached)
+            << "kill " << kill_number << ": the child never reached step " << anchor;
+        ASSERT_TRUE(killed.ok()) << "kill " << kill_number
+                                 << ": the child failed on its own, status " << killed.status;
 
         int step = progress->step.load();
         if (stop_at < 0) ++killed_at[std::max(step, 0)];
@@ -251,13 +273,9 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
 // file. Between the write and the trim the new sheet may stand with line ends behind it,
 // which loads as the new sheet.
 TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
-    test_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const std::string name = dir / "TRIP.FLW";
-    const ExpenseSheet a = sheet_a(name);
-    const ExpenseSheet b = sheet_b(name);
-    const std::string a_bytes = serialize_sheet(a);
-    const std::string b_bytes = serialize_sheet(b);
+    SweepSheets sheets;
+    ASSERT_FALSE(sheets.dir.path().empty());
+    const auto& [dir, name, a, b, a_bytes, b_bytes] = sheets;
     ASSERT_EQ(save_sheet(a, {}).result, SaveResult::Saved);
     ASSERT_EQ(::link(name.c_str(), (dir / "SAME.FLW").c_str()), 0);
     const std::array<double, STEP_COUNT> remaining = time_to_end_of_save(a, b);
@@ -276,15 +294,8 @@ TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
         const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
         const std::string& new_bytes = holds_a ? b_bytes : a_bytes;
 
-        progress->step.store(FORKED);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) saving_child(next, *progress, -2);
-        bool reached = spin_until(*progress, anchor);
-        spin_for(delay);
-        kill(pid, SIGKILL);
-        ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
-        ASSERT_TRUE(reached) << "kill " << kill_number;
+        KilledSave killed = kill_a_save(next, *progress, -2, anchor, delay);
+        ASSERT_TRUE(killed.reached && killed.ok()) << "kill " << kill_number;
 
         std::string on_disk = test_files::read_file(name);
         ASSERT_EQ(test_files::read_file(dir / "SAME.FLW"), on_disk) << "one file, two names";
