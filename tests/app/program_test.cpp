@@ -69,7 +69,10 @@ class LentTerminal : public Terminal {
     TerminalSize size() override { return to_.size(); }
     Charset charset() const override { return to_.charset(); }
     void present(const Screen& screen) override {
-        if (rows_8_) rows_8_->push_back(screen.row_text(8));
+        if (rows_8_) {
+            rows_8_->push_back(screen.row_text(8));
+            for (int r = 1; r <= screen.rows(); ++r) rows_8_->back() += "\n" + screen.row_text(r);
+        }
         to_.present(screen);
     }
     void write_plain(std::string_view text) override { to_.write_plain(text); }
@@ -79,7 +82,7 @@ class LentTerminal : public Terminal {
     MemoryTerminal& to_;
     std::function<void()> at_end_;      // runs once, when the scripted keys are used up
     std::function<void()> at_start_;    // runs once, before the first key is read
-    std::vector<std::string>* rows_8_;  // row 8 of every screen shown
+    std::vector<std::string>* rows_8_;  // row 8 of every screen shown, then all its rows
 };
 
 class ProgramTest : public ::testing::Test {
@@ -120,8 +123,15 @@ class ProgramTest : public ::testing::Test {
     std::string out_, err_;
     // Whether row 8 of a screen shown during the run held `text`.
     bool showed_on_row_8(const std::string& text) const {
-        for (const std::string& row : rows_8_) {
-            if (row.find(text) != std::string::npos) return true;
+        for (const std::string& shown : rows_8_) {
+            if (shown.substr(0, shown.find('\n')).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Whether any row of a screen shown during the run held `text`.
+    bool showed(const std::string& text) const {
+        for (const std::string& shown : rows_8_) {
+            if (shown.find(text) != std::string::npos) return true;
         }
         return false;
     }
@@ -485,6 +495,28 @@ TEST_F(ProgramTest, TwoNewSheetsTheSecondSaveIsRefused) {
     EXPECT_EQ(read_file(path("NEW.FLW")), other_bytes);
     kill(other, SIGKILL);
     waitpid(other, nullptr, 0);
+}
+
+TEST_F(SavedSheetTest, ReportNeverReplacesASheetAnotherFernloweHolds) {
+    const std::string csv = path("TRIP.CSV");
+    pid_t other = other_fernlowe_holding(csv);  // someone edits TRIP.CSV as a sheet
+    ASSERT_GT(other, 0);
+    const std::string held_bytes = read_file(csv);
+    terminal_.press({KEY_F4, 'b', 'x'});
+    run({path("trip")});
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_TRUE(
+        showed(csv + " is open in another Fernlowe (process " + std::to_string(other) + ")"));
+    EXPECT_EQ(read_file(csv), held_bytes);
+}
+
+TEST_F(SavedSheetTest, StartUpRemovesTheSheetsLeftoverTemporaries) {
+    write_file(path(".TRIP.FLW.k3Xw9Q"), "half a sheet from a killed save");
+    terminal_.press({KEY_F5});
+    run({path("trip")});
+    EXPECT_FALSE(exists(path(".TRIP.FLW.k3Xw9Q")));
+    EXPECT_EQ(read_file(path("TRIP.FLW")), bytes_);
 }
 
 TEST_F(ProgramTest, NewSheetIsHeldFromItsFirstSave) {
