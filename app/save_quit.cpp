@@ -68,7 +68,8 @@ Go check_what_is_replaced(Console& console, Session& session) {
     if (!now.exists || (now.device != 0 && !now.regular)) return Go::Save;
     long holder = file_holder(name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
-        std::string process = std::to_string(holder) + ")";
+        // A holder that shows no process id yet is still another Fernlowe.
+        std::string process = (holder > 0 ? std::to_string(holder) : "?") + ")";
         int room =
             row_columns(console) - static_cast<int>(std::strlen(HELD_TEXT) + process.size()) - 1;
         show_on_row_8(console, fitted_name(name, room) + HELD_TEXT + process, 1);

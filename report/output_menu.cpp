@@ -63,8 +63,9 @@ void write_report(Console& console, Session& session, std::string_view extension
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
     long holder = file_holder(output_name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
-        console.print("%s is open in another Fernlowe (process %ld)\n",
-                      screen_file_name(output_name).c_str(), holder);
+        std::string process = holder > 0 ? std::to_string(holder) : "?";
+        console.print("%s is open in another Fernlowe (process %s)\n",
+                      screen_file_name(output_name).c_str(), process.c_str());
         wait_for_key(console);
         return;
     }
