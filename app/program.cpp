@@ -51,6 +51,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     if (start.ends) return start.status;
 
     SaveContext saved;
+    saved.stored_file = start.loaded_file;
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {

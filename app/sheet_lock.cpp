@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "sheet/file_holder.h"
+
 namespace {
 bool set_lock(int fd, short type, off_t start, off_t length) {
     struct flock lock = {};
@@ -20,28 +22,6 @@ bool set_lock(int fd, short type, off_t start, off_t length) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// Whether another descriptor holds a lock from `start` on; its start in *found.
-bool probe_lock(int fd, off_t start, off_t* found) {
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = start;
-    probe.l_len = 0;
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return false;
-    *found = probe.l_start;
-    return true;
-}
-
-// The process id the holder shows in its marker lock, or 0 when none shows (yet).
-long find_holder(int fd) {
-    off_t start = 0;
-    for (int tries = 0; tries < 50; ++tries) {
-        // The holder sets its marker just after the first byte: give it a moment.
-        if (probe_lock(fd, 1, &start)) return static_cast<long>(start) - 1;
-        usleep(2000);
-    }
-    return 0;
-}
 // Whether the descriptor is open on the file that `file` describes.
 bool open_on(int fd, const struct stat& file) {
     struct stat st;
@@ -76,7 +56,7 @@ LockOutcome SheetLock::lock_descriptor(int fd) {
     int mode = fcntl(fd, F_GETFL);
     short type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
     off_t found = 0;
-    bool taken = probe_lock(fd, 0, &found);
+    bool taken = lock_taken_from(fd, 0, &found);
     if (!taken && !set_lock(fd, type, 0, 1)) {
         int error = errno;
         if (error != EAGAIN && error != EACCES) {
@@ -86,7 +66,7 @@ LockOutcome SheetLock::lock_descriptor(int fd) {
         taken = true;
     }
     if (taken) {
-        long holder = find_holder(fd);
+        long holder = marked_holder(fd);
         close(fd);
         return {LockResult::HeldByOther, holder, 0};
     }

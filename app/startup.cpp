@@ -22,6 +22,13 @@ constexpr const char* HELP =
     "\n"
     "Options: --help (this text), --version.\n";
 constexpr const char* VERSION = "Fernlowe 1.2\n";
+
+StartupOutcome ending(int status) {
+    StartupOutcome outcome;
+    outcome.ends = true;
+    outcome.status = status;
+    return outcome;
+}
 }  // namespace
 
 std::string resolve_file_name(std::string_view argument) {
@@ -39,6 +46,10 @@ std::string resolve_file_name(std::string_view argument) {
     return name;
 }
 
+bool names_a_folder(std::string_view argument) {
+    return !argument.empty() && argument.back() == '/';
+}
+
 // A name as written in a plain message: a control byte in it (a file name may hold any)
 // must not steer the terminal, so it shows as '?'.
 std::string shown(const std::string& name) {
@@ -54,43 +65,54 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
                         SheetLock& lock) {
     if (args.size() != 1) {
         io.write_out(USAGE);
-        return {true, EXIT_USAGE};
+        return ending(EXIT_USAGE);
     }
     if (args[0] == "--help") {
         io.write_out(HELP);
-        return {true, EXIT_DONE};
+        return ending(EXIT_DONE);
     }
     if (args[0] == "--version") {
         io.write_out(VERSION);
-        return {true, EXIT_DONE};
+        return ending(EXIT_DONE);
+    }
+
+    if (names_a_folder(args[0])) {
+        io.write_out("\a");
+        io.write_out("This is not a Fernlowe file: " + shown(args[0]) + " names a folder\n");
+        return ending(EXIT_NOT_A_SHEET);
     }
 
     sheet.file_name = resolve_file_name(args[0]);
+    StartupOutcome start;
 
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
             io.write_out("\a");
             io.write_out("This is not a Fernlowe file\n");
-            return {true, EXIT_NOT_A_SHEET};
+            return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
             io.write_out("\nUnable to open " + shown(sheet.file_name) + ": " +
                          std::strerror(loaded.error) + "\n");
-            return {true, EXIT_CANNOT_OPEN};
+            return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
-            return {false, EXIT_DONE, true};
+            start.is_new = true;
+            break;
         case LoadResult::Loaded: {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
                 io.write_out(shown(sheet.file_name) + " is open in another Fernlowe (process " +
                              std::to_string(locked.holder) + ")\n");
-                return {true, EXIT_SHEET_IN_USE};
+                return ending(EXIT_SHEET_IN_USE);
             }
+            start.loaded_file = loaded.stamp;
             break;
         }
     }
-    return {};
+    // Saves killed earlier leave their temporaries: the ones no save holds now go.
+    remove_stale_temporaries(sheet.file_name);
+    return start;
 }
 
 NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {

@@ -10,10 +10,14 @@
 #include "app/sheet_lock.h"
 #include "console/console.h"
 #include "sheet/sheet.h"
+#include "text/safe_file.h"
 
 // The data file's name from the argument: the final path component upper-cased (a-z only),
 // ".FLW" appended when that component holds no '.'.
 std::string resolve_file_name(std::string_view argument);
+// Whether the argument ends in '/': it names a folder, and no sheet's name can be made
+// from it (the default extension alone would give a hidden file).
+bool names_a_folder(std::string_view argument);
 
 // A name as written in a plain message: a control byte in it shows as '?'.
 std::string shown(const std::string& name);
@@ -21,11 +25,13 @@ std::string shown(const std::string& name);
 struct StartupOutcome {
     bool ends = false;  // the program ends now with `status`; its message is written
     int status = 0;
-    bool is_new = false;  // no such file: ask_new_sheet comes once a terminal is open
+    bool is_new = false;    // no such file: ask_new_sheet comes once a terminal is open
+    FileStamp loaded_file;  // the file loaded: what a save expects to replace
 };
 
-// Usage, --help and --version end the program here. Otherwise the sheet's name is
-// resolved into `sheet` and the sheet loaded and held by `lock`, or found missing.
+// Usage, --help, --version and a folder's name end the program here. Otherwise the sheet's
+// name is resolved into `sheet` and the sheet loaded and held by `lock`, or found missing;
+// the temporaries of saves killed earlier go.
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock);
 

@@ -1,9 +1,11 @@
 // F4: the output menu, the claim questionnaire, and a report written beside the data file
 // under the data file's base name. The report replaces an earlier one only once it is
-// whole on disk, and it never takes the data file's own name.
+// whole on disk; it never takes the data file's own name, nor a file another Fernlowe
+// holds as its sheet.
 #include "report/output_menu.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #include "editor/main_screen.h"
 #include "report/claim_form.h"
 #include "report/csv_file.h"
+#include "sheet/file_holder.h"
 #include "text/safe_file.h"
 
 namespace {
@@ -40,6 +43,15 @@ void write_report(Console& console, Session& session, std::string_view extension
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
         report_failure(console, "Unable to open %s\n", output_name);
+        return;
+    }
+    // A report over a sheet another Fernlowe edits would be lost at that editor's save.
+    long holder = file_holder(output_name);
+    if (holder != 0 && holder != static_cast<long>(getpid())) {
+        std::string process = holder > 0 ? std::to_string(holder) : "?";
+        console.print("%s is open in another Fernlowe (process %s)\n",
+                      screen_file_name(output_name).c_str(), process.c_str());
+        wait_for_key(console);
         return;
     }
     SaveHooks hooks;
@@ -101,8 +113,9 @@ void replace_extension(std::string& file_name, std::string_view extension) {
     std::size_t start = file_name.rfind('/');
     start = start == std::string::npos ? 0 : start + 1;
     while (start < file_name.size() && file_name[start] == '.') ++start;
-    std::size_t point = file_name.find('.', start);
-    if (point != std::string::npos) file_name.erase(point);
+    // The extension follows the last point: TRIP.2024.FLW keeps TRIP.2024 as its base.
+    std::size_t point = file_name.rfind('.');
+    if (point != std::string::npos && point >= start) file_name.erase(point);
     file_name += extension;
 }
 

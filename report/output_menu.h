@@ -8,6 +8,6 @@
 
 CommandOutcome output_command(Console& console, Session& session);
 void ask_claim_details(Console& console, Session& session);
-// Cuts the final path component of `file_name` at its first '.' after any leading dots
+// Cuts the final path component of `file_name` at its last '.' after any leading dots
 // and appends `extension`.
 void replace_extension(std::string& file_name, std::string_view extension);

@@ -116,6 +116,11 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int error = errno;
+        // A socket cannot be opened at all; it is no more a sheet than a folder is.
+        struct stat st;
+        if (::stat(sheet.file_name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            return load_failure(LoadResult::NotASheetFile);
+        }
         bool missing = error == ENOENT || error == ENOTDIR;
         return load_failure(missing ? LoadResult::CannotOpen : LoadResult::CannotRead, error);
     }
@@ -160,7 +165,9 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
 
     sheet.records = records;
     if (odometer.found) sheet.odometer_start = static_cast<float>(odometer.value);
-    return LoadOutcome{};
+    LoadOutcome loaded;
+    loaded.stamp = stamp_of(st);
+    return loaded;
 }
 
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {

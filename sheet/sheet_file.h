@@ -12,13 +12,15 @@ enum class LoadResult { Loaded, CannotOpen, NotASheetFile, CannotRead };
 
 struct LoadOutcome {
     LoadResult result = LoadResult::Loaded;
-    int error = 0;  // errno for CannotOpen and CannotRead
+    int error = 0;    // errno for CannotOpen and CannotRead
+    FileStamp stamp;  // the file read, when Loaded: what a later save expects to replace
 };
 
 // Reads sheet.file_name into the sheet's records and odometer_start. The records start
 // from the blank form, so what a short file does not supply whole stays blank. The sheet
 // changes only when the result is Loaded; odometer_start stays as it was when the file
-// holds no number there. A name that is not a regular file is NotASheetFile, at once.
+// holds no number there. A name that is not a regular file (a folder, a FIFO, a device, a
+// socket) is NotASheetFile, at once.
 LoadOutcome load_sheet(ExpenseSheet& sheet);
 
 // The stored bytes of a sheet: 1403 bytes and the odometer text.

@@ -1,12 +1,18 @@
 // The safe writer: a temporary beside the target, written whole, synced, then renamed
-// over the name (or linked to a free name), with every system call checked.
+// over the name (or linked to a free name), with every system call checked. Everything
+// works relative to the target's folder, opened once, so a temporary never needs a longer
+// path than the file's own.
 #include "text/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -22,6 +28,12 @@ constexpr int LINK_HOPS_MAX = 40;
 constexpr int COPY_SUFFIX_MAX = 9999;
 // The temporary's name keeps this much of the target's name, so it stays a valid name.
 constexpr std::size_t TEMP_STEM_MAX = 200;
+constexpr std::size_t TEMP_SUFFIX_SIZE = 6;
+// An in-place rewrite of a file this short is one page: a kill cannot split it.
+constexpr std::size_t IN_PLACE_PAGE = 4096;
+// What stands past the new bytes of an in-place rewrite until the trim: line ends, which
+// end a text and which a sheet's reader ignores after the odometer reading.
+constexpr char IN_PLACE_FILL = '\n';
 
 SaveOutcome failure(SaveResult result, int error) {
     SaveOutcome outcome;
@@ -40,6 +52,46 @@ std::string directory_of(const std::string& path) {
 std::string base_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An open folder and a name inside it; closes the folder when it goes.
+class Place {
+  public:
+    Place() = default;
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place() { reset(-1); }
+    void reset(int dir) {
+        if (dir_ >= 0) ::close(dir_);
+        dir_ = dir;
+    }
+    int dir() const { return dir_; }
+    std::string leaf;
+
+  private:
+    int dir_ = -1;
+};
+
+// Opens the folder `dir` (relative to `at` unless absolute) for the *at calls.
+int open_folder(int at, const std::string& dir) {
+    int fd;
+    do {
+        fd = ::openat(at, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// `path` as its folder (opened) and its final component; false with errno set.
+bool place_of(const std::string& path, Place& place) {
+    place.leaf = base_of(path);
+    if (place.leaf.empty() || place.leaf == "." || place.leaf == "..") {
+        errno = EISDIR;
+        return false;
+    }
+    int dir = open_folder(AT_FDCWD, directory_of(path));
+    if (dir < 0) return false;
+    place.reset(dir);
+    return true;
 }
 
 // The umask without leaving it changed: the process's status file has it; setting and
@@ -61,8 +113,31 @@ mode_t current_umask() {
     return mask;
 }
 
+bool read_all_at(int fd, std::string& bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                            offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
 bool sync_fd(int fd) {
     while (::fsync(fd) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool truncate_fd(int fd, off_t size) {
+    while (::ftruncate(fd, size) != 0) {
         if (errno != EINTR) return false;
     }
     return true;
@@ -75,33 +150,88 @@ bool close_fd(int fd) {
 
 // Best effort: makes a rename or link durable; a folder that cannot be synced does not
 // undo a file that is already whole under its name.
-void sync_directory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_directory(int dir) {
+    int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     sync_fd(fd);
     ::close(fd);
 }
 
-// A new file in `dir` with an unpredictable name, created exclusively (never through a
-// link). Returns the descriptor, or -1 with errno set.
-int create_temporary(const std::string& dir, const std::string& stem, std::string& temp_name) {
-    temp_name = dir + "/." + stem.substr(0, TEMP_STEM_MAX) + ".XXXXXX";
-    for (;;) {
-        int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
-        if (fd >= 0 || errno != EINTR) return fd;
-        temp_name.replace(temp_name.size() - 6, 6, "XXXXXX");
-    }
+// The lock a temporary carries while it is written, so that a later start-up tells a
+// living save's temporary from a dead one's. The same byte is the sheet's lock once the
+// temporary has become the sheet.
+bool lock_first_byte(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// Follows `name` through symbolic links to the file that a write should replace.
-bool resolve_links(const std::string& name, std::string& target, int& error) {
-    target = name;
+std::string temp_prefix(const std::string& stem) {
+    return "." + stem.substr(0, TEMP_STEM_MAX) + ".";
+}
+
+bool is_temp_suffix_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A new file in the folder with an unpredictable name, created exclusively (never through
+// a link) and locked. Returns the descriptor, or -1 with errno set.
+int create_temporary(int dir, const std::string& stem, std::string& temp_name) {
+    static constexpr char LETTERS[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        unsigned char random[TEMP_SUFFIX_SIZE];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            for (std::size_t i = 0; i < sizeof random; ++i) {
+                random[i] = static_cast<unsigned char>(::rand());
+            }
+        }
+        temp_name = temp_prefix(stem);
+        for (unsigned char r : random) temp_name += LETTERS[r % (sizeof LETTERS - 1)];
+        int fd = ::openat(dir, temp_name.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            lock_first_byte(fd);
+            return fd;
+        }
+        if (errno != EEXIST && errno != EINTR) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
+// may write, a link is followed only when its owner is this user or the folder's owner.
+bool may_follow(int dir, const struct stat& link) {
+    struct stat folder;
+    if (::fstat(dir, &folder) != 0) return false;
+    bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Follows `name` through symbolic links to the file that a write should replace: its
+// folder, opened, and its name there.
+bool resolve_links(const std::string& name, Place& place, int& error) {
+    if (!place_of(name, place)) {
+        error = errno;
+        return false;
+    }
     for (int hops = 0; hops <= LINK_HOPS_MAX; ++hops) {
         struct stat st;
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (::fstatat(place.dir(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        if (!may_follow(place.dir(), st)) {
+            error = EACCES;
+            return false;
+        }
         std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
         for (;;) {
-            ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+            ssize_t n = ::readlinkat(place.dir(), place.leaf.c_str(), link.data(), link.size());
             if (n < 0) {
                 error = errno;
                 return false;
@@ -112,11 +242,18 @@ bool resolve_links(const std::string& name, std::string& target, int& error) {
             }
             link.resize(link.size() * 2);  // the link grew since lstat
         }
-        if (link.empty()) {
-            error = ENOENT;
+        std::string leaf = base_of(link);
+        if (link.empty() || leaf.empty() || leaf == "." || leaf == "..") {
+            error = link.empty() ? ENOENT : EISDIR;
             return false;
         }
-        target = link[0] == '/' ? link : directory_of(target) + "/" + link;
+        int dir = open_folder(place.dir(), directory_of(link));
+        if (dir < 0) {
+            error = errno;
+            return false;
+        }
+        place.reset(dir);
+        place.leaf = leaf;
     }
     error = ELOOP;
     return false;
@@ -133,14 +270,16 @@ bool copy_attributes(int fd, bool existed, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Finishes an open file: hooks, all bytes, sync, hand-over or close.
-SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks, bool& closed) {
+// Hands a finished file over: the hook, then the descriptor to the caller or closed.
+SaveOutcome hand_over(int fd, const SaveHooks& hooks, bool& closed) {
     closed = false;
-    if (!write_all(fd, bytes) || !sync_fd(fd)) return failure(SaveResult::WriteFailed, errno);
+    SaveOutcome outcome;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return failure(SaveResult::WriteFailed, errno);
+    outcome.stamp = stamp_of(st);
     if (hooks.before_rename && !hooks.before_rename(fd)) {
         return failure(SaveResult::WriteFailed, ECANCELED);
     }
-    SaveOutcome outcome;
     if (hooks.keep_descriptor) {
         outcome.fd = fd;
         return outcome;
@@ -150,40 +289,84 @@ SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks, bool&
     return outcome;
 }
 
+// Finishes an open new file: all bytes, sync, hand-over.
+SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks, bool& closed) {
+    closed = false;
+    if (!write_all_at(fd, bytes, 0) || !sync_fd(fd)) return failure(SaveResult::WriteFailed, errno);
+    return hand_over(fd, hooks, closed);
+}
+
 // Why a name that is not a regular file is refused.
 int refusal_error(const struct stat& st) {
     return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
-// The folder takes no new file, but the file itself may be written: rewrite it in place.
-// A failure midway cannot keep the old bytes, but it is reported.
-SaveOutcome write_in_place(const std::string& path, std::string_view bytes,
-                           const SaveHooks& hooks) {
+// Whether `length` bytes may be written from offset 0 under the file-size limit.
+bool within_size_limit(std::size_t length) {
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    return length <= limit.rlim_cur;
+}
+
+// Puts back what a failed in-place write may have changed; the error stays the write's.
+void restore_in_place(int fd, const std::string& old_bytes, off_t old_size) {
+    int error = errno;
+    write_all_at(fd, old_bytes, 0);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > old_size) truncate_fd(fd, old_size);
+    sync_fd(fd);
+    errno = error;
+}
+
+// The folder takes no new file, or the file has other names that must see the new bytes:
+// rewrite it in place. Nothing is cut first: the space and the size limit are checked
+// before a byte changes, the new bytes go over the old ones in one write (what is left of
+// the old file past them is filled with line ends in the same write, up to a page), then
+// the file is synced and only then trimmed. A failed write puts the old bytes back.
+SaveOutcome write_in_place(const Place& place, std::string_view bytes, const SaveHooks& hooks) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(place.dir(), place.leaf.c_str(),
+                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return failure(SaveResult::CannotCreate, errno);
-    // The name may have changed since it was checked: never empty anything but a file.
+    auto fail = [fd](SaveResult result, int error) {
+        ::close(fd);
+        return failure(result, error);
+    };
+    // The name may have changed since it was checked: never write anything but a file.
     struct stat st;
-    bool checked = ::fstat(fd, &st) == 0;
-    if (!checked || !S_ISREG(st.st_mode)) {
-        int error = !checked ? errno : refusal_error(st);
-        ::close(fd);
-        return failure(SaveResult::CannotCreate, error);
-    }
+    if (::fstat(fd, &st) != 0) return fail(SaveResult::CannotCreate, errno);
+    if (!S_ISREG(st.st_mode)) return fail(SaveResult::CannotCreate, refusal_error(st));
     if (hooks.on_created) hooks.on_created();
-    int result;
-    do {
-        result = ::ftruncate(fd, 0);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+
+    const off_t old_size = st.st_size;
+    std::string image(bytes);
+    std::size_t old_length = static_cast<std::size_t>(old_size);
+    std::size_t fill_to = std::min(old_length, std::max(image.size(), IN_PLACE_PAGE));
+    if (fill_to > image.size()) image.append(fill_to - image.size(), IN_PLACE_FILL);
+
+    if (!within_size_limit(image.size())) return fail(SaveResult::WriteFailed, EFBIG);
+    if (image.size() > old_length &&
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(image.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return fail(SaveResult::WriteFailed, errno);
+    }
+    std::string old_bytes(std::min(old_length, image.size()), '\0');
+    if (!read_all_at(fd, old_bytes, 0)) return fail(SaveResult::WriteFailed, errno);
+
+    if (!write_all_at(fd, image, 0) || !sync_fd(fd)) {
         int error = errno;
-        ::close(fd);
-        return failure(SaveResult::WriteFailed, error);
+        restore_in_place(fd, old_bytes, old_size);
+        return fail(SaveResult::WriteFailed, error);
+    }
+    // The sheet is whole now; a trim that fails leaves it whole with line ends behind it.
+    if (old_size > static_cast<off_t>(bytes.size()) &&
+        (!truncate_fd(fd, static_cast<off_t>(bytes.size())) || !sync_fd(fd))) {
+        return fail(SaveResult::WriteFailed, errno);
     }
     bool closed;
-    SaveOutcome outcome = finish(fd, bytes, hooks, closed);
+    SaveOutcome outcome = hand_over(fd, hooks, closed);
     if (outcome.result != SaveResult::Saved && !closed) ::close(fd);
     return outcome;
 }
@@ -194,14 +377,14 @@ std::string numbered_name(const std::string& base, int suffix) {
 
 // The way without hard links: each free name opened exclusively and written directly; a
 // failed write removes the half copy.
-SaveOutcome create_in_turn(const std::string& base, int first_suffix, std::string_view bytes,
-                           std::string& used_name) {
+SaveOutcome create_in_turn(const Place& place, const std::string& base, int first_suffix,
+                           std::string_view bytes, std::string& used_name) {
     for (int suffix = first_suffix; suffix <= COPY_SUFFIX_MAX; ++suffix) {
-        std::string candidate = numbered_name(base, suffix);
+        std::string candidate = numbered_name(place.leaf, suffix);
         int fd;
         do {
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+            fd = ::openat(place.dir(), candidate.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -211,11 +394,11 @@ SaveOutcome create_in_turn(const std::string& base, int first_suffix, std::strin
         SaveOutcome outcome = finish(fd, bytes, SaveHooks{}, closed);
         if (outcome.result != SaveResult::Saved) {
             if (!closed) ::close(fd);
-            ::unlink(candidate.c_str());
+            ::unlinkat(place.dir(), candidate.c_str(), 0);
             return outcome;
         }
-        used_name = candidate;
-        sync_directory(directory_of(candidate));
+        used_name = numbered_name(base, suffix);
+        sync_directory(place.dir());
         return outcome;
     }
     return failure(SaveResult::CannotCreate, EEXIST);
@@ -223,33 +406,54 @@ SaveOutcome create_in_turn(const std::string& base, int first_suffix, std::strin
 
 }  // namespace
 
+FileStamp stamp_of(const struct stat& st) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.regular = S_ISREG(st.st_mode);
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime_seconds = st.st_mtim.tv_sec;
+    stamp.mtime_nanoseconds = st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+FileStamp file_stamp(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) return stamp_of(st);
+    FileStamp stamp;
+    stamp.exists = errno != ENOENT && errno != ENOTDIR;
+    return stamp;
+}
+
 SaveOutcome replace_file(const std::string& name, std::string_view bytes, const SaveHooks& hooks) {
-    std::string path;
+    Place place;
     int error = 0;
-    if (!resolve_links(name, path, error)) return failure(SaveResult::CannotCreate, error);
-    std::string stem = base_of(path);
-    if (stem.empty()) return failure(SaveResult::CannotCreate, EISDIR);
+    if (!resolve_links(name, place, error)) return failure(SaveResult::CannotCreate, error);
+    const int dir = place.dir();
+    const char* leaf = place.leaf.c_str();
 
     struct stat old {};
-    bool existed = ::stat(path.c_str(), &old) == 0;
+    bool existed = ::fstatat(dir, leaf, &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!existed && errno != ENOENT) return failure(SaveResult::CannotCreate, errno);
     if (existed) {
         // Never open a folder, FIFO or device: opening a FIFO could wait forever.
         if (!S_ISREG(old.st_mode)) return failure(SaveResult::CannotCreate, refusal_error(old));
         // A file that could not be written in place is not replaced either.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(dir, leaf, W_OK, AT_EACCESS) != 0) {
             return failure(SaveResult::CannotCreate, errno);
         }
+        // A file with several names is one sheet under each: all of them get the new one.
+        if (hooks.rewrite_in_place && old.st_nlink > 1) return write_in_place(place, bytes, hooks);
     }
 
-    std::string dir = directory_of(path);
     std::string temp;
-    int fd = create_temporary(dir, stem, temp);
+    int fd = create_temporary(dir, place.leaf, temp);
     if (fd < 0) {
         int create_error = errno;
         if (hooks.rewrite_in_place && existed &&
             (create_error == EACCES || create_error == EPERM)) {
-            return write_in_place(path, bytes, hooks);
+            return write_in_place(place, bytes, hooks);
         }
         return failure(SaveResult::CannotCreate, create_error);
     }
@@ -261,7 +465,7 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
         outcome = failure(SaveResult::WriteFailed, errno);
     } else {
         outcome = finish(fd, bytes, hooks, closed);
-        if (outcome.result == SaveResult::Saved && ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (outcome.result == SaveResult::Saved && ::renameat(dir, temp.c_str(), dir, leaf) != 0) {
             int rename_error = errno;
             if (outcome.fd >= 0) ::close(outcome.fd);
             closed = true;
@@ -270,7 +474,7 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     }
     if (outcome.result != SaveResult::Saved) {
         if (!closed) ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlinkat(dir, temp.c_str(), 0);
         return outcome;
     }
     sync_directory(dir);
@@ -279,12 +483,12 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
 
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
                             std::string& used_name) {
-    std::string dir = directory_of(base);
-    std::string stem = base_of(base);
-    if (stem.empty()) return failure(SaveResult::CannotCreate, EISDIR);
+    Place place;
+    if (!place_of(base, place)) return failure(SaveResult::CannotCreate, errno);
+    const int dir = place.dir();
 
     std::string temp;
-    int fd = create_temporary(dir, stem, temp);
+    int fd = create_temporary(dir, place.leaf, temp);
     if (fd < 0) return failure(SaveResult::CannotCreate, errno);
     bool closed = false;
     SaveOutcome outcome;
@@ -295,30 +499,71 @@ SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
     }
     if (outcome.result != SaveResult::Saved) {
         if (!closed) ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlinkat(dir, temp.c_str(), 0);
         return outcome;
     }
+    const FileStamp stamp = outcome.stamp;
 
     // link never replaces a name and never follows one: a taken name fails with EEXIST.
     outcome = failure(SaveResult::CannotCreate, EEXIST);
     for (int suffix = 0; suffix <= COPY_SUFFIX_MAX; ++suffix) {
-        std::string candidate = numbered_name(base, suffix);
-        if (::link(temp.c_str(), candidate.c_str()) == 0) {
-            used_name = candidate;
+        std::string candidate = numbered_name(place.leaf, suffix);
+        if (::linkat(dir, temp.c_str(), dir, candidate.c_str(), 0) == 0) {
+            used_name = numbered_name(base, suffix);
             outcome = SaveOutcome{};
+            outcome.stamp = stamp;
             break;
         }
         if (errno == EPERM || errno == EOPNOTSUPP) {
             // A file system without hard links: create the name itself exclusively.
-            ::unlink(temp.c_str());
-            return create_in_turn(base, suffix, bytes, used_name);
+            ::unlinkat(dir, temp.c_str(), 0);
+            return create_in_turn(place, base, suffix, bytes, used_name);
         }
         if (errno != EEXIST) {
             outcome = failure(SaveResult::CannotCreate, errno);
             break;
         }
     }
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, temp.c_str(), 0);
     if (outcome.result == SaveResult::Saved) sync_directory(dir);
     return outcome;
+}
+
+int remove_stale_temporaries(const std::string& name) {
+    Place place;
+    int error = 0;
+    if (!resolve_links(name, place, error)) return 0;
+    int listing = ::openat(place.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return 0;
+    DIR* folder = ::fdopendir(listing);
+    if (!folder) {
+        ::close(listing);
+        return 0;
+    }
+    const std::string prefix = temp_prefix(place.leaf);
+    int removed = 0;
+    while (struct dirent* entry = ::readdir(folder)) {
+        std::string_view entry_name(entry->d_name);
+        if (entry_name.size() != prefix.size() + TEMP_SUFFIX_SIZE ||
+            !entry_name.starts_with(prefix) ||
+            !std::all_of(entry_name.begin() + static_cast<long>(prefix.size()), entry_name.end(),
+                         is_temp_suffix_char)) {
+            continue;
+        }
+        int fd = ::openat(place.dir(), entry->d_name,
+                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st, now;
+        // Only a file of this user's that no save holds, and still the one under the name.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            lock_first_byte(fd) &&
+            ::fstatat(place.dir(), entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
+            ::unlinkat(place.dir(), entry->d_name, 0) == 0) {
+            ++removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
+    return removed;
 }

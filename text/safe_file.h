@@ -2,11 +2,32 @@
 // leaves a half-written file under the name: the data file and the reports both use it.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
 
 enum class SaveResult { Saved, CannotCreate, WriteFailed };
+
+// What tells one file from another and a file from its later self: device, inode, size
+// and modification time. A name with no file has exists false.
+struct FileStamp {
+    bool exists = false;
+    bool regular = false;  // a regular file, the only kind a save replaces
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long mtime_seconds = 0;
+    long mtime_nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file `name` names now, through links. A name that cannot be looked at
+// for another reason than a missing file counts as a file of its own (exists true, zeros).
+FileStamp file_stamp(const std::string& name);
+FileStamp stamp_of(const struct stat& st);
 
 struct SaveOutcome {
     SaveResult result = SaveResult::Saved;
@@ -14,6 +35,8 @@ struct SaveOutcome {
     // With SaveHooks::keep_descriptor, the finished file's open descriptor (the caller
     // closes it); -1 otherwise.
     int fd = -1;
+    // The finished file as it stands under the name (when Saved).
+    FileStamp stamp;
 };
 
 struct SaveHooks {
@@ -37,8 +60,11 @@ struct SaveHooks {
 // (beside a symbolic link's target; the link stays), synced and renamed over the name. A
 // new file gets mode 0666 less the umask; an existing one keeps its mode, owner and group.
 // A name that is not a regular file, or a file this process may not write, is refused
-// untouched. Where the folder allows no new file, a writable file is rewritten in place
-// (unless SaveHooks::rewrite_in_place is false).
+// untouched. Where the folder allows no new file, or the file has more hard links than
+// one, a writable file is rewritten in place (unless SaveHooks::rewrite_in_place is false).
+// Every step works relative to the file's folder, so no name longer than `name` is used.
+// In a sticky folder that others may write, a link is followed only when it belongs to
+// this user or to the folder's owner; another's link fails with EACCES.
 SaveOutcome replace_file(const std::string& name, std::string_view bytes,
                          const SaveHooks& hooks = {});
 
@@ -47,3 +73,8 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes,
 // whole or not at all. `used_name` gets the name written.
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
                             std::string& used_name);
+
+// Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
+// that no process holds now: each temporary is locked while it is written. Gives how
+// many were removed.
+int remove_stale_temporaries(const std::string& name);

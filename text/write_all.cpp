@@ -1,14 +1,17 @@
-// The write-all loop: only write(2) and errno, so a signal handler may call it too.
+// The write-all loop: only write(2), pwrite(2) and errno, so a signal handler may call it.
 #include "text/write_all.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-bool write_all(int fd, std::string_view bytes) {
+namespace {
+// `write_some(data, size, done)` writes part of what is left once, as write(2) does.
+template <typename WriteSome>
+bool write_in_turn(std::string_view bytes, WriteSome write_some) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = write_some(bytes.data() + done, bytes.size() - done, done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -20,4 +23,17 @@ bool write_all(int fd, std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+}  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+    return write_in_turn(bytes, [fd](const char* data, std::size_t size, std::size_t) {
+        return ::write(fd, data, size);
+    });
+}
+
+bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+    return write_in_turn(bytes, [fd, offset](const char* data, std::size_t size, std::size_t done) {
+        return ::pwrite(fd, data, size, offset + static_cast<off_t>(done));
+    });
 }

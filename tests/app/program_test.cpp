@@ -1,14 +1,21 @@
 // The program from the command line to its exit status, driven through the in-memory
-// terminal: the name rules, every start-up outcome, the lock and the hang-up copy.
+// terminal: the name rules, every start-up outcome, the lock, what a save checks before it
+// replaces a file, paths as long as the system takes, and the hang-up copy.
 #include "app/program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -48,8 +55,12 @@ TEST(ResolveFileName, FinalComponentOnly) {
 // Hands run_program a terminal the test keeps, so its output can be read afterwards.
 class LentTerminal : public Terminal {
   public:
-    LentTerminal(MemoryTerminal& to, std::function<void()> at_end) : to_(to), at_end_(at_end) {}
+    LentTerminal(MemoryTerminal& to, std::function<void()> at_end,
+                 std::function<void()> at_start = nullptr,
+                 std::vector<std::string>* rows_8 = nullptr)
+        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8) {}
     CodeRead read_code() override {
+        if (at_start_) std::exchange(at_start_, nullptr)();
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
         return to_.read_code();
     }
@@ -57,13 +68,21 @@ class LentTerminal : public Terminal {
     LineStatus read_stream_line(std::string& line) override { return to_.read_stream_line(line); }
     TerminalSize size() override { return to_.size(); }
     Charset charset() const override { return to_.charset(); }
-    void present(const Screen& screen) override { to_.present(screen); }
+    void present(const Screen& screen) override {
+        if (rows_8_) {
+            rows_8_->push_back(screen.row_text(8));
+            for (int r = 1; r <= screen.rows(); ++r) rows_8_->back() += "\n" + screen.row_text(r);
+        }
+        to_.present(screen);
+    }
     void write_plain(std::string_view text) override { to_.write_plain(text); }
     void plain_bell() override { to_.plain_bell(); }
 
   private:
     MemoryTerminal& to_;
-    std::function<void()> at_end_;  // runs once, when the scripted keys are used up
+    std::function<void()> at_end_;      // runs once, when the scripted keys are used up
+    std::function<void()> at_start_;    // runs once, before the first key is read
+    std::vector<std::string>* rows_8_;  // row 8 of every screen shown, then all its rows
 };
 
 class ProgramTest : public ::testing::Test {
@@ -83,7 +102,7 @@ class ProgramTest : public ::testing::Test {
             [this](std::string_view text) { err_ += text; },
             [this, with_terminal]() -> std::unique_ptr<Terminal> {
                 if (!with_terminal) return nullptr;
-                return std::make_unique<LentTerminal>(terminal_, at_end_);
+                return std::make_unique<LentTerminal>(terminal_, at_end_, at_start_, &rows_8_);
             },
         };
         return run_program(args, io);
@@ -102,8 +121,25 @@ class ProgramTest : public ::testing::Test {
 
     std::string dir_;
     std::string out_, err_;
+    // Whether row 8 of a screen shown during the run held `text`.
+    bool showed_on_row_8(const std::string& text) const {
+        for (const std::string& shown : rows_8_) {
+            if (shown.substr(0, shown.find('\n')).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Whether any row of a screen shown during the run held `text`.
+    bool showed(const std::string& text) const {
+        for (const std::string& shown : rows_8_) {
+            if (shown.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
     MemoryTerminal terminal_;
     std::function<void()> at_end_;
+    std::function<void()> at_start_;
+    std::vector<std::string> rows_8_;
 };
 
 TEST_F(ProgramTest, UsageHelpAndVersionNeedNoTerminal) {
@@ -130,9 +166,30 @@ TEST_F(ProgramTest, NotASheetFileIsLeftAlone) {
 TEST_F(ProgramTest, NamesThatAreNotFilesAreNotSheets) {
     ASSERT_EQ(mkfifo(path("PIPE.FLW").c_str(), 0600), 0);
     ASSERT_EQ(mkdir(path("DIR.FLW").c_str(), 0700), 0);
+    // A socket cannot even be opened.
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socket_name = path("SOCK.FLW");
+    ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_name.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     // Nobody writes to the FIFO: opening it for reading must not wait for a writer.
-    EXPECT_EQ(run({path("pipe")}, false), 3);
-    EXPECT_EQ(run({path("dir")}, false), 3);
+    for (const char* name : {"pipe", "dir", "sock"}) {
+        out_.clear();
+        EXPECT_EQ(run({path(name)}, false), 3) << name;
+        EXPECT_EQ(out_, "\aThis is not a Fernlowe file\n") << name;
+    }
+    close(sock);
+}
+
+TEST_F(ProgramTest, NameEndingInASlashIsRefusedAndMakesNoHiddenFile) {
+    ASSERT_EQ(mkdir(path("trips").c_str(), 0700), 0);
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trips/")}), 3);
+    EXPECT_EQ(out_, "\aThis is not a Fernlowe file: " + path("trips/") + " names a folder\n");
+    EXPECT_FALSE(exists(path("trips/.FLW")));
 }
 
 TEST_F(ProgramTest, NewFileQuestion) {
@@ -276,6 +333,235 @@ TEST_F(SavedSheetTest, TerminateAndBreak) {
     terminal_.end_input(InputEnd::Break);
     EXPECT_EQ(run({path("trip")}), 130);  // the user chose to drop it: no copy
     EXPECT_FALSE(exists(path("TRIP.FLW.save.1")));
+}
+
+// What a save finds under the sheet's name decides whether it asks, refuses or just saves.
+// Record 1's date is typed as 7 before each save; `file` afterwards holds that edit or not.
+struct SaveCheckCase {
+    const char* what;
+    const char* argument;
+    std::function<void(ProgramTest&)> before;     // files in place before the run
+    std::function<void(ProgramTest&)> meanwhile;  // done after start-up, before any key
+    std::vector<KeyCode> keys;
+    const char* asked;  // shown on row 8 ("" when nothing is asked)
+    const char* file;
+    bool replaced;
+    const char* untouched;  // a file that must keep OTHER_WORK ("" none)
+};
+
+void PrintTo(const SaveCheckCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const std::string OTHER_WORK = "FLW another program's work";
+
+class SaveChecks : public ProgramTest, public testing::WithParamInterface<SaveCheckCase> {
+  public:
+    void write_sheet(const std::string& name) {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = path(name);
+        ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    }
+    void write_other(const std::string& name) { write_file(path(name), OTHER_WORK); }
+    void rename_other_over(const std::string& name) {
+        write_other("ELSEWHERE");
+        ASSERT_EQ(rename(path("ELSEWHERE").c_str(), path(name).c_str()), 0);
+    }
+    void append_to(const std::string& name) {
+        std::ofstream(path(name), std::ios::binary | std::ios::app) << "x";
+    }
+    bool holds_the_edit(const std::string& name) {
+        return read_file(path(name)).substr(5, 2) == std::string("7\0", 2);
+    }
+};
+
+TEST_P(SaveChecks, AskOrRefuseBeforeReplacingAnotherFile) {
+    const SaveCheckCase& c = GetParam();
+    if (c.before) c.before(*this);
+    at_start_ = [&] {
+        if (c.meanwhile) c.meanwhile(*this);
+    };
+    for (KeyCode key : c.keys) terminal_.press(key);
+    run({path(c.argument)});
+    if (*c.asked) {
+        EXPECT_TRUE(showed_on_row_8(c.asked)) << c.asked;
+    } else {
+        EXPECT_FALSE(showed_on_row_8("changed on disk"));
+    }
+    EXPECT_EQ(holds_the_edit(c.file), c.replaced);
+    if (*c.untouched) {
+        EXPECT_EQ(read_file(path(c.untouched)), OTHER_WORK);
+    }
+}
+
+const std::vector<KeyCode> TYPE_7 = {'7', KEY_ENTER};
+std::vector<KeyCode> keys(std::vector<KeyCode> first, std::vector<KeyCode> then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+auto sheet_at(const char* name) {
+    return [name](ProgramTest& t) { static_cast<SaveChecks&>(t).write_sheet(name); };
+}
+auto other_at(const char* name) {
+    return [name](ProgramTest& t) { static_cast<SaveChecks&>(t).write_other(name); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveChecks,
+    testing::Values(
+        SaveCheckCase{"NewSheetWhereNoFileAppeared", "new", nullptr, nullptr,
+                      keys({'y'}, keys(TYPE_7, {KEY_F2})), "", "NEW.FLW", true, ""},
+        SaveCheckCase{"NewSheetWhereAFileAppearedNo", "new", nullptr, other_at("NEW.FLW"),
+                      keys({'y'}, keys(TYPE_7, {KEY_F2, 'n'})),
+                      "NEW.FLW changed on disk. Replace it? (Y/N)", "NEW.FLW", false, ""},
+        SaveCheckCase{"NewSheetWhereAFileAppearedYes", "new", nullptr, other_at("NEW.FLW"),
+                      keys({'y'}, keys(TYPE_7, {KEY_F2, 'Y'})), "NEW.FLW changed on disk",
+                      "NEW.FLW", true, ""},
+        SaveCheckCase{"UnchangedSheet", "trip", sheet_at("TRIP.FLW"), nullptr,
+                      keys(TYPE_7, {KEY_F2}), "", "TRIP.FLW", true, ""},
+        SaveCheckCase{
+            "RenamedOverFromOutside", "trip", sheet_at("TRIP.FLW"),
+            [](ProgramTest& t) { static_cast<SaveChecks&>(t).rename_other_over("TRIP.FLW"); },
+            keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false, ""},
+        SaveCheckCase{"ChangedByAnotherProgramEscNo", "trip", sheet_at("TRIP.FLW"),
+                      [](ProgramTest& t) { static_cast<SaveChecks&>(t).append_to("TRIP.FLW"); },
+                      keys(TYPE_7, {KEY_ESC, 'Y', 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW",
+                      false, ""},
+        SaveCheckCase{"DatSheetAfterF4OverAnExistingFlw", "trip.dat",
+                      [](ProgramTest& t) {
+                          static_cast<SaveChecks&>(t).write_sheet("TRIP.DAT");
+                          static_cast<SaveChecks&>(t).write_other("TRIP.FLW");
+                      },
+                      nullptr, keys(TYPE_7, {KEY_F4, 'b', KEY_F2, 'N'}), "TRIP.FLW changed on disk",
+                      "TRIP.DAT", false, "TRIP.FLW"},
+        SaveCheckCase{"SeveralPointsKeepTheirNameAfterF4", "trip.2024.flw",
+                      [](ProgramTest& t) {
+                          static_cast<SaveChecks&>(t).write_sheet("TRIP.2024.FLW");
+                          static_cast<SaveChecks&>(t).write_other("TRIP.FLW");
+                      },
+                      nullptr, keys(TYPE_7, {KEY_F4, 'b', KEY_F2}), "", "TRIP.2024.FLW", true,
+                      "TRIP.FLW"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SavedSheetTest, DatSheetSavedAsFlwAfterAYes) {
+    // TRIP.DAT becomes TRIP.FLW after F4 as it always did, once the user says yes.
+    write_file(path("TRIP.DAT"), bytes_);
+    terminal_.press({'7', KEY_ENTER, KEY_F4, 'b', KEY_F2, 'Y'});
+    run({path("trip.dat")});
+    EXPECT_TRUE(showed_on_row_8("TRIP.FLW changed on disk"));
+    EXPECT_EQ(read_file(path("TRIP.FLW")).substr(5, 2), std::string("7\0", 2));
+    EXPECT_EQ(read_file(path("TRIP.DAT")), bytes_);
+    EXPECT_TRUE(exists(path("TRIP.CSV")));
+}
+
+// Runs a second Fernlowe's part in a child: it saves NEW.FLW and holds it until killed.
+pid_t other_fernlowe_holding(const std::string& name) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = name;
+        SheetLock lock;
+        SaveHooks hooks;
+        hooks.before_rename = [&](int fd) { return lock.adopt(fd, name); };
+        char done = save_sheet(sheet, hooks).result == SaveResult::Saved ? 'S' : 'F';
+        if (write(ready[1], &done, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    if (read(ready[0], &done, 1) != 1 || done != 'S') pid = -1;
+    close(ready[0]);
+    return pid;
+}
+
+TEST_F(ProgramTest, TwoNewSheetsTheSecondSaveIsRefused) {
+    const std::string other_bytes = [] {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        return serialize_sheet(sheet);
+    }();
+    pid_t other = -1;
+    at_start_ = [&] { other = other_fernlowe_holding(path("NEW.FLW")); };
+    // One key after the refusal, then Esc: a refused save asks nothing more.
+    terminal_.press({'y', '7', KEY_ENTER, KEY_F2, 'x', KEY_ESC, 'N', 'Y'});
+    EXPECT_EQ(run({path("new")}), 0);
+    ASSERT_GT(other, 0);
+    EXPECT_TRUE(showed_on_row_8("NEW.FLW is open in another Fernlowe (process " +
+                                std::to_string(other) + ")"));
+    EXPECT_EQ(read_file(path("NEW.FLW")), other_bytes);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
+TEST_F(SavedSheetTest, ReportNeverReplacesASheetAnotherFernloweHolds) {
+    const std::string csv = path("TRIP.CSV");
+    pid_t other = other_fernlowe_holding(csv);  // someone edits TRIP.CSV as a sheet
+    ASSERT_GT(other, 0);
+    const std::string held_bytes = read_file(csv);
+    terminal_.press({KEY_F4, 'b', 'x'});
+    run({path("trip")});
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_TRUE(
+        showed(csv + " is open in another Fernlowe (process " + std::to_string(other) + ")"));
+    EXPECT_EQ(read_file(csv), held_bytes);
+}
+
+TEST_F(SavedSheetTest, StartUpRemovesTheSheetsLeftoverTemporaries) {
+    write_file(path(".TRIP.FLW.k3Xw9Q"), "half a sheet from a killed save");
+    terminal_.press({KEY_F5});
+    run({path("trip")});
+    EXPECT_FALSE(exists(path(".TRIP.FLW.k3Xw9Q")));
+    EXPECT_EQ(read_file(path("TRIP.FLW")), bytes_);
+}
+
+TEST_F(ProgramTest, NewSheetIsHeldFromItsFirstSave) {
+    terminal_.press({'y', KEY_F2});
+    LockOutcome meanwhile;
+    at_end_ = [&] { meanwhile = SheetLock().acquire(path("NEW.FLW")); };
+    EXPECT_EQ(run({path("new")}), 129);
+    EXPECT_EQ(meanwhile.result, LockResult::HeldByOther);
+    EXPECT_EQ(meanwhile.holder, getpid());
+}
+
+// A path as long as the system takes: the folders are made one by one from inside.
+class LongPathTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        while (folder_.size() + 1 + 8 < 4090) {
+            std::size_t part = std::min<std::size_t>(4090 - 8 - folder_.size() - 1, 250);
+            folder_ += std::string(part, 'd') + "/";
+            ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+        }
+        name_ = folder_ + "TRIP.FLW";
+        ASSERT_EQ(name_.size(), 4090u);
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = name_;
+        ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder_.substr(0, folder_.find('/')));
+        std::filesystem::current_path(old_);
+        ProgramTest::TearDown();
+    }
+    std::filesystem::path old_;
+    std::string folder_, name_;
+};
+
+TEST_F(LongPathTest, SavesReportsAndTheHangUpCopyAllWork) {
+    terminal_.press({'7', KEY_ENTER, KEY_F2, KEY_F4, 'b', '8', KEY_ENTER});
+    EXPECT_EQ(run({folder_ + "trip"}), 129);
+    EXPECT_EQ(read_file(name_).substr(5, 2), std::string("7\0", 2));
+    EXPECT_TRUE(exists(folder_ + "TRIP.CSV"));
+    EXPECT_EQ(read_file(name_ + ".save").substr(5, 2), std::string("8\0", 2));
 }
 
 }  // namespace

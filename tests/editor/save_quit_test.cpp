@@ -2,6 +2,7 @@
 // that loses nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,7 @@ TEST_F(InFolder, SavingMessages) {
     EXPECT_EQ(seen.cursor, (Position{8, 40}));
 
     Editor esc("TRIP.FLW");
+    esc.save_context().stored_file = file_stamp("TRIP.FLW");  // as when it was loaded
     watch_rename(esc, seen);
     esc.keys({KEY_ESC, 'Y', 'N'}).run();
     EXPECT_EQ(seen.row_8.substr(0, 34), "          Saving TRIP.FLW         ");
@@ -104,6 +106,46 @@ TEST_F(InFolder, SavingMessages) {
     long_name.keys({KEY_F2}).run();
     std::string whole = "          Saving trips.d/R\x82SUM\x82-OF-TRIP.FLW          ";
     EXPECT_EQ(seen.row_8.substr(0, whole.size()), whole);
+}
+
+TEST_F(InFolder, SavingMessagesFitTheRowWithTheNameCutFromTheLeft) {
+    // A path as long as the system takes, and a final component longer than the row.
+    std::string folder;
+    while (folder.size() < 4082) {
+        folder += std::string(std::min<std::size_t>(4082 - folder.size() - 1, 250), 'd') + "/";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
+    ASSERT_TRUE(std::filesystem::create_directory("d"));
+    const std::string long_final(196, 'T');
+    struct Case {
+        std::string name;
+        KeyCode key;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {folder + "TRIP.FLW", KEY_F2, "          Saving .../TRIP.FLW          "},
+        {folder + "TRIP.FLW", KEY_ESC, "          Saving .../TRIP.FLW     "},
+        {"d/" + long_final + ".FLW", KEY_F2,
+         "          Saving ..." + long_final.substr(0, 46) + ".FLW          "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Editor editor(c.name);
+        editor.save_context().stored_file = file_stamp(c.name);
+        SeenAtRename seen;
+        watch_rename(editor, seen);
+        editor.keys({c.key});
+        if (c.key == KEY_ESC) editor.keys({'Y', 'N'});
+        editor.run();
+        EXPECT_EQ(seen.row_8, c.shown + std::string(80 - c.shown.size(), ' '));
+        EXPECT_EQ(editor.row(9, 1, 80), std::string(80, ' ')) << "nothing wrapped or scrolled";
+        EXPECT_EQ(editor.row(1, 1, 13),
+                  "\xDA"
+                  "Fernlowe 1.2");
+    }
+    // Removed from inside, where no path of it is too long.
+    std::filesystem::remove_all("d");
+    std::filesystem::remove_all(folder.substr(0, folder.find('/')));
 }
 
 TEST(QuitCommand, QuestionsAndAnswers) {

@@ -142,14 +142,45 @@ std::vector<std::string> others_in(const test_files::TempDir& dir, const std::st
     return out;
 }
 
-TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
+// The two sheets a sweep saves in turn, in a scratch folder.
+struct SweepSheets {
     test_files::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
-    const std::string name = dir / "TRIP.FLW";
-    const ExpenseSheet a = sheet_a(name);
-    const ExpenseSheet b = sheet_b(name);
-    const std::string a_bytes = serialize_sheet(a);
-    const std::string b_bytes = serialize_sheet(b);
+    std::string name = dir / "TRIP.FLW";
+    ExpenseSheet a = sheet_a(name);
+    ExpenseSheet b = sheet_b(name);
+    std::string a_bytes = serialize_sheet(a);
+    std::string b_bytes = serialize_sheet(b);
+};
+
+// One save in a child, killed `delay` microseconds after it reached `anchor` (or stopped at
+// `stop_at`): whether it reached the anchor, and how it ended.
+struct KilledSave {
+    bool reached = false;
+    int status = 0;
+    bool ok() const {
+        return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+               (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+};
+KilledSave kill_a_save(const ExpenseSheet& next, SharedProgress& progress, int stop_at, int anchor,
+                       double delay) {
+    KilledSave killed;
+    progress.step.store(FORKED);
+    pid_t pid = fork();
+    if (pid < 0) return killed;
+    if (pid == 0) saving_child(next, progress, stop_at);
+    killed.reached = spin_until(progress, anchor);
+    spin_for(delay);
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &killed.status, 0) < 0) {
+    }
+    return killed;
+}
+
+TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
+    SweepSheets sheets;
+    ASSERT_FALSE(sheets.dir.path().empty());
+    const auto& [dir, name, a, b, a_bytes, b_bytes] = sheets;
     ASSERT_NE(a_bytes.size(), b_bytes.size());
 
     ASSERT_EQ(save_sheet(a, {}).result, SaveResult::Saved);
@@ -184,20 +215,11 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
         const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
         const std::string& new_bytes = holds_a ? b_bytes : a_bytes;
 
-        progress->step.store(FORKED);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) saving_child(next, *progress, stop_at);
-        bool reached = spin_until(*progress, anchor);
-        spin_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(reached) << "kill " << kill_number << ": the child never reached step "
-                             << anchor;
-        ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            << "kill " << kill_number << ": the child failed on its own, status " << status;
+        KilledSave killed = kill_a_save(next, *progress, stop_at, anchor, delay);
+        ASSERT_TRUE(killed.reached)
+            << "kill " << kill_number << ": the child never reached step " << anchor;
+        ASSERT_TRUE(killed.ok()) << "kill " << kill_number
+                                 << ": the child failed on its own, status " << killed.status;
 
         int step = progress->step.load();
         if (stop_at < 0) ++killed_at[std::max(step, 0)];
@@ -239,7 +261,77 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
         EXPECT_FALSE(entry.ends_with(".FLW"))
             << "a leftover temporary looks like a sheet: " << entry;
     }
-    std::printf("temporaries left by %d kills: %zu\n", KILLS, left.size());
+    int removed = remove_stale_temporaries(name);
+    std::printf("temporaries left by %d kills: %zu, removed at the next start-up: %d\n", KILLS,
+                left.size(), removed);
+    EXPECT_EQ(static_cast<std::size_t>(removed), left.size());
+    EXPECT_EQ(others_in(dir, "TRIP.FLW"), before_sweep);
+}
+
+// A sheet with a second name is rewritten in place, as in a folder that takes no new file:
+// a kill at any moment still leaves the old sheet or the new one, never an empty or short
+// file. Between the write and the trim the new sheet may stand with line ends behind it,
+// which loads as the new sheet.
+TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
+    SweepSheets sheets;
+    ASSERT_FALSE(sheets.dir.path().empty());
+    const auto& [dir, name, a, b, a_bytes, b_bytes] = sheets;
+    ASSERT_EQ(save_sheet(a, {}).result, SaveResult::Saved);
+    ASSERT_EQ(::link(name.c_str(), (dir / "SAME.FLW").c_str()), 0);
+    const std::array<double, STEP_COUNT> remaining = time_to_end_of_save(a, b);
+    ASSERT_EQ(save_sheet(a, {}).result, SaveResult::Saved);
+
+    SharedProgress* progress = map_progress();
+    ASSERT_NE(progress, nullptr);
+    std::mt19937 random(20241222);
+    constexpr int KILLS = 200;
+    int empty = 0, short_files = 0, old_whole = 0, new_whole = 0, new_before_trim = 0;
+    bool holds_a = true;
+    for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
+        int anchor = std::uniform_int_distribution<int>(SAVE_CALLED, FILE_CREATED)(random);
+        double delay = std::uniform_real_distribution<double>(0, 1.3 * remaining[anchor])(random);
+        const ExpenseSheet& next = holds_a ? b : a;
+        const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
+        const std::string& new_bytes = holds_a ? b_bytes : a_bytes;
+
+        KilledSave killed = kill_a_save(next, *progress, -2, anchor, delay);
+        ASSERT_TRUE(killed.reached && killed.ok()) << "kill " << kill_number;
+
+        std::string on_disk = test_files::read_file(name);
+        ASSERT_EQ(test_files::read_file(dir / "SAME.FLW"), on_disk) << "one file, two names";
+        if (on_disk.empty()) ++empty;
+        if (on_disk.size() < std::min(a_bytes.size(), b_bytes.size())) ++short_files;
+        if (on_disk == old_bytes) {
+            ++old_whole;
+        } else if (on_disk == new_bytes) {
+            ++new_whole;
+        } else {
+            ASSERT_EQ(on_disk.substr(0, new_bytes.size()), new_bytes)
+                << "kill " << kill_number << " left " << on_disk.size()
+                << " bytes that are neither sheet";
+            ASSERT_EQ(on_disk.find_first_not_of('\n', new_bytes.size()), std::string::npos);
+            ++new_before_trim;
+        }
+        ExpenseSheet loaded;
+        loaded.file_name = name;
+        ASSERT_EQ(load_sheet(loaded).result, LoadResult::Loaded);
+        std::string as_loaded = serialize_sheet(loaded);
+        ASSERT_TRUE(as_loaded == old_bytes || as_loaded == new_bytes) << "kill " << kill_number;
+        holds_a = as_loaded == a_bytes;
+        if (on_disk != as_loaded) {
+            ASSERT_EQ(save_sheet(holds_a ? a : b, {}).result, SaveResult::Saved);
+        }
+    }
+    munmap(progress, sizeof(SharedProgress));
+    std::printf(
+        "in-place kills: %d, empty %d, short %d; old sheet %d, new sheet %d, new sheet "
+        "before its trim %d\n",
+        KILLS, empty, short_files, old_whole, new_whole, new_before_trim);
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(short_files, 0);
+    EXPECT_GE(old_whole, KILLS / 100);
+    EXPECT_GE(new_whole, KILLS / 100);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SAME.FLW", "TRIP.FLW"}));
 }
 
 TEST(KillSweep, KilledHolderLeavesNoLock) {

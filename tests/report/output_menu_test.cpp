@@ -54,7 +54,7 @@ struct NameCase {
 
 class ReplaceExtension : public testing::TestWithParam<NameCase> {};
 
-TEST_P(ReplaceExtension, CutsTheFinalComponentAtItsFirstPoint) {
+TEST_P(ReplaceExtension, CutsTheFinalComponentAtItsLastPoint) {
     std::string name = GetParam().before;
     replace_extension(name, GetParam().extension);
     EXPECT_EQ(name, GetParam().after);
@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceExtension,
     testing::Values(NameCase{"TRIP.FLW", ".TXT", "TRIP.TXT"},
                     NameCase{"TRIP.DAT", ".FLW", "TRIP.FLW"}, NameCase{"TRIP", ".CSV", "TRIP.CSV"},
-                    NameCase{"TRIP.A.B", ".TXT", "TRIP.TXT"},
+                    NameCase{"TRIP.A.B", ".TXT", "TRIP.A.TXT"},
+                    NameCase{"TRIP.2024.FLW", ".CSV", "TRIP.2024.CSV"},
+                    NameCase{"a.b/TRIP.2024.FLW", ".FLW", "a.b/TRIP.2024.FLW"},
                     NameCase{"..\\TRIP.FLW", ".TXT", "..\\TRIP.TXT"},
                     NameCase{"..TRIP", ".TXT", "..TRIP.TXT"},
                     NameCase{"./trips.d/BERLIN.FLW", ".TXT", "./trips.d/BERLIN.TXT"},

@@ -1,10 +1,12 @@
-// Saving: a new file, a replaced file, links, hooks, the hang-up copy, and every way a
-// save can fail leaving the old file byte for byte and no temporary behind.
+// Saving: a new file, a replaced file, links (and links others planted in shared folders),
+// hooks, in-place rewrites, the hang-up copy, leftover temporaries, paths as long as the
+// system takes, and every way a save can fail leaving the old file byte for byte.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "sheet/sheet_file.h"
@@ -33,7 +35,10 @@ int encode(const SaveOutcome& o) {
     return static_cast<int>(o.result) * 64 + (o.error < 64 ? o.error : 63);
 }
 int encode(SaveResult result, int error) {
-    return encode(SaveOutcome{result, error, -1});
+    SaveOutcome outcome;
+    outcome.result = result;
+    outcome.error = error;
+    return encode(outcome);
 }
 
 class ScopedUmask {
@@ -293,3 +298,211 @@ TEST(SaveSheetCopy, NoFolderToWriteInFails) {
     EXPECT_EQ(outcome.error, ENOENT);
     EXPECT_EQ(copy, "unset");
 }
+
+namespace {
+
+// A sticky folder that everybody may write, like /tmp, owned by root, with a victim's
+// folder beside it. As root the links get their owners; the saves run as the victim.
+class SharedFolder : public ::testing::Test {
+  protected:
+    static constexpr uid_t OTHER = test_files::NOBODY - 1;  // the user who plants links
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "links of another user need root to plant";
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(shared().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(shared().c_str(), 01777), 0);
+        ASSERT_EQ(::mkdir(home().c_str(), 0700), 0);
+        write_file(home() + "/.bashrc", OLD_BYTES);
+        ASSERT_EQ(::chown(home().c_str(), test_files::NOBODY, test_files::NOBODY), 0);
+        ASSERT_EQ(::chown((home() + "/.bashrc").c_str(), test_files::NOBODY, test_files::NOBODY),
+                  0);
+    }
+    std::string shared() const { return dir_ / "shared"; }
+    std::string home() const { return dir_ / "home"; }
+    void plant(const std::string& name, const std::string& target, uid_t owner) {
+        std::string link = shared() + "/" + name;
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    }
+    // The victim's save through shared/name, as an exit status (0: saved).
+    int save_as_victim(const std::string& name) {
+        ExpenseSheet sheet = filled_sheet(shared() + "/" + name);
+        return test_files::run_as_user([&] { return encode(save_sheet(sheet, {})); }, {});
+    }
+    TempDir dir_;
+};
+
+TEST_F(SharedFolder, AnotherUsersLinkIsNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        const char* target;  // under home
+        uid_t owner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"TRIP.TXT", "/.bashrc", OTHER, false},             // an existing file of the victim's
+        {"LATER.TXT", "/.profile", OTHER, false},           // a dangling link would create it
+        {"OWN.FLW", "/OWN.FLW", test_files::NOBODY, true},  // the victim's own link
+        {"ROOTS.FLW", "/ROOTS.FLW", 0, true},               // the folder owner's link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plant(c.name, home() + c.target, c.owner);
+        int status = save_as_victim(c.name);
+        if (c.followed) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(read_file(home() + c.target).substr(0, 3), "FLW");
+        } else {
+            EXPECT_EQ(status, encode(SaveResult::CannotCreate, EACCES));
+        }
+    }
+    EXPECT_EQ(read_file(home() + "/.bashrc"), OLD_BYTES);
+    EXPECT_EQ(::access((home() + "/.profile").c_str(), F_OK), -1);
+    // Nothing was written beside the links either, and every link stays a link.
+    EXPECT_EQ(dir_.names("shared"),
+              (std::vector<std::string>{"LATER.TXT", "OWN.FLW", "ROOTS.FLW", "TRIP.TXT"}));
+}
+
+TEST_F(SharedFolder, LinksInAFolderThatIsNotSharedKeepWorking) {
+    // The same foreign link in a folder without the sticky bit is followed as before.
+    ASSERT_EQ(::chmod(shared().c_str(), 0777), 0);
+    plant("TRIP.FLW", home() + "/.bashrc", OTHER);
+    EXPECT_EQ(save_as_victim("TRIP.FLW"), 0);
+    EXPECT_EQ(read_file(home() + "/.bashrc").substr(0, 3), "FLW");
+}
+
+// A file with two names, so a save rewrites it in place (as in a read-only folder).
+std::string linked_sheet(const TempDir& dir, const std::string& bytes) {
+    write_file(dir / "TRIP.FLW", bytes);
+    ::link((dir / "TRIP.FLW").c_str(), (dir / "OTHER-NAME.FLW").c_str());
+    return dir / "TRIP.FLW";
+}
+
+TEST(InPlaceSave, EveryNameSeesTheNewSheetAndNothingOfTheOldStays) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(linked_sheet(dir, OLD_BYTES));  // longer than a sheet
+    struct stat before {};
+    ASSERT_EQ(::stat(sheet.file_name.c_str(), &before), 0);
+    CountingHooks counting;
+    SaveOutcome outcome = save_sheet(sheet, counting.hooks);
+    ASSERT_EQ(outcome.result, SaveResult::Saved);
+    EXPECT_EQ(counting.created, 1);
+    EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
+    EXPECT_EQ(read_file(dir / "OTHER-NAME.FLW"), serialize_sheet(sheet));
+    struct stat after {};
+    ASSERT_EQ(::stat(sheet.file_name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(outcome.stamp, stamp_of(after));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"OTHER-NAME.FLW", "TRIP.FLW"}));
+}
+
+// An in-place save that cannot be whole fails before it changes a byte.
+TEST(InPlaceSave, OverTheFileSizeLimitLeavesTheOldBytes) {
+    struct Case {
+        const char* what;
+        std::size_t old_size;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"limit below both", 3000, 1000},
+        {"old file fits, new one does not", 1000, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string old_bytes = OLD_BYTES.substr(0, c.old_size);
+        ExpenseSheet sheet = filled_sheet(linked_sheet(dir, old_bytes));
+        int status = test_files::run_in_child([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {c.limit, c.limit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 250;
+            return encode(save_sheet(sheet, {}));
+        });
+        EXPECT_EQ(status, encode(SaveResult::WriteFailed, EFBIG));
+        EXPECT_EQ(read_file(sheet.file_name), old_bytes);
+    }
+}
+
+TEST(InPlaceSave, ReadOnlyFolderUnderAFileSizeLimitLeavesTheOldSheet) {
+    TempDir dir;
+    std::string folder = dir / "ro";
+    std::string existing = old_file_in(dir, "ro", "HAVE.FLW", 0644);
+    ExpenseSheet old_sheet = filled_sheet(existing);
+    const std::string old_bytes = serialize_sheet(old_sheet);
+    write_file(existing, old_bytes);
+    ExpenseSheet sheet = old_sheet;
+    for (ExpenseRecord& r : sheet.records) r.total = 5;
+    int status = test_files::run_as_user(
+        [&] {
+            if (::chmod(folder.c_str(), 0555) != 0) return 250;
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {1000, 1000};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 251;
+            return encode(save_sheet(sheet, {}));
+        },
+        {dir.path(), folder, existing});
+    EXPECT_EQ(status, encode(SaveResult::WriteFailed, EFBIG));
+    EXPECT_EQ(read_file(existing), old_bytes);
+}
+
+TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "TRIP.FLW");
+    ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    const char* const stale = ".TRIP.FLW.k3Xw9Q";
+    const char* const held = ".TRIP.FLW.Ab12Cd";
+    for (const char* name : {stale, held, ".TRIP.FLW.toolong", ".OTHER.FLW.k3Xw9Q"}) {
+        write_file(dir / name, "half a sheet");
+    }
+    // A save in progress holds its temporary (another open file description's lock).
+    int fd = ::open((dir / held).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".OTHER.FLW.k3Xw9Q", ".TRIP.FLW.Ab12Cd",
+                                                     ".TRIP.FLW.toolong", "TRIP.FLW"}));
+    ::close(fd);
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
+    EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
+}
+
+// A path as long as the system takes, made of folders short enough to create one by one.
+std::string long_relative_path(std::size_t length, const std::string& leaf) {
+    std::string path;
+    while (path.size() + leaf.size() < length) {
+        std::size_t room = length - leaf.size() - path.size() - 1;
+        std::size_t part = std::min<std::size_t>(room, 250);
+        path += std::string(part, 'd') + "/";
+        ::mkdir(path.c_str(), 0700);
+    }
+    return path + leaf;
+}
+
+TEST(LongPath, SavesReportsAndCopiesNeedNoLongerPathThanTheSheets) {
+    TempDir dir;
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::string name = long_relative_path(4090, "TRIP.FLW");
+    ASSERT_EQ(name.size(), 4090u);
+    ExpenseSheet sheet = filled_sheet(name);
+    EXPECT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    EXPECT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);  // over the old one
+    std::string copy;
+    EXPECT_EQ(save_sheet_copy(sheet, copy).result, SaveResult::Saved);
+    EXPECT_EQ(copy, name + ".save");
+    EXPECT_EQ(remove_stale_temporaries(name), 0);
+    ExpenseSheet loaded;
+    loaded.file_name = name;
+    EXPECT_EQ(load_sheet(loaded).result, LoadResult::Loaded);
+    EXPECT_EQ(serialize_sheet(loaded), serialize_sheet(sheet));
+    // Removed from inside, where no path of it is too long.
+    std::filesystem::remove_all(name.substr(0, name.find('/')));
+    std::filesystem::current_path(old);
+}
+
+}  // namespace
