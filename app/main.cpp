@@ -7,7 +7,7 @@
 
 #include "app/program.h"
 #include "console/posix_terminal.h"
-#include "text/write_all.h"
+#include "text/fd_io.h"
 
 int main(int argc, char** argv) {
     // The terminal's character set comes from the locale; numbers stay in the C locale, so

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "text/write_all.h"
+#include "text/fd_io.h"
 
 namespace {
 

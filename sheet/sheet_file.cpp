@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "text/fd_io.h"
 #include "text/number.h"
 
 namespace {
@@ -69,23 +70,6 @@ std::string odometer_text(float odometer) {
 
 bool is_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Reads up to `limit` bytes: the whole file for any sheet, in as few calls as it takes.
-bool read_up_to(int fd, std::string& bytes, std::size_t limit) {
-    bytes.resize(limit);
-    std::size_t got = 0;
-    while (got < limit) {
-        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return true;
 }
 
 LoadOutcome load_failure(LoadResult result, int error = 0) {

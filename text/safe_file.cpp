@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "text/write_all.h"
+#include "text/fd_io.h"
 
 namespace {
 
@@ -111,22 +111,6 @@ mode_t current_umask() {
     mode_t mask = umask(022);
     umask(mask);
     return mask;
-}
-
-bool read_all_at(int fd, std::string& bytes, off_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                            offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return true;
 }
 
 bool sync_fd(int fd) {
