@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,15 +40,79 @@ volatile sig_atomic_t g_signal_received = 0;  // SIGHUP or SIGTERM
 volatile sig_atomic_t g_resizes = 0;          // SIGWINCH count
 int g_wake_pipe[2] = {-1, -1};                // a handler's byte ends a poll at once
 
-constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGTERM};
-constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals whose default would end the run at once: they end it the way SIGTERM does, with
+// the work kept. A signal meant for someone else's program still must not lose the edit.
+constexpr int ENDING_SIGNALS[] = {SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
+constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                                 SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
 
+// Once the run is ending, a terminal that no longer reads (a stalled link) may hold up
+// output only this long in all, so the work is kept at once whatever the terminal does.
+constexpr long ENDING_OUTPUT_WAIT_MS = 250;
+
+// Output bounded by a deadline from the moment the run began to end. The screen's
+// descriptor is made non-blocking by the handler itself, so no write can start blocking
+// after the signal; its flags, and those of other streams made non-blocking later, are put
+// back just before the process ends.
+struct BoundedOutput {
+    volatile sig_atomic_t active = 0;
+    timespec deadline{};
+    int screen_fd = -1;  // shared with the shell: its flags are put back
+    int screen_flags = 0;
+    int stream_fd[2] = {-1, -1};  // standard output and error, when not the screen's
+    int stream_flags[2] = {0, 0};
+    volatile sig_atomic_t streams = 0;
+};
+BoundedOutput g_bounded;
+
+// Async-signal-safe: clock_gettime and fcntl only.
+void begin_bounded_output() {
+    if (g_bounded.active) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long nanoseconds = now.tv_nsec + ENDING_OUTPUT_WAIT_MS * 1000000L;
+    g_bounded.deadline.tv_sec = now.tv_sec + nanoseconds / 1000000000L;
+    g_bounded.deadline.tv_nsec = nanoseconds % 1000000000L;
+    if (g_bounded.screen_fd >= 0) {
+        fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags | O_NONBLOCK);
+    }
+    g_bounded.active = 1;
+}
+
+// Async-signal-safe. Run last, just before the process ends.
+void end_bounded_output() {
+    if (!g_bounded.active) return;
+    if (g_bounded.screen_fd >= 0) fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags);
+    for (int i = 0; i < g_bounded.streams; ++i) {
+        fcntl(g_bounded.stream_fd[i], F_SETFL, g_bounded.stream_flags[i]);
+    }
+}
+
+// Milliseconds left before the deadline; -1 while the run is not ending (wait as long as
+// the terminal takes).
+int output_wait_ms() {
+    if (!g_bounded.active) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long left = (g_bounded.deadline.tv_sec - now.tv_sec) * 1000L +
+                (g_bounded.deadline.tv_nsec - now.tv_nsec) / 1000000L;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Async-signal-safe: write, poll and clock_gettime. Waits for a terminal that is slow to
+// take output, until the deadline once the run is ending; then what is left is dropped.
 void write_raw(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;  // the terminal is gone: nothing more can be shown
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return;  // the terminal is gone
+            int wait = output_wait_ms();
+            if (wait == 0) return;
+            pollfd writable{fd, POLLOUT, 0};
+            if (poll(&writable, 1, wait) == 0) return;
+            continue;
         }
         data += n;
         size -= static_cast<size_t>(n);
@@ -72,7 +137,9 @@ void restore_terminal() {
 }
 
 [[noreturn]] void die_by(int signal_number) {
+    begin_bounded_output();
     restore_terminal();
+    end_bounded_output();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -92,6 +159,7 @@ void on_dying_signal(int signal_number) {
 void on_ending_signal(int signal_number) {
     int saved_errno = errno;
     if (!g_signal_received) g_signal_received = signal_number;
+    begin_bounded_output();
     char byte = 1;
     if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
     errno = saved_errno;
@@ -148,7 +216,10 @@ class PosixTerminal : public Terminal {
     ~PosixTerminal() override {
         restore_terminal();
         if (installed_) restore_handlers();
-        if (owns_fd_) close(key_fd_);
+        if (owns_fd_) {
+            g_bounded.screen_fd = -1;  // no one else's: nothing to put back
+            close(key_fd_);
+        }
         g_restore.fd = -1;
     }
 
@@ -165,7 +236,16 @@ class PosixTerminal : public Terminal {
         g_restore.fd = screen_fd_;
         g_restore.saved = saved;
         g_restore.alternate = 0;
+        if (!g_bounded.active) {
+            g_bounded.screen_fd = screen_fd_;
+            g_bounded.screen_flags = fcntl(screen_fd_, F_GETFL);
+        }
 
+        // A write over the file-size limit or into a closed pipe fails with its error
+        // instead of ending the run with the edit lost; this stays so until the run ends,
+        // as the copy is written after the terminal is closed.
+        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGPIPE, SIG_IGN);
         install(ENDING_SIGNALS, on_ending_signal, previous_ending_);
         install(DYING_SIGNALS, on_dying_signal, previous_dying_);
         const int resize[] = {SIGWINCH};
@@ -309,8 +389,10 @@ class PosixTerminal : public Terminal {
 
     InputEnd ended() {
         if (end_ == InputEnd::None) {
-            if (g_signal_received == SIGTERM) end_ = InputEnd::Terminate;
-            if (g_signal_received == SIGHUP) end_ = InputEnd::Hangup;
+            if (g_signal_received == SIGHUP)
+                end_ = InputEnd::Hangup;
+            else if (g_signal_received)
+                end_ = InputEnd::Terminate;
         }
         return end_;
     }
@@ -479,6 +561,22 @@ std::unique_ptr<Terminal> open_posix_terminal() {
 
 int terminal_signal_received() {
     return g_signal_received;
+}
+
+void terminal_write_stream(int fd, std::string_view text) {
+    if (g_bounded.active && fd != g_bounded.screen_fd) {
+        bool known = false;
+        for (int i = 0; i < g_bounded.streams; ++i) known = known || g_bounded.stream_fd[i] == fd;
+        int flags = fcntl(fd, F_GETFL);
+        if (!known && flags >= 0 && g_bounded.streams < 2) {
+            int i = g_bounded.streams;
+            g_bounded.stream_fd[i] = fd;
+            g_bounded.stream_flags[i] = flags;
+            g_bounded.streams = i + 1;
+            fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        }
+    }
+    write_raw(fd, text.data(), text.size());
 }
 
 void terminal_exit_by_signal(int signal_number) {
