@@ -50,6 +50,7 @@ constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
 // Once the run is ending, a terminal that no longer reads (a stalled link) may hold up
 // output only this long in all, so the work is kept at once whatever the terminal does.
 constexpr long ENDING_OUTPUT_WAIT_MS = 250;
+constexpr int STREAM_LEAST_WAIT_MS = 100;
 
 // Output bounded by a deadline from the moment the run began to end. The screen's
 // descriptor is made non-blocking by the handler itself, so no write can start blocking
@@ -66,14 +67,20 @@ struct BoundedOutput {
 };
 BoundedOutput g_bounded;
 
+// The monotonic clock `ms` milliseconds from now; async-signal-safe.
+timespec later_by(long ms) {
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    long nanoseconds = at.tv_nsec + ms * 1000000L;
+    at.tv_sec += nanoseconds / 1000000000L;
+    at.tv_nsec = nanoseconds % 1000000000L;
+    return at;
+}
+
 // Async-signal-safe: clock_gettime and fcntl only.
 void begin_bounded_output() {
     if (g_bounded.active) return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long nanoseconds = now.tv_nsec + ENDING_OUTPUT_WAIT_MS * 1000000L;
-    g_bounded.deadline.tv_sec = now.tv_sec + nanoseconds / 1000000000L;
-    g_bounded.deadline.tv_nsec = nanoseconds % 1000000000L;
+    g_bounded.deadline = later_by(ENDING_OUTPUT_WAIT_MS);
     if (g_bounded.screen_fd >= 0) {
         fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags | O_NONBLOCK);
     }
@@ -83,33 +90,42 @@ void begin_bounded_output() {
 // Async-signal-safe. Run last, just before the process ends.
 void end_bounded_output() {
     if (!g_bounded.active) return;
-    if (g_bounded.screen_fd >= 0) fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags);
+    // The screen's last: a stream that shares its open file saw the flag already set.
     for (int i = 0; i < g_bounded.streams; ++i) {
         fcntl(g_bounded.stream_fd[i], F_SETFL, g_bounded.stream_flags[i]);
     }
+    if (g_bounded.screen_fd >= 0) fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags);
 }
 
-// Milliseconds left before the deadline; -1 while the run is not ending (wait as long as
-// the terminal takes).
-int output_wait_ms() {
-    if (!g_bounded.active) return -1;
+// Milliseconds from now until `until`, 0 when it has passed.
+int ms_until(const timespec& until) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    long left = (g_bounded.deadline.tv_sec - now.tv_sec) * 1000L +
-                (g_bounded.deadline.tv_nsec - now.tv_nsec) / 1000000L;
+    long left = (until.tv_sec - now.tv_sec) * 1000L + (until.tv_nsec - now.tv_nsec) / 1000000L;
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Async-signal-safe: write, poll and clock_gettime. Waits for a terminal that is slow to
-// take output, until the deadline once the run is ending; then what is left is dropped.
-void write_raw(int fd, const char* data, size_t size) {
+// take output; once the run is ending, only until the deadline (or `least_wait_ms` from
+// this call, when that is later), and then what is left is dropped.
+void write_raw(int fd, const char* data, size_t size, int least_wait_ms = 0) {
+    timespec until{};  // set at the first wait once the run is ending
+    bool bounded = false;
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return;  // the terminal is gone
-            int wait = output_wait_ms();
-            if (wait == 0) return;
+            int wait = -1;
+            if (g_bounded.active) {
+                if (!bounded) {
+                    bounded = true;
+                    until = g_bounded.deadline;
+                    if (ms_until(until) < least_wait_ms) until = later_by(least_wait_ms);
+                }
+                wait = ms_until(until);
+                if (wait == 0) return;
+            }
             pollfd writable{fd, POLLOUT, 0};
             if (poll(&writable, 1, wait) == 0) return;
             continue;
@@ -576,7 +592,9 @@ void terminal_write_stream(int fd, std::string_view text) {
             fcntl(fd, F_SETFL, flags | O_NONBLOCK);
         }
     }
-    write_raw(fd, text.data(), text.size());
+    // The message that says where the work was kept gets a moment of its own, however
+    // long the copy took.
+    write_raw(fd, text.data(), text.size(), STREAM_LEAST_WAIT_MS);
 }
 
 void terminal_exit_by_signal(int signal_number) {
