@@ -42,10 +42,16 @@ std::string real(const std::string& path) {
     return realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-// Changes record 1's date, ends the run with SIGTERM (so what it says stays readable) and
-// checks that it ended by that signal with the terminal put back. Returns the sheet it held.
-ExpenseSheet change_and_terminate(PtySession& session, ExpenseSheet sheet) {
+// Changes record 1's date, ends the run with SIGTERM (so what it says stays readable) or
+// by closing the terminal, and checks how it ended. Returns the sheet it held.
+ExpenseSheet change_and_terminate(PtySession& session, ExpenseSheet sheet, bool hang_up = false) {
     EXPECT_TRUE(enter_date(session, sheet, "1/2")) << session.screen_text();
+    if (hang_up) {
+        session.hang_up();
+        std::optional<ExitStatus> status = session.wait_exit();
+        EXPECT_TRUE(status && ended_by_hang_up(*status));
+        return sheet;
+    }
     kill(session.pid(), SIGTERM);
     std::optional<ExitStatus> status = session.wait_exit();
     EXPECT_EQ(status, ExitStatus::killed(SIGTERM));
@@ -53,13 +59,16 @@ ExpenseSheet change_and_terminate(PtySession& session, ExpenseSheet sheet) {
     return sheet;
 }
 
+// The copy is the one file in `folder`, holds the sheet, and (unless the terminal was
+// gone) the last message names it.
 void expect_kept_in(const PtySession& session, const std::string& folder,
-                    const std::string& sheet_name, const ExpenseSheet& sheet) {
+                    const std::string& sheet_name, const ExpenseSheet& sheet, bool said = true) {
     std::string copy = only_file_in(folder);
     ASSERT_FALSE(copy.empty()) << folder;
     EXPECT_TRUE(copy.ends_with(".save")) << copy;
     EXPECT_LE(copy.size(), static_cast<std::size_t>(NAME_MAX));
     EXPECT_EQ(read_file_bytes(folder + "/" + copy), serialize_sheet(sheet));
+    if (!said) return;
     EXPECT_NE(session.output().find("Unsaved changes to " + sheet_name + " were kept in " + folder +
                                     "/" + copy),
               std::string::npos)
@@ -76,8 +85,9 @@ TEST(FallbackCopy, NameTooLongForTheCopyBesideIt) {
         write_file_bytes(dir.file(name), serialize_sheet(blank_sheet()));
         PtySession session(options);
         ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
-        ExpenseSheet now = change_and_terminate(session, blank_sheet());
-        expect_kept_in(session, dir.file("state/flowe"), name, now);
+        const bool hang_up = length == 253;
+        ExpenseSheet now = change_and_terminate(session, blank_sheet(), hang_up);
+        expect_kept_in(session, dir.file("state/flowe"), name, now, !hang_up);
         // Too long to be the path spelt out: cut, after the hash, keeping its end.
         std::string copy = only_file_in(dir.file("state/flowe"));
         EXPECT_EQ(copy.find('-'), 16u) << copy;
