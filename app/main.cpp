@@ -9,15 +9,9 @@
 #include "console/posix_terminal.h"
 
 namespace {
+// Once the run is ending by a signal, a stalled terminal holds these writes up only briefly.
 void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    terminal_write_stream(fd, text);
 }
 }  // namespace
 

@@ -1,14 +1,17 @@
 // The whole program behind main(): the command line, the sheet loaded or started anew, the
 // lock that keeps a second Fernlowe off it, the editor, and how the run ends. When the
-// terminal goes away with work unsaved, a copy of the sheet is kept beside the data file.
+// terminal goes away with work unsaved, a copy of the sheet is kept beside the data file,
+// or in the user's state folder when it cannot go there.
 #include "app/program.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/commands.h"
 #include "app/exit_status.h"
+#include "app/kept_copy.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "console/console.h"
@@ -33,12 +36,27 @@ constexpr const char* HELP =
 constexpr const char* VERSION = "Fernlowe 1.2\n";
 
 // A name as written in a plain message: a control byte in it (a file name may hold any)
-// must not steer the terminal, so it shows as '?'.
+// must not steer the terminal, so it shows as '?'. Bytes 0x80-0x9F are the 8-bit controls
+// (a lone 0x9B starts a control sequence on some terminals); in a UTF-8 locale only those
+// that are no part of a character are, and the characters U+0080-U+009F, so the other
+// characters of a name stay as they are.
 std::string shown(const std::string& name) {
-    std::string out = name;
-    for (char& c : out) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) c = '?';
+    const bool utf8 = charset_from_locale() == Charset::Utf8;
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        unsigned char byte = static_cast<unsigned char>(name[i]);
+        if (byte >= 0x80 && utf8) {
+            Utf8Step step = next_utf8(std::string_view(name).substr(i));
+            if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
+                out.append(name, i, step.length);
+            } else {
+                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
+            }
+            i += step.kind == Utf8Step::Character ? step.length : 1;
+            continue;
+        }
+        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
+        ++i;
     }
     return out;
 }
@@ -58,13 +76,14 @@ int status_for(InputEnd end) {
 void keep_unsaved_work(const Session& session, ProgramIo& io) {
     const std::string name = shown(session.sheet.file_name);
     if (serialize_sheet(session.sheet) == session.stored_image) return;
-    std::string copy_name;
-    SaveOutcome copy = save_sheet_copy(session.sheet, copy_name);
-    if (copy.result == SaveResult::Saved) {
-        io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy_name) + "\n");
+    KeptCopy copy = keep_sheet_copy(
+        session.sheet, state_copy_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    if (copy.kept) {
+        io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy.name) + "\n");
     } else {
         io.write_err("Could not keep the unsaved changes to " + name + ": " +
-                     std::strerror(copy.error) + "\n");
+                     std::strerror(copy.error_beside) + "; nor in " + shown(copy.folder) + ": " +
+                     std::strerror(copy.error_in_folder) + "\n");
     }
 }
 }  // namespace
