@@ -7,7 +7,13 @@
 
 #include "app/program.h"
 #include "console/posix_terminal.h"
-#include "text/fd_io.h"
+
+namespace {
+// Once the run is ending by a signal, a stalled terminal holds these writes up only briefly.
+void write_all(int fd, std::string_view text) {
+    terminal_write_stream(fd, text);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // The terminal's character set comes from the locale; numbers stay in the C locale, so

@@ -1,13 +1,16 @@
 // The whole program behind main(): start-up, the editor, and how the run ends. When the
-// terminal goes away with work unsaved, a copy of the sheet is kept beside the data file.
+// terminal goes away with work unsaved, a copy of the sheet is kept beside the data file,
+// or in the user's state folder when it cannot go there.
 #include "app/program.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/commands.h"
 #include "app/exit_status.h"
+#include "app/kept_copy.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "console/console.h"
@@ -31,13 +34,14 @@ int status_for(InputEnd end) {
 void keep_unsaved_work(const Session& session, const SaveContext& saved, ProgramIo& io) {
     const std::string name = shown(session.sheet.file_name);
     if (serialize_sheet(session.sheet) == saved.stored_image) return;
-    std::string copy_name;
-    SaveOutcome copy = save_sheet_copy(session.sheet, copy_name);
-    if (copy.result == SaveResult::Saved) {
-        io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy_name) + "\n");
+    KeptCopy copy = keep_sheet_copy(
+        session.sheet, state_copy_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    if (copy.kept) {
+        io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy.name) + "\n");
     } else {
         io.write_err("Could not keep the unsaved changes to " + name + ": " +
-                     std::strerror(copy.error) + "\n");
+                     std::strerror(copy.error_beside) + "; nor in " + shown(copy.folder) + ": " +
+                     std::strerror(copy.error_in_folder) + "\n");
     }
 }
 }  // namespace

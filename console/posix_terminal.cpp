@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "text/fd_io.h"
 
 namespace {
 
@@ -40,12 +40,104 @@ volatile sig_atomic_t g_signal_received = 0;  // SIGHUP or SIGTERM
 volatile sig_atomic_t g_resizes = 0;          // SIGWINCH count
 int g_wake_pipe[2] = {-1, -1};                // a handler's byte ends a poll at once
 
-constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGTERM};
-constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals whose default would end the run at once: they end it the way SIGTERM does, with
+// the work kept. A signal meant for someone else's program still must not lose the edit.
+constexpr int ENDING_SIGNALS[] = {SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
+constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                                 SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
+
+// Once the run is ending, a terminal that no longer reads (a stalled link) may hold up
+// output only this long in all, so the work is kept at once whatever the terminal does.
+constexpr long ENDING_OUTPUT_WAIT_MS = 250;
+constexpr int STREAM_LEAST_WAIT_MS = 100;
+
+// Output bounded by a deadline from the moment the run began to end. The screen's
+// descriptor is made non-blocking by the handler itself, so no write can start blocking
+// after the signal; its flags, and those of other streams made non-blocking later, are put
+// back just before the process ends.
+struct BoundedOutput {
+    volatile sig_atomic_t active = 0;
+    timespec deadline{};
+    int screen_fd = -1;  // shared with the shell: its flags are put back
+    int screen_flags = 0;
+    int stream_fd[2] = {-1, -1};  // standard output and error, when not the screen's
+    int stream_flags[2] = {0, 0};
+    volatile sig_atomic_t streams = 0;
+};
+BoundedOutput g_bounded;
+
+// The monotonic clock `ms` milliseconds from now; async-signal-safe.
+timespec later_by(long ms) {
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    long nanoseconds = at.tv_nsec + ms * 1000000L;
+    at.tv_sec += nanoseconds / 1000000000L;
+    at.tv_nsec = nanoseconds % 1000000000L;
+    return at;
+}
+
+// Async-signal-safe: clock_gettime and fcntl only.
+void begin_bounded_output() {
+    if (g_bounded.active) return;
+    g_bounded.deadline = later_by(ENDING_OUTPUT_WAIT_MS);
+    if (g_bounded.screen_fd >= 0) {
+        fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags | O_NONBLOCK);
+    }
+    g_bounded.active = 1;
+}
+
+// Async-signal-safe. Run last, just before the process ends.
+void end_bounded_output() {
+    if (!g_bounded.active) return;
+    // The screen's last: a stream that shares its open file saw the flag already set.
+    for (int i = 0; i < g_bounded.streams; ++i) {
+        fcntl(g_bounded.stream_fd[i], F_SETFL, g_bounded.stream_flags[i]);
+    }
+    if (g_bounded.screen_fd >= 0) fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags);
+}
+
+// Milliseconds from now until `until`, 0 when it has passed.
+int ms_until(const timespec& until) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long left = (until.tv_sec - now.tv_sec) * 1000L + (until.tv_nsec - now.tv_nsec) / 1000000L;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Async-signal-safe: write, poll and clock_gettime. Waits for a terminal that is slow to
+// take output; once the run is ending, only until the deadline (or `least_wait_ms` from
+// this call, when that is later), and then what is left is dropped.
+void write_raw(int fd, const char* data, size_t size, int least_wait_ms = 0) {
+    timespec until{};  // set at the first wait once the run is ending
+    bool bounded = false;
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return;  // the terminal is gone
+            int wait = -1;
+            if (g_bounded.active) {
+                if (!bounded) {
+                    bounded = true;
+                    until = g_bounded.deadline;
+                    if (ms_until(until) < least_wait_ms) until = later_by(least_wait_ms);
+                }
+                wait = ms_until(until);
+                if (wait == 0) return;
+            }
+            pollfd writable{fd, POLLOUT, 0};
+            if (poll(&writable, 1, wait) == 0) return;
+            continue;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
 
 template <size_t N>
 void write_literal(int fd, const char (&text)[N]) {
-    write_all(fd, std::string_view(text, N - 1));
+    write_raw(fd, text, N - 1);
 }
 
 // Async-signal-safe: write and tcsetattr only.
@@ -61,7 +153,9 @@ void restore_terminal() {
 }
 
 [[noreturn]] void die_by(int signal_number) {
+    begin_bounded_output();
     restore_terminal();
+    end_bounded_output();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -81,6 +175,7 @@ void on_dying_signal(int signal_number) {
 void on_ending_signal(int signal_number) {
     int saved_errno = errno;
     if (!g_signal_received) g_signal_received = signal_number;
+    begin_bounded_output();
     char byte = 1;
     if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
     errno = saved_errno;
@@ -137,7 +232,10 @@ class PosixTerminal : public Terminal {
     ~PosixTerminal() override {
         restore_terminal();
         if (installed_) restore_handlers();
-        if (owns_fd_) close(key_fd_);
+        if (owns_fd_) {
+            g_bounded.screen_fd = -1;  // no one else's: nothing to put back
+            close(key_fd_);
+        }
         g_restore.fd = -1;
     }
 
@@ -154,7 +252,16 @@ class PosixTerminal : public Terminal {
         g_restore.fd = screen_fd_;
         g_restore.saved = saved;
         g_restore.alternate = 0;
+        if (!g_bounded.active) {
+            g_bounded.screen_fd = screen_fd_;
+            g_bounded.screen_flags = fcntl(screen_fd_, F_GETFL);
+        }
 
+        // A write over the file-size limit or into a closed pipe fails with its error
+        // instead of ending the run with the edit lost; this stays so until the run ends,
+        // as the copy is written after the terminal is closed.
+        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGPIPE, SIG_IGN);
         install(ENDING_SIGNALS, on_ending_signal, previous_ending_);
         install(DYING_SIGNALS, on_dying_signal, previous_dying_);
         const int resize[] = {SIGWINCH};
@@ -253,7 +360,7 @@ class PosixTerminal : public Terminal {
         if (!at_known_ || !(at_ == cursor)) move_to(frame, cursor.row, cursor.column);
         for (long bell = shown_bells_; bell < screen.bell_count(); ++bell) frame += '\a';
         shown_bells_ = screen.bell_count();
-        write_all(screen_fd_, frame);
+        write_raw(screen_fd_, frame.data(), frame.size());
     }
 
     void write_plain(std::string_view text) override {
@@ -265,7 +372,7 @@ class PosixTerminal : public Terminal {
                 append_glyph(out, static_cast<uint8_t>(c), charset_);
             }
         }
-        write_all(screen_fd_, out);
+        write_raw(screen_fd_, out.data(), out.size());
     }
 
     void plain_bell() override { write_literal(screen_fd_, "\a"); }
@@ -298,8 +405,10 @@ class PosixTerminal : public Terminal {
 
     InputEnd ended() {
         if (end_ == InputEnd::None) {
-            if (g_signal_received == SIGTERM) end_ = InputEnd::Terminate;
-            if (g_signal_received == SIGHUP) end_ = InputEnd::Hangup;
+            if (g_signal_received == SIGHUP)
+                end_ = InputEnd::Hangup;
+            else if (g_signal_received)
+                end_ = InputEnd::Terminate;
         }
         return end_;
     }
@@ -468,6 +577,24 @@ std::unique_ptr<Terminal> open_posix_terminal() {
 
 int terminal_signal_received() {
     return g_signal_received;
+}
+
+void terminal_write_stream(int fd, std::string_view text) {
+    if (g_bounded.active && fd != g_bounded.screen_fd) {
+        bool known = false;
+        for (int i = 0; i < g_bounded.streams; ++i) known = known || g_bounded.stream_fd[i] == fd;
+        int flags = fcntl(fd, F_GETFL);
+        if (!known && flags >= 0 && g_bounded.streams < 2) {
+            int i = g_bounded.streams;
+            g_bounded.stream_fd[i] = fd;
+            g_bounded.stream_flags[i] = flags;
+            g_bounded.streams = i + 1;
+            fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        }
+    }
+    // The message that says where the work was kept gets a moment of its own, however
+    // long the copy took.
+    write_raw(fd, text.data(), text.size(), STREAM_LEAST_WAIT_MS);
 }
 
 void terminal_exit_by_signal(int signal_number) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "console/terminal.h"
 
@@ -10,18 +11,26 @@
 // are a terminal, else on /dev/tty (answers then come from standard input). Gives nullptr
 // when there is no terminal to read keys from, or when one is already open. The terminal
 // is in raw mode from here on. It is restored when the object goes, and also on every
-// signal that ends the program (Ctrl+C and SIGINT, SIGQUIT, and the crash signals restore
-// and die by their signal at once).
+// signal that ends the program (Ctrl+C and SIGINT, SIGQUIT, and the crash signals, SIGTRAP
+// and SIGSYS among them, restore and die by their signal at once). From here to the end of
+// the process SIGPIPE and SIGXFSZ are ignored, so such writes fail with their error.
 //
-// SIGHUP and SIGTERM do not end the program by themselves: from then on read_code gives
-// Hangup or Terminate, so the program can unwind and keep its work. Once the terminal
-// object is gone, end with terminal_exit_by_signal(terminal_signal_received()) when that
-// is not 0, so the parent sees the signal that ended the run.
+// SIGHUP, SIGTERM and the other signals that would end the program (SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT) do not end it by themselves:
+// from then on read_code gives Hangup (SIGHUP) or Terminate, so the program can unwind and
+// keep its work, and output to the terminal waits for it a quarter of a second in all at
+// most. Once the terminal object is gone, end with
+// terminal_exit_by_signal(terminal_signal_received()) when that is not 0, so the parent
+// sees the signal that ended the run.
 std::unique_ptr<Terminal> open_posix_terminal();
 
-// SIGHUP or SIGTERM when one of them arrived while a terminal was open (the first one
-// wins); 0 otherwise, a terminal that hung up without a signal included.
+// The first of those signals that arrived while a terminal was open; 0 otherwise, a
+// terminal that hung up without a signal included.
 int terminal_signal_received();
+
+// Writes to standard output or error: as a plain write, except that once the run is
+// ending by a signal it never waits for a stalled reader past the output deadline.
+void terminal_write_stream(int fd, std::string_view text);
 
 // Restores the terminal if it is still changed, then ends the process by the signal with
 // its default action, so the exit status tells the truth.

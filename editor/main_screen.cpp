@@ -2,6 +2,7 @@
 #include "editor/main_screen.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "editor/record_fields.h"
 
@@ -34,11 +35,23 @@ void write_text_field(Console& console, Position home, const char* field, int wi
     console.write_glyphs(shown);
 }
 
+// An amount in its seven columns: two decimals when they fit; else fewer, then the
+// exponent form (1.2e+11), so a large or hostile value never runs over its neighbours.
 void write_amount(Console& console, Position home, double amount) {
     console.set_cursor(home.row, home.column);
-    console.print("%7.2f", amount);
+    console.write(amount_text(amount));
 }
 }  // namespace
+
+std::string amount_text(double amount) {
+    char text[32];
+    for (const char* format : {"%7.2f", "%7.1f", "%7.0f"}) {
+        if (std::snprintf(text, sizeof text, format, amount) <= AMOUNT_COLUMNS) return text;
+    }
+    if (std::snprintf(text, sizeof text, "%7.1e", amount) <= AMOUNT_COLUMNS) return text;
+    std::snprintf(text, sizeof text, "%7.0e", amount);  // at most -1e+308: seven
+    return text;
+}
 
 std::string screen_file_name(std::string_view file_name) {
     return utf8_to_cp437_lossy(file_name);

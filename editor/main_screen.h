@@ -16,6 +16,12 @@ void show_about(Console& console);
 // cursor where it stood at the top of the pass.
 CommandOutcome about_command(Console& console, Session& session);
 
+// The columns an amount has on the main screen.
+constexpr int AMOUNT_COLUMNS = 7;
+// An amount as the main screen shows it, right-aligned in AMOUNT_COLUMNS: "%7.2f" when that
+// fits; else one decimal, then none, then the exponent form (1.2e+11, then 1e+300).
+std::string amount_text(double amount);
+
 // A file name (UTF-8 bytes, as it came from the command line) as the screen shows it, whole:
 // code page 437, '?' for what the code page lacks and for control characters.
 std::string screen_file_name(std::string_view file_name);

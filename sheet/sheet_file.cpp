@@ -159,5 +159,10 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
 }
 
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name) {
-    return create_new_file(sheet.file_name + ".save", serialize_sheet(sheet), copy_name);
+    return save_sheet_copy(sheet, sheet.file_name, copy_name);
+}
+
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
+                            std::string& copy_name) {
+    return create_new_file(base + ".save", serialize_sheet(sheet), copy_name);
 }

@@ -34,3 +34,6 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks);
 // or ".save.1", ".save.2" ... when taken. Never replaces a file and never touches the
 // data file. `copy_name` gets the name written.
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name);
+// The same copy under `base` + ".save" (".save.1", ...) instead, wherever that is.
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
+                            std::string& copy_name);

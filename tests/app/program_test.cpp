@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kept_copy.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "console/memory_terminal.h"
@@ -217,6 +219,41 @@ TEST_F(ProgramTest, ControlBytesOfANameNeverReachTheTerminal) {
     EXPECT_EQ(run({path("a\x1b[2Jb")}, false), 4);
     EXPECT_NE(err_.find("A?[2JB.FLW"), std::string::npos) << err_;
     EXPECT_EQ(err_.find('\x1b'), std::string::npos);
+}
+
+TEST_F(ProgramTest, EightBitControlBytesOfANameNeverReachTheTerminal) {
+    struct Case {
+        const char* locale;
+        const char* argument;
+        const char* shown;
+    };
+    // \x9b alone is CSI on terminals that take 8-bit controls; \xc2\x9b is U+009B; \xc3\x9b
+    // is a letter in UTF-8 but in another locale two bytes, the second of them CSI.
+    const Case cases[] = {
+        {"C.UTF-8",
+         "a\x9b"
+         "2J",
+         "A?2J.FLW"},
+        {"C.UTF-8",
+         "a\xc2\x9b"
+         "2J",
+         "A?2J.FLW"},
+        {"C.UTF-8", "a\xc3\x9b", "A\xc3\x9b.FLW"},
+        {"C.UTF-8", "a\x80\x9f\xa0", "A??\xa0.FLW"},
+        {"C",
+         "a\x9b"
+         "2J",
+         "A?2J.FLW"},
+        {"C", "a\xc3\x9b", "A\xc3?.FLW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.argument);
+        ASSERT_NE(std::setlocale(LC_CTYPE, c.locale), nullptr);
+        err_.clear();
+        EXPECT_EQ(run({path(c.argument)}, false), 4);
+        EXPECT_NE(err_.find(path(c.shown)), std::string::npos) << err_;
+    }
+    std::setlocale(LC_CTYPE, "C");
 }
 
 TEST_F(ProgramTest, UnreadableExistingFileIsNotReplaced) {
@@ -562,6 +599,39 @@ TEST_F(LongPathTest, SavesReportsAndTheHangUpCopyAllWork) {
     EXPECT_EQ(read_file(name_).substr(5, 2), std::string("7\0", 2));
     EXPECT_TRUE(exists(folder_ + "TRIP.CSV"));
     EXPECT_EQ(read_file(name_ + ".save").substr(5, 2), std::string("8\0", 2));
+}
+
+TEST(StateCopyFolder, XdgStateHomeThenHome) {
+    EXPECT_EQ(state_copy_folder("/x/state", "/home/u"), "/x/state/flowe");
+    // A relative XDG_STATE_HOME is not to be used.
+    EXPECT_EQ(state_copy_folder("state", "/home/u"), "/home/u/.local/state/flowe");
+    EXPECT_EQ(state_copy_folder("", "/home/u"), "/home/u/.local/state/flowe");
+    EXPECT_EQ(state_copy_folder(nullptr, "/home/u"), "/home/u/.local/state/flowe");
+}
+
+TEST(StateCopyStem, PathSpeltOutOrCutWithAHash) {
+    EXPECT_EQ(state_copy_stem("/home/u/trips/TRIP.FLW"), "home%2Fu%2Ftrips%2FTRIP.FLW");
+    EXPECT_EQ(state_copy_stem("/.trips/100%/T.FLW"), "%2Etrips%2F100%25%2FT.FLW");
+
+    // Long paths: 200 bytes at most, a hash first, the end of the path kept, and paths that
+    // differ only where they were cut still give different names.
+    const std::string end = "/" + std::string(240, 'x') + "/TRIP.FLW";
+    std::string a = state_copy_stem("/a" + end);
+    std::string b = state_copy_stem("/b" + end);
+    EXPECT_LE(a.size(), 200u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), 16u) << a;
+    EXPECT_EQ(a[16], '-');
+    EXPECT_TRUE(a.ends_with("xxx%2FTRIP.FLW")) << a;
+    // Never cut inside an escape or a UTF-8 character.
+    std::string slashes = state_copy_stem(std::string(300, '/') + "T");
+    EXPECT_TRUE(slashes.substr(17).starts_with("%2F")) << slashes;
+    std::string accents = state_copy_stem("/" + std::string(150, 'x') + [] {
+        std::string e;
+        for (int i = 0; i < 100; ++i) e += "\xc3\xa9";
+        return e;
+    }());
+    EXPECT_TRUE(accents.substr(17).starts_with("\xc3\xa9")) << accents;
 }
 
 }  // namespace

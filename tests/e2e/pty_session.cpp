@@ -75,9 +75,19 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
         binary = built ? built : "flowe";
     }
 
+    // An extra entry replaces an inherited one of the same name.
+    auto overridden = [this](std::string_view entry) {
+        std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos) return false;
+        std::string_view name = entry.substr(0, equals + 1);
+        for (const std::string& extra : options_.environment) {
+            if (extra.compare(0, name.size(), name) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (inherited(*entry)) environment.emplace_back(*entry);
+        if (inherited(*entry) && !overridden(*entry)) environment.emplace_back(*entry);
     }
     environment.push_back("TERM=" + options_.term);
     environment.push_back("LANG=" + options_.locale);
@@ -297,6 +307,12 @@ std::optional<ExitStatus> PtySession::wait_exit(std::chrono::milliseconds timeou
         while (pump(0)) {
         }
     }
+    return status_;
+}
+
+std::optional<ExitStatus> PtySession::wait_exit_unread(std::chrono::milliseconds timeout) {
+    Clock::time_point deadline = Clock::now() + timeout;
+    while (!reap(WNOHANG) && Clock::now() < deadline) poll(nullptr, 0, 5);
     return status_;
 }
 

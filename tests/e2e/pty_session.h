@@ -25,7 +25,8 @@ struct PtyOptions {
     int columns = 80;
     std::string term = "xterm-256color";
     std::string locale = "C.UTF-8";  // LANG and LC_ALL
-    // Extra environment, NAME=value; ESCDELAY, COLUMNS and LINES are not inherited.
+    // Extra environment, NAME=value, in place of an inherited NAME; ESCDELAY, COLUMNS and
+    // LINES are not inherited.
     std::vector<std::string> environment;
     // Standard input read from this file instead of the terminal (keys then come from
     // the controlling terminal).
@@ -83,6 +84,11 @@ class PtySession {
     void settle(int quiet_ms = 50, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits for the program to end, taking in its output meanwhile.
     std::optional<ExitStatus> wait_exit(
+        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Waits for the program to end without taking in its output, as a terminal that has
+    // stopped reading.
+    std::optional<ExitStatus> wait_exit_unread(
         std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // The terminal's modes now, as the program's side of the terminal sees them, and as

@@ -73,6 +73,15 @@ void typed_into(char (&field)[N], std::string_view text) {
     if (text.size() < N) field[text.size()] = '\0';
 }
 
+// Types `date` and Enter in record 1's date field and notes it in `sheet`, which then holds
+// what the program holds; false when the cursor did not move on to the description.
+inline bool enter_date(PtySession& session, ExpenseSheet& sheet, std::string_view date) {
+    session.type(date);
+    session.key(VTERM_KEY_ENTER);
+    typed_into(sheet.records[0].date, date);
+    return session.wait_for([&] { return session.cursor() == std::make_pair(3, 15); });
+}
+
 // Starts the program on `name` holding `sheet` and waits for record 1.
 inline std::unique_ptr<PtySession> start_on_sheet(const TempDir& dir, const ExpenseSheet& sheet,
                                                   const std::string& name = "TRIP.FLW") {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "editor_fixture.h"
@@ -40,7 +41,7 @@ TEST(MainScreen, RecordViewFormats) {
     r.total = -5;
     r.other = 12.345678;
     r.tax_gst = 9999.994;
-    r.pst = 1234567.5;  // ten characters: runs over the right border
+    r.pst = 1234567.5;  // ten characters with two decimals: shown without them
     editor.keys({KEY_END}).run();
     EXPECT_EQ(editor.row(2, 10, 11), "20");
     EXPECT_EQ(editor.row(2, 31, 40), "01/02/93 \xB3");
@@ -48,8 +49,34 @@ TEST(MainScreen, RecordViewFormats) {
     EXPECT_EQ(editor.row(5, 4, 10), "  -5.00");
     EXPECT_EQ(editor.row(5, 13, 19), "  12.35");
     EXPECT_EQ(editor.row(5, 22, 28), "9999.99");
-    EXPECT_EQ(editor.row(5, 31, 41), "1234567.50 ");
+    EXPECT_EQ(editor.row(5, 31, 40), "1234568  \xB3");
     EXPECT_EQ(r.other, 12.345678) << "rounded for the screen only";
+}
+
+TEST(MainScreen, AmountTooWideForItsRoomStaysInIt) {
+    struct Case {
+        double amount;
+        const char* shown;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {9999.994, "9999.99"},  {-999.994, "-999.99"},  {10000, "10000.0"},  {-12345.67, " -12346"},
+        {1234567.5, "1234568"}, {9999999.6, "1.0e+07"}, {1e11, "1.0e+11"},   {1.25e11, "1.2e+11"},
+        {-1.25e11, " -1e+11"},  {1e300, " 1e+300"},     {-1e300, "-1e+300"}, {-1.7e308, "-2e+308"},
+        {nan, "    nan"},       {-inf, "   -inf"},      {1e-300, "   0.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(amount_text(c.amount), c.shown) << c.amount;
+
+    // On the screen: each in its own columns, the labels' row and the border untouched.
+    Editor editor;
+    ExpenseRecord& r = editor.record(0);
+    r.total = 1e11;
+    r.other = -1e300;
+    r.tax_gst = nan;
+    r.pst = 1e300;
+    editor.run();
+    EXPECT_EQ(editor.row(5), "\xB3  1.0e+11  -1e+300      nan   1e+300  \xB3");
 }
 
 TEST(MainScreen, ShorterValueWipesLongerOne) {

@@ -1,0 +1,210 @@
+// Every signal that can end a run, a terminal that stopped reading, and writes over the
+// file-size limit: the work is kept, the terminal is put back, and the exit status tells
+// which signal ended the run.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include "tests/e2e/sheet_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A sheet whose records hold long descriptions, so each report is well over 1000 bytes.
+ExpenseSheet described_sheet() {
+    ExpenseSheet sheet = blank_sheet();
+    for (ExpenseRecord& record : sheet.records) {
+        typed_into(record.description, "Hotel, two nights, taxes");
+    }
+    return sheet;
+}
+
+// Types 1/2 over record 1's date; returns the sheet the program then holds.
+ExpenseSheet change_date(PtySession& session, ExpenseSheet sheet) {
+    EXPECT_TRUE(enter_date(session, sheet, "1/2")) << session.screen_text();
+    return sheet;
+}
+
+// Whether the file holds exactly that sheet (a failure then prints no kilobytes of bytes).
+bool holds(const std::string& path, const ExpenseSheet& sheet) {
+    return read_file_bytes(path) == serialize_sheet(sheet);
+}
+
+std::set<std::string> files_in(const TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+enum class Fate {
+    Kept,     // ends by the signal once the work is kept
+    Crashed,  // ends by the signal at once, nothing written
+    Ignored,  // goes on as if nothing came
+};
+
+struct SignalCase {
+    int signal_number;
+    Fate fate;
+};
+
+TEST(Signals, EachSignalEndsTheRunTruthfullyOrIsIgnored) {
+    const SignalCase cases[] = {
+        {SIGHUP, Fate::Kept},     {SIGTERM, Fate::Kept},    {SIGUSR1, Fate::Kept},
+        {SIGUSR2, Fate::Kept},    {SIGALRM, Fate::Kept},    {SIGVTALRM, Fate::Kept},
+        {SIGPROF, Fate::Kept},    {SIGXCPU, Fate::Kept},    {SIGPWR, Fate::Kept},
+        {SIGSTKFLT, Fate::Kept},  {SIGTRAP, Fate::Crashed}, {SIGSYS, Fate::Crashed},
+        {SIGQUIT, Fate::Crashed}, {SIGPIPE, Fate::Ignored}, {SIGXFSZ, Fate::Ignored},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal_number));
+        TempDir dir;
+        const ExpenseSheet before = described_sheet();
+        auto session = start_on_sheet(dir, before);
+        ASSERT_TRUE(session);
+        const ExpenseSheet now = change_date(*session, before);
+        ASSERT_TRUE(session->alternate_screen());
+
+        kill(session->pid(), c.signal_number);
+        if (c.fate == Fate::Ignored) {
+            // Still editing: the next key moves on, and Esc leaves as usual.
+            session->key(VTERM_KEY_PAGEDOWN);
+            EXPECT_TRUE(wait_idle_on(*session, 2)) << session->screen_text();
+            session->key(VTERM_KEY_ESCAPE);
+            ASSERT_TRUE(session->wait_for_text(SAVE_QUESTION));
+            session->type("n");
+            ASSERT_TRUE(session->wait_for_text(EXIT_QUESTION));
+            session->type("y");
+        }
+        std::optional<ExitStatus> status = session->wait_exit();
+        ASSERT_TRUE(status.has_value()) << session->screen_text();
+        if (c.fate == Fate::Ignored) {
+            EXPECT_EQ(*status, ExitStatus::exited(0)) << describe(*status);
+        } else {
+            EXPECT_EQ(*status, ExitStatus::killed(c.signal_number)) << describe(*status);
+        }
+        EXPECT_FALSE(session->alternate_screen());
+        EXPECT_TRUE(session->modes_restored());
+        EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
+        if (c.fate == Fate::Kept) {
+            EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+            EXPECT_TRUE(session->screen_contains("were kept in TRIP.FLW.save"))
+                << session->screen_text();
+        } else {
+            EXPECT_EQ(files_in(dir), std::set<std::string>{"TRIP.FLW"});
+        }
+    }
+}
+
+// The system call the process waits in now, or -1 when it runs or cannot be read.
+long waiting_in(pid_t pid) {
+    std::string line = read_file_bytes("/proc/" + std::to_string(pid) + "/syscall");
+    if (line.empty() || line[0] < '0' || line[0] > '9') return -1;
+    return std::stol(line);
+}
+
+// Drives the editor to redraw the whole screen again and again without our reading its
+// output, until it has waited in write() for a while: the terminal's buffer is full.
+bool stall_output(PtySession& session) {
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        session.function_key(5);  // the about box, then the main screen: two full screens
+        session.send(" ");
+        Clock::time_point since = Clock::now();
+        while (waiting_in(session.pid()) == SYS_write) {
+            if (Clock::now() - since > std::chrono::milliseconds(50)) return true;
+            poll(nullptr, 0, 2);
+        }
+    }
+    return false;
+}
+
+TEST(Signals, StalledTerminalStillLetsTheCopyBeWrittenAtOnce) {
+    constexpr int TRIALS = 20;
+    const ExpenseSheet before = described_sheet();
+    for (int signal_number : {SIGHUP, SIGTERM}) {
+        int copies_in_time = 0;
+        int ended = 0;
+        for (int trial = 0; trial < TRIALS; ++trial) {
+            SCOPED_TRACE(std::string(strsignal(signal_number)) + ", trial " +
+                         std::to_string(trial));
+            TempDir dir;
+            auto session = start_on_sheet(dir, before);
+            ASSERT_TRUE(session);
+            const std::string expected = serialize_sheet(change_date(*session, before));
+            ASSERT_TRUE(stall_output(*session));
+
+            kill(session->pid(), signal_number);
+            Clock::time_point signalled = Clock::now();
+            while (read_file_bytes(dir.file("TRIP.FLW.save")) != expected &&
+                   Clock::now() - signalled < std::chrono::seconds(1)) {
+                poll(nullptr, 0, 2);
+            }
+            if (read_file_bytes(dir.file("TRIP.FLW.save")) == expected) ++copies_in_time;
+            std::optional<ExitStatus> status = session->wait_exit_unread();
+            if (status == ExitStatus::killed(signal_number)) ++ended;
+            EXPECT_TRUE(session->modes_restored());
+            EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
+        }
+        EXPECT_EQ(copies_in_time, TRIALS) << strsignal(signal_number);
+        EXPECT_EQ(ended, TRIALS) << strsignal(signal_number);
+    }
+}
+
+// Fernlowe under a file-size limit of 1000 bytes: the sheet (1411 bytes) and the reports
+// cannot be written whole.
+std::unique_ptr<PtySession> start_limited(const TempDir& dir, const ExpenseSheet& sheet) {
+    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(sheet));
+    PtyOptions options = options_in(dir, "TRIP.FLW");
+    options.binary = "/usr/bin/prlimit";
+    const char* flowe = std::getenv("FLOWE_BINARY");
+    options.args = {"--fsize=1000", flowe ? flowe : "flowe", "TRIP.FLW"};
+    options.environment = {"XDG_STATE_HOME=" + dir.file("state")};
+    auto session = std::make_unique<PtySession>(options);
+    if (!wait_idle_on(*session, 1)) return nullptr;
+    return session;
+}
+
+TEST(Signals, WritesOverTheFileSizeLimitFailWithTheirMessage) {
+    TempDir dir;
+    const ExpenseSheet before = described_sheet();
+    auto session = start_limited(dir, before);
+    ASSERT_TRUE(session);
+    change_date(*session, before);
+
+    session->function_key(2);
+    ASSERT_TRUE(session->wait_for_text(SAVE_FAILED)) << session->screen_text();
+    session->type(" ");
+    ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+
+    session->function_key(4);
+    ASSERT_TRUE(session->wait_for_text(OUTPUT_MENU)) << session->screen_text();
+    session->type("b");
+    ASSERT_TRUE(session->wait_for_text("Unable to write TRIP.CSV")) << session->screen_text();
+    session->type(" ");
+    ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+
+    // Still running with the edit in memory; no copy fits anywhere under this limit, and
+    // the message says so.
+    kill(session->pid(), SIGTERM);
+    std::optional<ExitStatus> status = session->wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::killed(SIGTERM)) << describe(*status);
+    EXPECT_FALSE(session->alternate_screen());
+    EXPECT_TRUE(session->modes_restored());
+    EXPECT_TRUE(session->screen_contains("Could not keep the unsaved changes to TRIP.FLW"))
+        << session->screen_text();
+    EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"TRIP.FLW", "state"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("state/flowe")));
+}
+
+}  // namespace
