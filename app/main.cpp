@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         [](std::string_view text) { write_all(STDOUT_FILENO, text); },
         [](std::string_view text) { write_all(STDERR_FILENO, text); },
         [] { return open_posix_terminal(); },
+        [] { return terminal_cannot_address(); },
     };
     int status = run_program(args, io);
     // A hang-up or SIGTERM has been dealt with (the work kept, the terminal restored): end

@@ -61,6 +61,11 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     {
         std::unique_ptr<Terminal> terminal = io.open_terminal();
         if (!terminal) {
+            if (io.terminal_cannot_address && io.terminal_cannot_address()) {
+                io.write_err("FLOWE: " + shown(sheet.file_name) +
+                             " needs a terminal that can move the cursor, and TERM is dumb\n");
+                return EXIT_NO_TERMINAL;
+            }
             io.write_err("FLOWE: " + shown(sheet.file_name) +
                          " needs a terminal to read keys from, and there is none\n");
             return EXIT_NO_TERMINAL;

@@ -15,6 +15,8 @@ struct ProgramIo {
     std::function<void(std::string_view)> write_err;
     // The user's terminal, opened when a key is first needed; nullptr when there is none.
     std::function<std::unique_ptr<Terminal>()> open_terminal;
+    // True when the terminal there is cannot move its cursor (then no terminal opens).
+    std::function<bool()> terminal_cannot_address = nullptr;
 };
 
 // Runs Fernlowe with the command-line arguments (without the program's own name) and

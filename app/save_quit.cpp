@@ -98,6 +98,7 @@ bool save_with_message(Console& console, Session& session, SaveContext& context,
         console.set_cursor(8, 1);
         console.write_glyphs(saving);
         if (cursor_back_to_start) console.set_cursor(8, 1);
+        console.present();  // on the terminal while the file is written
     };
     hooks.before_rename = [&context](int fd) {
         return !context.before_rename || context.before_rename(fd);

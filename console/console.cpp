@@ -187,6 +187,7 @@ bool Console::fill_pending_line(std::size_t room) {
     if (terminal_.lines_from_keyboard()) {
         if (edit_line(line, room) != Edit::Line) return false;
     } else {
+        present();  // the prompt is on the screen while the line is awaited
         switch (terminal_.read_stream_line(line)) {
             case LineStatus::Line:
                 // A file written with CR LF line ends gives its answers without the CR.
@@ -195,7 +196,7 @@ bool Console::fill_pending_line(std::size_t room) {
             case LineStatus::EndOfInput:
                 return false;
             case LineStatus::Gone:
-                input_end_ = InputEnd::Hangup;
+                input_end_ = terminal_.why_gone();
                 return false;
         }
     }

@@ -13,19 +13,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "console/frame_renderer.h"
 #include "console/key_decoder.h"
+#include "console/line_stream.h"
 
 namespace {
 
 constexpr char ENTER_ALTERNATE[] = "\x1b[?1049h";
 constexpr char LEAVE_ALTERNATE[] = "\x1b[?1049l";
 constexpr char SHOW_CURSOR[] = "\x1b[?25h";
-constexpr char CLEAR[] = "\x1b[H\x1b[2J";
 
 // What a signal handler needs to put the terminal back: prepared before any handler is
 // installed, and only read there with async-signal-safe calls.
@@ -38,7 +42,9 @@ struct RestoreState {
 RestoreState g_restore;
 volatile sig_atomic_t g_signal_received = 0;  // SIGHUP or SIGTERM
 volatile sig_atomic_t g_resizes = 0;          // SIGWINCH count
+volatile sig_atomic_t g_continued = 0;        // SIGCONT count
 int g_wake_pipe[2] = {-1, -1};                // a handler's byte ends a poll at once
+bool g_dumb_terminal = false;                 // the last open found a terminal named dumb
 
 // Signals whose default would end the run at once: they end it the way SIGTERM does, with
 // the work kept. A signal meant for someone else's program still must not lose the edit.
@@ -172,18 +178,55 @@ void on_dying_signal(int signal_number) {
     die_by(signal_number);
 }
 
+// Async-signal-safe: a byte that ends the wait in poll at once.
+void wake_the_wait() {
+    char byte = 1;
+    if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
+}
+
 void on_ending_signal(int signal_number) {
     int saved_errno = errno;
     if (!g_signal_received) g_signal_received = signal_number;
     begin_bounded_output();
-    char byte = 1;
-    if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
+    wake_the_wait();
     errno = saved_errno;
 }
 
+// A burst of resizes leaves one byte per signal at most in the pipe, and the wait drains
+// them all at once: one repaint for however many came meanwhile.
 void on_resize(int) {
     int saved_errno = errno;
     g_resizes = g_resizes + 1;
+    wake_the_wait();
+    errno = saved_errno;
+}
+
+// The modes and the alternate screen are taken again by the program itself, outside the
+// handler, once the wait sees the count move.
+void on_continue(int) {
+    int saved_errno = errno;
+    g_continued = g_continued + 1;
+    wake_the_wait();
+    errno = saved_errno;
+}
+
+// A stop from outside (job control, kill -TSTP): the user's shell gets its terminal back
+// as it was, then the stop takes effect; the handler stays for the next stop.
+void on_stop(int signal_number) {
+    int saved_errno = errno;
+    restore_terminal();
+    struct sigaction ours {};
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(signal_number, &stop, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal_number);  // stopped here until SIGCONT
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(signal_number, &ours, nullptr);
     errno = saved_errno;
 }
 
@@ -212,29 +255,19 @@ void drain_wake_pipe() {
     }
 }
 
-// A cleared cell and a zero byte both show as a blank.
-uint8_t shown(uint8_t byte) {
-    return byte == 0 ? ' ' : byte;
-}
-
 class PosixTerminal : public Terminal {
   public:
-    // key_fd: keys and the screen; owns_fd when it was opened here; lines_fd: where answers
-    // come from when they are not typed on the keyboard.
-    PosixTerminal(int key_fd, int screen_fd, bool owns_fd, bool keyboard_lines)
-        : key_fd_(key_fd),
-          screen_fd_(screen_fd),
-          owns_fd_(owns_fd),
-          keyboard_lines_(keyboard_lines),
+    PosixTerminal(const PosixTerminalFds& fds)
+        : fds_(fds),
           charset_(charset_from_locale()),
           decoder_(charset_, KeyDecoder::escape_delay_from_environment()) {}
 
     ~PosixTerminal() override {
         restore_terminal();
         if (installed_) restore_handlers();
-        if (owns_fd_) {
+        if (fds_.owns_key_fd) {
             g_bounded.screen_fd = -1;  // no one else's: nothing to put back
-            close(key_fd_);
+            close(fds_.key_fd);
         }
         g_restore.fd = -1;
     }
@@ -242,19 +275,19 @@ class PosixTerminal : public Terminal {
     // Raw mode and the handlers; false when the terminal's modes cannot be read or set.
     bool start() {
         termios saved{};
-        if (tcgetattr(key_fd_, &saved) != 0) return false;
+        if (tcgetattr(fds_.key_fd, &saved) != 0) return false;
         if (g_wake_pipe[0] < 0) {
             if (pipe(g_wake_pipe) != 0) return false;
             set_close_on_exec_nonblocking(g_wake_pipe[0]);
             set_close_on_exec_nonblocking(g_wake_pipe[1]);
         }
         drain_wake_pipe();
-        g_restore.fd = screen_fd_;
+        g_restore.fd = fds_.screen_fd;
         g_restore.saved = saved;
         g_restore.alternate = 0;
         if (!g_bounded.active) {
-            g_bounded.screen_fd = screen_fd_;
-            g_bounded.screen_flags = fcntl(screen_fd_, F_GETFL);
+            g_bounded.screen_fd = fds_.screen_fd;
+            g_bounded.screen_flags = fcntl(fds_.screen_fd, F_GETFL);
         }
 
         // A write over the file-size limit or into a closed pipe fails with its error
@@ -266,12 +299,18 @@ class PosixTerminal : public Terminal {
         install(DYING_SIGNALS, on_dying_signal, previous_dying_);
         const int resize[] = {SIGWINCH};
         install(resize, on_resize, &previous_resize_);
+        const int stop[] = {SIGTSTP};
+        install(stop, on_stop, &previous_stop_);
+        const int resume[] = {SIGCONT};
+        install(resume, on_continue, &previous_continue_);
         installed_ = true;
+        continued_ = g_continued;
+        resizes_ = g_resizes;
 
         // TCSANOW, not TCSAFLUSH: keys typed before the program was ready are kept.
-        termios raw = raw_modes(saved);
+        raw_ = raw_modes(saved);
         g_restore.raw = 1;
-        if (tcsetattr(key_fd_, TCSANOW, &raw) != 0) {
+        if (tcsetattr(fds_.key_fd, TCSANOW, &raw_) != 0) {
             g_restore.raw = 0;
             return false;
         }
@@ -286,81 +325,44 @@ class PosixTerminal : public Terminal {
                 codes_.pop_front();
                 return {code, InputEnd::None};
             }
-            wait_for_keys();
+            wait(false);
         }
     }
 
-    bool lines_from_keyboard() const override { return keyboard_lines_; }
+    bool lines_from_keyboard() const override { return fds_.lines_fd < 0; }
 
     LineStatus read_stream_line(std::string& line) override {
         for (;;) {
-            if (size_t end = stream_.find('\n'); end != std::string::npos) {
-                line.assign(stream_, 0, end);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                stream_.erase(0, end + 1);
+            if (std::optional<std::string> next = lines_.next_line()) {
+                line = std::move(*next);
                 return LineStatus::Line;
             }
-            if (stream_.size() >= STREAM_LINE_MAX) {
-                // No answer needs more: the rest of such a line is dropped as it comes, so
-                // a stream without line ends (say /dev/zero) cannot fill the memory.
-                line.assign(stream_, 0, STREAM_LINE_MAX);
-                stream_.clear();
-                dropping_line_rest_ = true;
-                return LineStatus::Line;
-            }
-            if (stream_ended_) {
-                if (stream_.empty()) return LineStatus::EndOfInput;
-                line = std::move(stream_);  // a last line without its line end
-                stream_.clear();
-                return LineStatus::Line;
-            }
+            if (lines_.finished()) return LineStatus::EndOfInput;
             if (ended() != InputEnd::None) return LineStatus::Gone;
-            if (!wait_for_stream()) return LineStatus::Gone;
+            wait(true);
         }
     }
 
+    InputEnd why_gone() override {
+        InputEnd end = ended();
+        return end == InputEnd::None ? InputEnd::Hangup : end;
+    }
+
+    // The grid's size: the window's, but never less than the screen needs, so a window
+    // that is small for a while never cuts what the program draws.
     TerminalSize size() override {
-        if (size_resizes_ != g_resizes || !size_known_) {
-            size_resizes_ = g_resizes;
-            size_known_ = true;
-            size_ = TerminalSize{};
-            winsize window{};
-            if (ioctl(screen_fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
-                window.ws_col > 0) {
-                size_ = TerminalSize{window.ws_row, window.ws_col};
-            }
-        }
-        return size_;
+        TerminalSize window = window_size();
+        return TerminalSize{std::max(window.rows, SCREEN_LEAST_ROWS),
+                            std::max(window.columns, SCREEN_LEAST_COLUMNS)};
     }
 
     Charset charset() const override { return charset_; }
 
     void present(const Screen& screen) override {
-        std::string frame;
-        bool repaint = !g_restore.alternate || screen.clear_count() != shown_clears_ ||
-                       screen.rows() != shadow_rows_ || screen.columns() != shadow_columns_ ||
-                       present_resizes_ != g_resizes;
-        if (repaint) {
-            if (!g_restore.alternate) {
-                frame += ENTER_ALTERNATE;
-                g_restore.alternate = 1;
-            }
-            frame += CLEAR;
-            shown_clears_ = screen.clear_count();
-            present_resizes_ = g_resizes;
-            shadow_rows_ = screen.rows();
-            shadow_columns_ = screen.columns();
-            shadow_.assign(static_cast<size_t>(shadow_rows_) * shadow_columns_, ' ');
-            at_ = Position{1, 1};
-            at_known_ = true;
-        }
-        draw_changes(screen, frame);
-
-        Position cursor = screen.cursor();
-        if (!at_known_ || !(at_ == cursor)) move_to(frame, cursor.row, cursor.column);
-        for (long bell = shown_bells_; bell < screen.bell_count(); ++bell) frame += '\a';
-        shown_bells_ = screen.bell_count();
-        write_raw(screen_fd_, frame.data(), frame.size());
+        resume_if_continued();
+        shown_ = screen;  // kept, so a resize in the wait can be answered at once
+        has_shown_ = true;
+        show();
     }
 
     void write_plain(std::string_view text) override {
@@ -372,10 +374,10 @@ class PosixTerminal : public Terminal {
                 append_glyph(out, static_cast<uint8_t>(c), charset_);
             }
         }
-        write_raw(screen_fd_, out.data(), out.size());
+        write_raw(fds_.screen_fd, out.data(), out.size());
     }
 
-    void plain_bell() override { write_literal(screen_fd_, "\a"); }
+    void plain_bell() override { write_literal(fds_.screen_fd, "\a"); }
 
   private:
     void restore_handlers() {
@@ -392,6 +394,8 @@ class PosixTerminal : public Terminal {
             sigaction(DYING_SIGNALS[i], &previous_dying_[i], nullptr);
         }
         sigaction(SIGWINCH, &previous_resize_, nullptr);
+        sigaction(SIGTSTP, &previous_stop_, nullptr);
+        sigaction(SIGCONT, &previous_continue_, nullptr);
     }
 
     template <size_t N>
@@ -413,11 +417,59 @@ class PosixTerminal : public Terminal {
         return end_;
     }
 
-    // One poll of the terminal (and the wake pipe); whatever arrives is decoded into codes_.
-    void wait_for_keys() {
-        pollfd fds[2] = {{key_fd_, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    TerminalSize window_size() {
+        if (size_resizes_ != g_resizes || !size_known_) {
+            size_resizes_ = g_resizes;
+            size_known_ = true;
+            window_ = TerminalSize{};
+            winsize window{};
+            if (ioctl(fds_.screen_fd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 &&
+                window.ws_col > 0) {
+                window_ = TerminalSize{window.ws_row, window.ws_col};
+            }
+        }
+        return window_;
+    }
+
+    // Sends what the terminal lacks of the grid last presented; nothing when it shows it.
+    void show() {
+        std::string frame;
+        if (!g_restore.alternate) {
+            frame += ENTER_ALTERNATE;
+            g_restore.alternate = 1;
+            shadow_.invalidate();
+        }
+        if (resizes_ != g_resizes) {
+            resizes_ = g_resizes;
+            shadow_.invalidate();
+        }
+        frame += render_frame(shown_, shadow_, window_size(), charset_);
+        write_raw(fds_.screen_fd, frame.data(), frame.size());
+    }
+
+    // After a stop and SIGCONT: the modes again, and the screen drawn anew at the next show.
+    void resume_if_continued() {
+        if (continued_ == g_continued) return;
+        continued_ = g_continued;
+        if (!g_restore.raw) {
+            g_restore.raw = 1;
+            if (tcsetattr(fds_.key_fd, TCSANOW, &raw_) != 0) g_restore.raw = 0;
+        } else {
+            tcsetattr(fds_.key_fd, TCSANOW,
+                      &raw_);  // stopped by SIGSTOP: the shell may have reset them
+        }
+        shadow_.invalidate();
+    }
+
+    // The one wait: keys, the redirected standard input when a line is awaited, and the
+    // wake pipe of the handlers (an ending signal, a resize, a continue). Keys that arrive
+    // while a line is awaited are decoded and queued for later key reads.
+    void wait(bool for_line) {
+        pollfd fds[3] = {{fds_.key_fd, POLLIN, 0},
+                         {g_wake_pipe[0], POLLIN, 0},
+                         {for_line ? fds_.lines_fd : -1, POLLIN, 0}};
         int timeout = decoder_.holding() ? decoder_.wait_ms() : -1;
-        int ready = poll(fds, 2, timeout);
+        int ready = poll(fds, 3, timeout);
         if (ready < 0) {
             if (errno != EINTR && errno != EAGAIN) end_ = InputEnd::Hangup;
             return;
@@ -427,152 +479,127 @@ class PosixTerminal : public Terminal {
             decoder_.expire(decoded_);
         } else if (fds[1].revents != 0) {
             drain_wake_pipe();
+            answer_wake();
             return;
         } else if ((fds[0].revents & POLLNVAL) != 0) {
             end_ = InputEnd::Hangup;
             return;
+        } else if (fds[0].revents != 0) {
+            if (!read_keys()) return;
         } else {
-            // A big read, so a paste arrives in few pieces and nothing waits in the kernel.
-            char bytes[4096];
-            ssize_t n = ::read(key_fd_, bytes, sizeof bytes);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-            if (n <= 0) {  // end of file or EIO: the terminal went away
-                end_ = InputEnd::Hangup;
-                return;
-            }
-            decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
+            read_stream();
+            return;
         }
+        take_decoded();
+    }
+
+    // A resize or a continue: the screen again at once, if it is in use.
+    void answer_wake() {
+        resume_if_continued();
+        if (has_shown_ && resizes_ != g_resizes)
+            show();
+        else if (has_shown_ && !shadow_.valid)
+            show();
+    }
+
+    // False when nothing was decoded (nothing read, or the terminal went away).
+    bool read_keys() {
+        // A big read, so a paste arrives in few pieces and nothing waits in the kernel.
+        char bytes[4096];
+        ssize_t n = ::read(fds_.key_fd, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+        if (n <= 0) {  // end of file or EIO: the terminal went away
+            end_ = InputEnd::Hangup;
+            return false;
+        }
+        decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), decoded_);
+        return true;
+    }
+
+    void take_decoded() {
         for (int code : decoded_) {
             if (code == DECODED_BREAK) die_by(SIGINT);  // Ctrl+C: at once, nothing saved
             if (code == DECODED_BELL) {
-                write_literal(screen_fd_, "\a");
+                write_literal(fds_.screen_fd, "\a");
             } else {
                 codes_.push_back(code);
             }
         }
     }
 
-    // Waits for standard input; false when the terminal went away meanwhile.
-    bool wait_for_stream() {
-        // The terminal is watched for a hang-up only (no events asked), so typed keys stay.
-        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}, {key_fd_, 0, 0}};
-        int ready = poll(fds, 3, -1);
-        if (ready < 0) return errno == EINTR || errno == EAGAIN;
-        if (fds[1].revents != 0) {
-            drain_wake_pipe();
-            return true;
-        }
-        if ((fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            end_ = InputEnd::Hangup;
-            return false;
-        }
-        if (fds[0].revents == 0) return true;
+    void read_stream() {
         char bytes[4096];
-        ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+        ssize_t n = ::read(fds_.lines_fd, bytes, sizeof bytes);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
         if (n <= 0) {
-            stream_ended_ = true;
+            lines_.end();
         } else {
-            std::string_view taken(bytes, static_cast<size_t>(n));
-            if (dropping_line_rest_) {
-                size_t end = taken.find('\n');
-                if (end == std::string_view::npos) return true;
-                taken.remove_prefix(end + 1);
-                dropping_line_rest_ = false;
-            }
-            stream_.append(taken);
-        }
-        return true;
-    }
-
-    void move_to(std::string& frame, int row, int column) {
-        frame += "\x1b[";
-        frame += std::to_string(row);
-        frame += ';';
-        frame += std::to_string(column);
-        frame += 'H';
-        at_ = Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
-        at_known_ = true;
-    }
-
-    // Sends the cells that differ from the shadow, within what the terminal can show.
-    void draw_changes(const Screen& screen, std::string& frame) {
-        TerminalSize visible = size();
-        int rows = std::min(shadow_rows_, visible.rows);
-        int columns = std::min(shadow_columns_, visible.columns);
-        for (int row = 1; row <= rows; ++row) {
-            for (int column = 1; column <= columns; ++column) {
-                uint8_t& was = shadow_[static_cast<size_t>(row - 1) * shadow_columns_ + column - 1];
-                uint8_t now = shown(screen.cell(row, column));
-                if (was == now) continue;
-                if (!at_known_ || at_.row != row || at_.column != column) {
-                    move_to(frame, row, column);
-                }
-                append_glyph(frame, now, charset_);
-                was = now;
-                // After the last column the terminal's cursor waits to wrap: place it anew.
-                at_known_ = column < visible.columns;
-                at_.column = static_cast<int16_t>(column + 1);
-            }
+            lines_.feed(std::string_view(bytes, static_cast<size_t>(n)));
         }
     }
 
-    int key_fd_;
-    int screen_fd_;
-    bool owns_fd_;
-    bool keyboard_lines_;
+    PosixTerminalFds fds_;
     Charset charset_;
     KeyDecoder decoder_;
+    termios raw_{};
     std::deque<int> codes_;     // decoded keys not yet read
     std::vector<int> decoded_;  // scratch for one decode
     InputEnd end_ = InputEnd::None;
-    // The longest line taken from a redirected standard input; the rest of it is dropped.
-    static constexpr size_t STREAM_LINE_MAX = 4096;
-    bool dropping_line_rest_ = false;
+    LineStream lines_;
 
-    std::string stream_;  // standard input taken in and not yet given as lines
-    bool stream_ended_ = false;
-
-    TerminalSize size_;
+    TerminalSize window_;
     bool size_known_ = false;
     sig_atomic_t size_resizes_ = 0;
 
-    // What the terminal shows: the grid as last sent, and where its cursor stands.
-    std::vector<uint8_t> shadow_;
-    int shadow_rows_ = 0;
-    int shadow_columns_ = 0;
-    long shown_clears_ = -1;
-    long shown_bells_ = 0;
-    sig_atomic_t present_resizes_ = 0;
-    Position at_;
-    bool at_known_ = false;
+    // The grid last presented, what the terminal shows of it, and the signal counts the
+    // screen was last drawn for.
+    Screen shown_{1, 1};
+    bool has_shown_ = false;
+    Shadow shadow_;
+    sig_atomic_t resizes_ = 0;
+    sig_atomic_t continued_ = 0;
 
     bool installed_ = false;
     struct sigaction previous_ending_[std::size(ENDING_SIGNALS)]{};
     struct sigaction previous_dying_[std::size(DYING_SIGNALS)]{};
     struct sigaction previous_resize_ {};
+    struct sigaction previous_stop_ {};
+    struct sigaction previous_continue_ {};
 };
 
 }  // namespace
 
-std::unique_ptr<Terminal> open_posix_terminal() {
+std::unique_ptr<Terminal> open_posix_terminal(const PosixTerminalFds& fds) {
     if (g_restore.fd >= 0) return nullptr;  // one at a time: the restore state is shared
-    int key_fd = -1;
-    int screen_fd = -1;
-    bool owns_fd = false;
-    bool keyboard_lines = isatty(STDIN_FILENO);
-    if (keyboard_lines) {
-        key_fd = STDIN_FILENO;
-        screen_fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
-    } else {
-        key_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (key_fd < 0) return nullptr;
-        screen_fd = key_fd;
-        owns_fd = true;
-    }
-    auto terminal = std::make_unique<PosixTerminal>(key_fd, screen_fd, owns_fd, keyboard_lines);
+    auto terminal = std::make_unique<PosixTerminal>(fds);
     if (!terminal->start()) return nullptr;
     return terminal;
+}
+
+std::unique_ptr<Terminal> open_posix_terminal() {
+    if (g_restore.fd >= 0) return nullptr;
+    PosixTerminalFds fds;
+    if (isatty(STDIN_FILENO)) {
+        fds.key_fd = STDIN_FILENO;
+        fds.screen_fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
+    } else {
+        fds.key_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fds.key_fd < 0) return nullptr;
+        fds.screen_fd = fds.key_fd;
+        fds.lines_fd = STDIN_FILENO;
+        fds.owns_key_fd = true;
+    }
+    const char* term = std::getenv("TERM");
+    g_dumb_terminal = term != nullptr && std::strcmp(term, "dumb") == 0;
+    if (g_dumb_terminal) {
+        if (fds.owns_key_fd) close(fds.key_fd);
+        return nullptr;
+    }
+    return open_posix_terminal(fds);
+}
+
+bool terminal_cannot_address() {
+    return g_dumb_terminal;
 }
 
 int terminal_signal_received() {

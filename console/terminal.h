@@ -36,12 +36,15 @@ class Terminal {
     virtual bool lines_from_keyboard() const = 0;
     // One line from the stream, without its line end. Gone: the terminal itself went away.
     virtual LineStatus read_stream_line(std::string& line) = 0;
+    // After Gone: why, as read_code would say (a hang-up, or a signal asking us to end).
+    virtual InputEnd why_gone() { return InputEnd::Hangup; }
 
     virtual TerminalSize size() = 0;
     virtual Charset charset() const = 0;
 
     // Shows the grid: from the first full-screen reset on, the terminal shows what the
-    // grid holds (only what changed is sent) with the cursor and any new bells.
+    // grid holds (only what changed is sent) with the cursor and any new bells. Until the
+    // next present, the terminal may draw that grid again by itself (after a resize).
     virtual void present(const Screen& screen) = 0;
     // Before the first reset the program writes plain lines (start-up messages, the usage
     // text) where the user's shell left the cursor; text is code page 437.

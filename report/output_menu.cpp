@@ -56,6 +56,7 @@ void write_report(Console& console, Session& session, std::string_view extension
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
+    console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
         report_failure(console, "Unable to write %s\n", output_name);
     }
