@@ -227,6 +227,10 @@ void on_stop(int signal_number) {
     raise(signal_number);  // stopped here until SIGCONT
     sigprocmask(SIG_BLOCK, &only, nullptr);
     sigaction(signal_number, &ours, nullptr);
+    // In a process group with no shell to continue it, the stop is dropped and no SIGCONT
+    // comes: the modes and the screen are taken again either way.
+    g_continued = g_continued + 1;
+    wake_the_wait();
     errno = saved_errno;
 }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -326,6 +327,16 @@ bool PtySession::modes_restored() const {
     termios now = modes();
     return now.c_lflag == modes_before_.c_lflag && now.c_iflag == modes_before_.c_iflag &&
            now.c_oflag == modes_before_.c_oflag;
+}
+
+void PtySession::resize(int rows, int columns) {
+    options_.rows = rows;
+    options_.columns = columns;
+    vterm_set_size(vterm_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtySession::hang_up() {

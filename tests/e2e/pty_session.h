@@ -98,6 +98,12 @@ class PtySession {
     // The input, output and local modes are back as they were before the program started.
     bool modes_restored() const;
 
+    // Gives the terminal a new size, as a window dragged to it: the emulator takes the size
+    // and the kernel sends the program SIGWINCH.
+    void resize(int rows, int columns);
+    int rows() const { return options_.rows; }
+    int columns() const { return options_.columns; }
+
     // Closes our side of the terminal, as a terminal window closed by the user: the
     // program gets a hang-up.
     void hang_up();
