@@ -21,6 +21,14 @@ bool raw_modes(const PtySession& session) {
     return (session.modes().c_lflag & (ICANON | ECHO)) == 0;
 }
 
+// Through a window too small for the screen (the notice shown), then to rows x columns.
+bool through_small_window(PtySession& session, int rows, int columns) {
+    session.resize(6, 30);
+    if (!session.wait_for_text(SMALL_NOTICE)) return false;
+    session.resize(rows, columns);
+    return true;
+}
+
 TEST(Resize, ToASmallWindowAndBackRepaintsWithNoKey) {
     TempDir dir;
     ExpenseSheet sheet = blank_sheet();
@@ -59,9 +67,7 @@ TEST(Resize, AHalfTypedAnswerAndTheCursorSurvive) {
     session->type("25");
     ASSERT_TRUE(session->wait_for_text("Odometer end: 25"));
 
-    session->resize(6, 30);
-    ASSERT_TRUE(session->wait_for_text(SMALL_NOTICE)) << session->screen_text();
-    session->resize(20, 60);
+    ASSERT_TRUE(through_small_window(*session, 20, 60)) << session->screen_text();
     ASSERT_TRUE(session->wait_for([&] {
         return session->row(7) == "Odometer end: 25" && session->cursor() == std::make_pair(7, 17);
     })) << session->screen_text();
@@ -79,9 +85,7 @@ TEST(Resize, TheAboutBoxIsRepaintedToo) {
     ASSERT_TRUE(session);
     session->function_key(5);
     ASSERT_TRUE(session->wait_for_text(ABOUT));
-    session->resize(6, 30);
-    ASSERT_TRUE(session->wait_for_text(SMALL_NOTICE)) << session->screen_text();
-    session->resize(25, 80);
+    ASSERT_TRUE(through_small_window(*session, 25, 80)) << session->screen_text();
     EXPECT_TRUE(session->wait_for([&] {
         return session->screen_contains(ABOUT) && session->row(8) == "Press a key...";
     })) << session->screen_text();
