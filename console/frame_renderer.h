@@ -10,10 +10,6 @@
 #include "console/terminal.h"
 #include "text/cp437.h"
 
-// The least window the screen is drawn in; a smaller one shows a notice instead.
-constexpr int SCREEN_LEAST_ROWS = 8;
-constexpr int SCREEN_LEAST_COLUMNS = 40;
-
 // What the terminal shows, as the frames sent so far left it.
 struct Shadow {
     std::vector<uint8_t> cells;  // the grid as last sent, row by row

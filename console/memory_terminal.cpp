@@ -2,8 +2,14 @@
 // program wrote before its screen was in use.
 #include "console/memory_terminal.h"
 
+#include <algorithm>
+
 MemoryTerminal::MemoryTerminal(TerminalSize size, Lines lines, Charset charset)
-    : size_(size), lines_(lines), charset_(charset) {}
+    : size_(size), lines_(lines), charset_(charset), window_(size) {}
+
+void MemoryTerminal::resize(TerminalSize window) {
+    resizes_.emplace_back(codes_read_ + static_cast<long>(codes_.size()), window);
+}
 
 void MemoryTerminal::press(std::initializer_list<KeyCode> keys) {
     for (KeyCode key : keys) press(key);
@@ -27,7 +33,15 @@ void MemoryTerminal::feed_line(std::string_view line) {
 }
 
 CodeRead MemoryTerminal::read_code() {
+    while (!resizes_.empty() && resizes_.front().first <= codes_read_) {
+        window_ = resizes_.front().second;
+        resizes_.pop_front();
+        size_ = TerminalSize{std::max(window_.rows, SCREEN_LEAST_ROWS),
+                             std::max(window_.columns, SCREEN_LEAST_COLUMNS)};
+        if (presents_ > 0) ++repaints_;
+    }
     if (codes_.empty()) return {0, end_};
+    ++codes_read_;
     CodeRead read{codes_.front(), InputEnd::None};
     codes_.pop_front();
     return read;

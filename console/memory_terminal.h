@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/keys.h"
 #include "console/terminal.h"
@@ -25,6 +26,10 @@ class MemoryTerminal : public Terminal {
     void press_raw(int code);
     // Types text on the keyboard, byte for byte (use "\r" for Enter).
     void type(std::string_view text);
+    // The window takes `window` after the keys scripted so far, before the next one is read,
+    // as a resize in the wait: the screen last presented is repainted at once. The grid's
+    // size (size()) then follows the window but never goes below 40x8, as on a real one.
+    void resize(TerminalSize window);
     // A line of the redirected standard input (Lines::Stream).
     void feed_line(std::string_view line);
     // After the scripted codes: how input ends (Hangup by default, as a closed terminal).
@@ -38,6 +43,8 @@ class MemoryTerminal : public Terminal {
     const std::string& plain_output() const { return plain_; }
     long plain_bells() const { return plain_bells_; }
     long presents() const { return presents_; }
+    long repaints() const { return repaints_; }
+    TerminalSize window() const { return window_; }
 
     CodeRead read_code() override;
     bool lines_from_keyboard() const override { return lines_ == Lines::Keyboard; }
@@ -53,6 +60,11 @@ class MemoryTerminal : public Terminal {
     Lines lines_;
     Charset charset_;
     std::deque<int> codes_;
+    long codes_read_ = 0;
+    // Scripted resizes, each with the number of codes read before it comes.
+    std::deque<std::pair<long, TerminalSize>> resizes_;
+    TerminalSize window_;
+    long repaints_ = 0;
     std::deque<std::string> stream_;
     bool stream_ended_ = false;
     InputEnd end_ = InputEnd::Hangup;

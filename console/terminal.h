@@ -23,6 +23,11 @@ struct TerminalSize {
     int columns = 80;
 };
 
+// The least window the screen is drawn in (a smaller one shows a notice instead), and the
+// least grid the program draws into.
+constexpr int SCREEN_LEAST_ROWS = 8;
+constexpr int SCREEN_LEAST_COLUMNS = 40;
+
 class Terminal {
   public:
     virtual ~Terminal() = default;
