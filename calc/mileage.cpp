@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/menu_choice.h"
+
 namespace {
 
 constexpr const char* PROMPT_BLANKS = "                                       ";  // 39
@@ -19,16 +21,10 @@ void clear_prompt_rows(Console& console) {
     console.set_cursor(7, 1);
 }
 
-// Waits for a or b (either case) as translated keys and returns 'A' or 'B', or 0 once
-// input has ended. Every other key, function and cursor keys included, rings once.
+// Waits for a or b (either case) as whole keys and returns 'A' or 'B', or 0 once input has
+// ended. Every other key, function and cursor keys included, rings once.
 int read_a_or_b(Console& console) {
-    for (;;) {
-        KeyCode key = console.read_key();
-        if (console.input_ended()) return 0;
-        if (key >= 'a' && key <= 'z') key -= 32;
-        if (key == 'A' || key == 'B') return key;
-        console.ring_bell();
-    }
+    return read_choice(console, "AB", ChoiceKeys::Whole).value_or(0);
 }
 
 // Reads a reading typed right behind "<label>: " and shows the question on the value now

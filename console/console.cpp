@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/menu_choice.h"
 #include "text/number.h"
 
 namespace {
@@ -139,14 +140,7 @@ KeyCode Console::translate_key(int code) {
 }
 
 bool Console::ask_yes_no() {
-    for (;;) {
-        int code = read_raw_key();
-        if (input_ended()) return false;
-        if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-        if (code == 'N') return false;
-        if (code == 'Y') return true;
-        ring_bell();
-    }
+    return read_choice(*this, "YN", ChoiceKeys::Raw) == 'Y';
 }
 
 bool Console::read_line(char* text, std::size_t room) {

@@ -1,13 +1,13 @@
-// Menus answer with a letter, judged one raw code at a time.
+// Menus and yes-or-no questions answer with a letter; everything else rings the bell.
 #include "console/menu_choice.h"
 
-int read_menu_choice(Console& console, std::string_view choices) {
+std::optional<char> read_choice(Console& console, std::string_view letters, ChoiceKeys how) {
     for (;;) {
-        int code = console.read_raw_key();
-        if (console.input_ended()) return 0;
+        int code = how == ChoiceKeys::Raw ? console.read_raw_key() : console.read_key();
+        if (console.input_ended()) return std::nullopt;
         if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
-        if (code != 0 && choices.find(static_cast<char>(code)) != std::string_view::npos) {
-            return code;
+        if (code > 0 && code < 128 && letters.find(static_cast<char>(code)) != letters.npos) {
+            return static_cast<char>(code);
         }
         console.ring_bell();
     }
