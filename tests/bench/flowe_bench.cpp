@@ -182,6 +182,36 @@ int main() {
         },
         [](PtySession&, int) {}));
 
+    // A resize: from the window's new size to the whole screen drawn again, with no key.
+    // Its write calls include the signal handler's one byte to the program's wake pipe.
+    auto resize = [](PtySession& s, int run) {
+        bool smaller = run % 2 == 0;
+        size_t before = s.output().size();
+        s.resize(smaller ? 20 : 25, smaller ? 60 : 80);
+        return std::function<bool()>([&s, before] {
+            return s.output().find("\x1b[2J", before) != std::string::npos && main_screen_up(s);
+        });
+    };
+    rows.push_back(measure_key(dir.path(), "resize -> repainted screen", resize,
+                               [](PtySession& s, int) { s.settle(5); }));
+
+    rows.push_back(measure_key(
+        dir.path(), "PgDn after a resize",
+        [](PtySession& s, int run) {
+            int next = run % 2 + 2;
+            s.key(VTERM_KEY_PAGEDOWN);
+            return std::function<bool()>(
+                [&s, next] { return s.row(2).find(record_label(next)) != std::string::npos; });
+        },
+        [&resize](PtySession& s, int run) {
+            if (run % 2 == 1) {
+                s.key(VTERM_KEY_HOME);
+                s.wait_for([&s] { return s.row(2).find(record_label(1)) != std::string::npos; });
+            }
+            s.wait_for(resize(s, run));
+            s.settle(5);
+        }));
+
     std::printf("%-28s %6s %10s %10s %10s %10s %8s\n", "measure", "runs", "median us", "p90 us",
                 "max us", "bytes", "writes");
     for (const Row& row : rows) {
