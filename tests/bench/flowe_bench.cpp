@@ -127,6 +127,16 @@ std::string record_label(int number) {
     return text;
 }
 
+// PgDn towards record `next`, giving the state to wait for; Home back to record 1.
+std::function<bool()> page_down_to(PtySession& s, int next) {
+    s.key(VTERM_KEY_PAGEDOWN);
+    return [&s, next] { return s.row(2).find(record_label(next)) != std::string::npos; };
+}
+void home(PtySession& s) {
+    s.key(VTERM_KEY_HOME);
+    s.wait_for([&s] { return s.row(2).find(record_label(1)) != std::string::npos; });
+}
+
 }  // namespace
 
 int main() {
@@ -157,17 +167,10 @@ int main() {
         }));
 
     rows.push_back(measure_key(
-        dir.path(), "PgDn",
-        [](PtySession& s, int run) {
-            int next = run % 19 + 2;
-            s.key(VTERM_KEY_PAGEDOWN);
-            return std::function<bool()>(
-                [&s, next] { return s.row(2).find(record_label(next)) != std::string::npos; });
-        },
+        dir.path(), "PgDn", [](PtySession& s, int run) { return page_down_to(s, run % 19 + 2); },
         [](PtySession& s, int run) {
             if (run % 19 != 18) return;
-            s.key(VTERM_KEY_HOME);
-            s.wait_for([&s] { return s.row(2).find(record_label(1)) != std::string::npos; });
+            home(s);
             s.settle(5);
         }));
 
@@ -197,17 +200,9 @@ int main() {
 
     rows.push_back(measure_key(
         dir.path(), "PgDn after a resize",
-        [](PtySession& s, int run) {
-            int next = run % 2 + 2;
-            s.key(VTERM_KEY_PAGEDOWN);
-            return std::function<bool()>(
-                [&s, next] { return s.row(2).find(record_label(next)) != std::string::npos; });
-        },
+        [](PtySession& s, int run) { return page_down_to(s, run % 2 + 2); },
         [&resize](PtySession& s, int run) {
-            if (run % 2 == 1) {
-                s.key(VTERM_KEY_HOME);
-                s.wait_for([&s] { return s.row(2).find(record_label(1)) != std::string::npos; });
-            }
+            if (run % 2 == 1) home(s);
             s.wait_for(resize(s, run));
             s.settle(5);
         }));
