@@ -1,0 +1,115 @@
+// The real terminal in-process, on a pseudo-terminal pair it is handed: keys, answer lines
+// from a pipe with keys queued meanwhile, and a resize answered within the wait.
+#include "console/posix_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class PosixTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        ASSERT_EQ(pipe(lines_), 0);
+    }
+    void TearDown() override {
+        terminal_.reset();
+        for (int fd : {master_, slave_, lines_[0], lines_[1]}) close(fd);
+    }
+    void open(bool lines_from_pipe) {
+        PosixTerminalFds fds;
+        fds.key_fd = slave_;
+        fds.screen_fd = slave_;
+        fds.lines_fd = lines_from_pipe ? lines_[0] : -1;
+        terminal_ = open_posix_terminal(fds);
+        ASSERT_TRUE(terminal_);
+    }
+    void send(std::string_view bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What the terminal was sent so far.
+    std::string shown() {
+        std::string out;
+        char bytes[4096];
+        pollfd fd{master_, POLLIN, 0};
+        while (poll(&fd, 1, 50) > 0) {
+            ssize_t n = read(master_, bytes, sizeof bytes);
+            if (n <= 0) break;
+            out.append(bytes, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    int master_ = -1, slave_ = -1;
+    int lines_[2] = {-1, -1};
+    std::unique_ptr<Terminal> terminal_;
+};
+
+TEST_F(PosixTerminalTest, KeysComeAsRawCodes) {
+    open(false);
+    EXPECT_TRUE(terminal_->lines_from_keyboard());
+    send("a\x1b[6~");
+    EXPECT_EQ(terminal_->read_code().code, 'a');
+    EXPECT_EQ(terminal_->read_code().code, 0);
+    EXPECT_EQ(terminal_->read_code().code, 81);
+}
+
+TEST_F(PosixTerminalTest, KeysTypedWhileALineIsAwaitedStayQueued) {
+    open(true);
+    EXPECT_FALSE(terminal_->lines_from_keyboard());
+    send("xy");
+    ASSERT_EQ(write(lines_[1], "14\n", 3), 3);
+    std::string line;
+    EXPECT_EQ(terminal_->read_stream_line(line), LineStatus::Line);
+    EXPECT_EQ(line, "14");
+    send("z");
+    EXPECT_EQ(terminal_->read_code().code, 'x');
+    EXPECT_EQ(terminal_->read_code().code, 'y');
+    EXPECT_EQ(terminal_->read_code().code, 'z');
+    close(lines_[1]);
+    lines_[1] = -1;
+    EXPECT_EQ(terminal_->read_stream_line(line), LineStatus::EndOfInput);
+}
+
+TEST_F(PosixTerminalTest, AResizeRepaintsTheLastGridWithinTheWait) {
+    open(false);
+    Screen screen(terminal_->size().rows, terminal_->size().columns);
+    screen.put_text("hello");
+    terminal_->present(screen);
+    EXPECT_NE(shown().find("hello"), std::string::npos);
+    terminal_->present(screen);
+    EXPECT_EQ(shown(), "");  // nothing changed, nothing sent
+
+    winsize small{};
+    small.ws_row = 6;
+    small.ws_col = 30;
+    ioctl(master_, TIOCSWINSZ, &small);
+    raise(SIGWINCH);
+    send("k");
+    EXPECT_EQ(terminal_->read_code().code, 'k');
+    EXPECT_EQ(shown(), "\x1b[H\x1b[2JFernlowe needs 40x8 (now 30x6)");
+    EXPECT_EQ(terminal_->size().rows, 8);
+    EXPECT_EQ(terminal_->size().columns, 40);
+
+    winsize large{};
+    large.ws_row = 25;
+    large.ws_col = 80;
+    ioctl(master_, TIOCSWINSZ, &large);
+    raise(SIGWINCH);
+    send("l");
+    EXPECT_EQ(terminal_->read_code().code, 'l');
+    EXPECT_EQ(shown(), "\x1b[H\x1b[2Jhello");
+}
+
+}  // namespace
