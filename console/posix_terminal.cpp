@@ -500,10 +500,7 @@ class PosixTerminal : public Terminal {
     // A resize or a continue: the screen again at once, if it is in use.
     void answer_wake() {
         resume_if_continued();
-        if (has_shown_ && resizes_ != g_resizes)
-            show();
-        else if (has_shown_ && !shadow_.valid)
-            show();
+        if (has_shown_ && (resizes_ != g_resizes || !shadow_.valid)) show();
     }
 
     // False when nothing was decoded (nothing read, or the terminal went away).

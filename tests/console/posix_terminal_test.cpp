@@ -38,6 +38,15 @@ class PosixTerminalTest : public ::testing::Test {
     void send(std::string_view bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // The window takes a new size, as the emulator's would; the kernel's SIGWINCH goes to
+    // the terminal's own session, so the test raises it.
+    void resize(int rows, int columns) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ioctl(master_, TIOCSWINSZ, &size);
+        raise(SIGWINCH);
+    }
     // What the terminal was sent so far.
     std::string shown() {
         std::string out;
@@ -91,22 +100,14 @@ TEST_F(PosixTerminalTest, AResizeRepaintsTheLastGridWithinTheWait) {
     terminal_->present(screen);
     EXPECT_EQ(shown(), "");  // nothing changed, nothing sent
 
-    winsize small{};
-    small.ws_row = 6;
-    small.ws_col = 30;
-    ioctl(master_, TIOCSWINSZ, &small);
-    raise(SIGWINCH);
+    resize(6, 30);
     send("k");
     EXPECT_EQ(terminal_->read_code().code, 'k');
     EXPECT_EQ(shown(), "\x1b[H\x1b[2JFernlowe needs 40x8 (now 30x6)");
     EXPECT_EQ(terminal_->size().rows, 8);
     EXPECT_EQ(terminal_->size().columns, 40);
 
-    winsize large{};
-    large.ws_row = 25;
-    large.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &large);
-    raise(SIGWINCH);
+    resize(25, 80);
     send("l");
     EXPECT_EQ(terminal_->read_code().code, 'l');
     EXPECT_EQ(shown(), "\x1b[H\x1b[2Jhello");
