@@ -1,0 +1,84 @@
+// What the real terminal's signal handlers reach, all prepared before a handler can run:
+// the modes and screen to put back, the output bounded once the run is ending, the counts
+// of resizes and continues, and the wake pipe that ends the terminal's wait at once. Only
+// the real terminal uses this.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+// Signals whose default would end the run at once: they end it the way SIGTERM does, with
+// the work kept. A signal meant for someone else's program still must not lose the edit.
+inline constexpr int ENDING_SIGNALS[] = {SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
+// Signals that restore the terminal and end the run by themselves at once, nothing saved.
+inline constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                                        SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
+
+// The terminal whose screen is `screen_fd` is taken over with `saved` as its modes to put
+// back; false when the wake pipe cannot be made. One terminal at a time.
+bool take_terminal_for_signals(int screen_fd, const termios& saved);
+// `screen_fd_closes`: the screen's descriptor is closed with the terminal.
+void release_terminal_for_signals(bool screen_fd_closes);
+bool terminal_held_for_signals();
+
+void note_raw_modes(bool in_force);
+bool raw_modes_in_force();
+// True when the alternate screen was not in use: the caller sends the bytes that enter it.
+bool take_alternate_screen();
+
+// Async-signal-safe: leaves the alternate screen, shows the cursor and puts the modes back,
+// once, if they were changed.
+void restore_terminal();
+// Restores, then ends the process by the signal with its default action.
+[[noreturn]] void die_by(int signal_number);
+
+// Async-signal-safe: write, poll and clock_gettime. Waits for a terminal that is slow to
+// take output; once the run is ending, only until the deadline (or `least_wait_ms` from
+// this call, when that is later), and then what is left is dropped.
+void write_raw(int fd, const char* data, size_t size, int least_wait_ms = 0);
+template <size_t N>
+void write_literal(int fd, const char (&text)[N]) {
+    write_raw(fd, text, N - 1);
+}
+// Standard output or error, bounded as the screen is once the run is ending.
+void write_stream_bounded(int fd, std::string_view text);
+
+// The read end of the wake pipe: readable once a handler has run since the last drain.
+int wake_pipe_fd();
+void drain_wake_pipe();
+// The first ending signal that came (0 for none), and how many resizes and continues came.
+int ending_signal_received();
+long resize_count();
+long continue_count();
+
+// The handlers, installed for as long as the terminal is held.
+class TerminalHandlers {
+  public:
+    void install();
+    // Puts back what was there before; the ending signals stay noted once one has come or
+    // input has ended, so the work can still be kept.
+    void restore(bool input_ended);
+
+  private:
+    template <size_t N>
+    static void install_each(const int (&signals)[N], void (*handler)(int),
+                             struct sigaction* previous) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigfillset(&action.sa_mask);  // one handler at a time, so a restore is never cut short
+        action.sa_flags = 0;          // no SA_RESTART: a wait in poll ends with EINTR
+        for (size_t i = 0; i < N; ++i) sigaction(signals[i], &action, &previous[i]);
+    }
+
+    bool installed_ = false;
+    struct sigaction previous_ending_[std::size(ENDING_SIGNALS)]{};
+    struct sigaction previous_dying_[std::size(DYING_SIGNALS)]{};
+    struct sigaction previous_resize_ {};
+    struct sigaction previous_stop_ {};
+    struct sigaction previous_continue_ {};
+};
