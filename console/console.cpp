@@ -120,15 +120,23 @@ void Console::present() {
     if (screen_in_use_) terminal_.present(screen_);
 }
 
-int Console::read_raw_key() {
-    if (input_ended()) return CODE_ESC;
+std::optional<int> Console::next_raw_key() {
+    if (input_ended()) return std::nullopt;
     present();
     CodeRead read = terminal_.read_code();
     if (read.end != InputEnd::None) {
         input_end_ = read.end;
-        return CODE_ESC;
+        return std::nullopt;
     }
     return read.code;
+}
+
+std::optional<KeyCode> Console::next_key() {
+    std::optional<int> code = next_raw_key();
+    if (!code) return std::nullopt;
+    KeyCode key = translate_key(*code);
+    if (input_ended()) return std::nullopt;
+    return key;
 }
 
 KeyCode Console::translate_key(int code) {
@@ -203,8 +211,9 @@ bool Console::fill_pending_line(std::size_t room) {
 // Ctrl+D on an empty line; keys that are not characters ring the bell and add nothing.
 Console::Edit Console::edit_line(std::string& line, std::size_t room) {
     for (;;) {
-        int code = read_raw_key();
-        if (input_ended()) return Edit::InputEnded;
+        std::optional<int> next = next_raw_key();
+        if (!next) return Edit::InputEnded;
+        int code = *next;
         switch (code) {
             case CODE_ENTER:
                 write("\n");
@@ -229,8 +238,7 @@ Console::Edit Console::edit_line(std::string& line, std::size_t room) {
                 break;
             case 0:
                 // A key without a character: its scan code is no part of the line.
-                read_raw_key();
-                if (input_ended()) return Edit::InputEnded;
+                if (!next_raw_key()) return Edit::InputEnded;
                 ring_bell();
                 break;
             default:

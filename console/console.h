@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,12 @@ class Console {
     // Formatted plain output; numbers always with a decimal point.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Next raw code 0-255. When input has ended it returns 27 and input_end() says why:
-    // every loop that waits for a particular key checks input_end().
-    int read_raw_key();
+    // The next raw code 0-255, or nothing once input has ended (input_end() says why).
+    std::optional<int> next_raw_key();
+    // The next key whole (a key without a character read as its two codes), or nothing.
+    std::optional<KeyCode> next_key();
+    // The same for callers that look at input_ended() themselves: 27 once input has ended.
+    int read_raw_key() { return next_raw_key().value_or(27); }
     KeyCode translate_key(int code);
     KeyCode read_key() { return translate_key(read_raw_key()); }
     // Y gives true, N false; other keys ring the bell. At the end of input: false.

@@ -3,8 +3,10 @@
 
 std::optional<char> read_choice(Console& console, std::string_view letters, ChoiceKeys how) {
     for (;;) {
-        int code = how == ChoiceKeys::Raw ? console.read_raw_key() : console.read_key();
-        if (console.input_ended()) return std::nullopt;
+        std::optional<int> next = how == ChoiceKeys::Raw ? console.next_raw_key()
+                                                         : std::optional<int>(console.next_key());
+        if (!next) return std::nullopt;
+        int code = *next;
         if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
         if (code > 0 && code < 128 && letters.find(static_cast<char>(code)) != letters.npos) {
             return static_cast<char>(code);
