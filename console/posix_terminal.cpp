@@ -45,7 +45,7 @@ termios raw_modes(termios modes) {
 
 class PosixTerminal : public Terminal {
   public:
-    PosixTerminal(const PosixTerminalFds& fds)
+    explicit PosixTerminal(const PosixTerminalFds& fds)
         : fds_(fds),
           charset_(charset_from_locale()),
           decoder_(charset_, KeyDecoder::escape_delay_from_environment()) {}
@@ -183,13 +183,10 @@ class PosixTerminal : public Terminal {
     void resume_if_continued() {
         if (continued_ == continue_count()) return;
         continued_ = continue_count();
-        if (!raw_modes_in_force()) {
-            note_raw_modes(true);
-            if (tcsetattr(fds_.key_fd, TCSANOW, &raw_) != 0) note_raw_modes(false);
-        } else {
-            tcsetattr(fds_.key_fd, TCSANOW,
-                      &raw_);  // stopped by SIGSTOP: the shell may have reset them
-        }
+        // After SIGSTOP our modes were never given back, but the shell may have reset them.
+        bool was_raw = raw_modes_in_force();
+        note_raw_modes(true);
+        if (tcsetattr(fds_.key_fd, TCSANOW, &raw_) != 0 && !was_raw) note_raw_modes(false);
         shadow_.invalidate();
     }
 
