@@ -113,4 +113,16 @@ TEST_F(PosixTerminalTest, AResizeRepaintsTheLastGridWithinTheWait) {
     EXPECT_EQ(shown(), "\x1b[H\x1b[2Jhello");
 }
 
+TEST_F(PosixTerminalTest, ABurstOfResizesGivesOneRepaint) {
+    open(false);
+    Screen screen(terminal_->size().rows, terminal_->size().columns);
+    screen.put_text("hello");
+    terminal_->present(screen);
+    shown();
+    for (int i = 0; i < 50; ++i) resize(24 + i % 2, 80);  // a window dragged
+    send("k");
+    EXPECT_EQ(terminal_->read_code().code, 'k');
+    EXPECT_EQ(shown(), "\x1b[H\x1b[2Jhello");
+}
+
 }  // namespace
