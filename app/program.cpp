@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
+#include "app/version.h"
 #include "console/console.h"
 #include "editor/editor_loop.h"
 #include "editor/session.h"
@@ -30,7 +31,7 @@ constexpr const char* HELP =
     "  Esc                          save and quit\n"
     "\n"
     "Options: --help (this text), --version.\n";
-constexpr const char* VERSION = "Fernlowe 1.2\n";
+constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 
 // A name as written in a plain message: a control byte in it (a file name may hold any)
 // must not steer the terminal, so it shows as '?'.
