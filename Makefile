@@ -4,11 +4,12 @@
 #   make test   build and run every test, then again under ASan and UBSan
 #   make bench  measure start-up and key response in a pseudo-terminal
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (default 60)
+#   make deb    build the Debian package build/flowe_<version>_<arch>.deb
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all run test test-plain test-asan bench fuzz install clean deps-run deps-test
+.PHONY: all run test test-plain test-asan bench fuzz deb install clean deps-run deps-test
 
 all: deps-run
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
@@ -48,6 +49,10 @@ fuzz:
 	CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=OFF -DFLOWE_FUZZ=ON >/dev/null
 	cmake --build fuzz-build -j $(JOBS)
 	scripts/fuzz.sh fuzz-build $(FUZZ_SECONDS)
+
+deb: all
+	@scripts/deps.sh deb
+	cd build && cpack -G DEB
 
 install: all
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)

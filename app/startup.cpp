@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/exit_status.h"
+#include "app/version.h"
 #include "sheet/sheet_file.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr const char* HELP =
     "  Esc                          save and quit\n"
     "\n"
     "Options: --help (this text), --version.\n";
-constexpr const char* VERSION = "Fernlowe 1.2\n";
+constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 
 StartupOutcome ending(int status) {
     StartupOutcome outcome;
