@@ -19,8 +19,11 @@
 #include "report/output_menu.h"
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
+#include "tests/sheet/typical_sheet.h"
 
 namespace {
+
+using test_sheets::typical_sheet;
 
 using test_files::read_file;
 using test_files::TempDir;
@@ -46,21 +49,6 @@ Captured run_script(std::vector<std::string> args, Charset charset) {
 template <std::size_t N>
 void put_text(char (&field)[N], const char* text) {
     std::memcpy(field, text, std::strlen(text) + 1);
-}
-
-// The typical run's sheet: two records typed, their GST worked out by F1 C.
-ExpenseSheet typical_sheet() {
-    ExpenseSheet s;
-    make_blank_sheet(s);
-    put_text(s.records[0].date, "05/11/94");
-    put_text(s.records[0].description, "Hotel");
-    s.records[0].total = 107;
-    s.records[0].tax_gst = 107 - 107 / 1.07;
-    put_text(s.records[1].date, "06/11/94");
-    put_text(s.records[1].description, "Dinner");
-    s.records[1].total = 53.5;
-    s.records[1].tax_gst = 53.5 - 53.5 / 1.07;
-    return s;
 }
 
 // Everything a data file may hold that typing never makes: texts without a zero byte,
