@@ -26,6 +26,11 @@ void append_number(std::string& out, Number value) {
             out += "null";
             return;
         }
+        // "-0" reads back as the integer 0 in many parsers, and the sign would be lost.
+        if (value == 0 && std::signbit(value)) {
+            out += "-0.0";
+            return;
+        }
     }
     char digits[32];
     auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);

@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-run}
 
 packages=(cmake g++ make)
-[ "$what" != run ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base)
+[ "$what" != run ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base python3)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
 [ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
 
