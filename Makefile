@@ -2,7 +2,7 @@
 #   make        build build/flowe
 #   make run    build and start Fernlowe on a copy of the demo sheet
 #   make test   build and run every test, then again under ASan and UBSan
-#   make bench  measure start-up and key response in a pseudo-terminal
+#   make bench  measure start-up and key response in a pseudo-terminal, and --json
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (default 60)
 #   make deb    build the Debian package build/flowe_<version>_<arch>.deb
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -41,8 +41,9 @@ test-asan: deps-test
 bench: deps-test
 	@scripts/deps.sh bench
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build build -j $(JOBS) --target flowe flowe_bench
+	cmake --build build -j $(JOBS) --target flowe flowe_bench flowe_json_bench
 	build/tests/bench/flowe_bench
+	build/tests/bench/flowe_json_bench
 
 fuzz:
 	@scripts/deps.sh fuzz

@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-run}
 
 packages=(cmake g++ make)
-[ "$what" != run ] && [ "$what" != deb ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base)
+[ "$what" != run ] && [ "$what" != deb ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base python3)
 # CPack's Debian package: dpkg-shlibdeps (dpkg-dev) reads the binary that file finds;
 # the tests check the package with lintian.
 [ "$what" = test ] || [ "$what" = deb ] && packages+=(dpkg-dev file)
