@@ -7,6 +7,7 @@
 
 #include "editor/field_entry.h"
 #include "editor/main_screen.h"
+#include "editor/undo_history.h"
 
 namespace {
 constexpr Position DATE_HOME{2, 31};
@@ -116,6 +117,19 @@ const EditorCommand* find_command(std::span<const EditorCommand> commands, KeyCo
     return nullptr;
 }
 
+// Alt+Backspace undoes; F6 redoes, and so does Alt+Shift+Backspace, which arrives as F6.
+// The record the change was made on is shown, from its date field.
+void undo_or_redo(Console& console, Session& session, UndoHistory& history, KeyCode key) {
+    EditorState& state = session.state;
+    bool done = key == KEY_ALT_BACKSPACE ? history.undo(session.sheet, state.current_record)
+                                         : history.redo(session.sheet, state.current_record);
+    if (done) {
+        to_date_field(console, state);
+    } else {
+        console.ring_bell();
+    }
+}
+
 void start_editor(Console& console, Session& session) {
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
@@ -129,6 +143,7 @@ void start_editor(Console& console, Session& session) {
 
 int run_editor(Console& console, Session& session, std::span<const EditorCommand> commands) {
     EditorState& state = session.state;
+    UndoHistory history;
     start_editor(console, session);
     while (!console.input_ended()) {
         state.pass_cursor = console.get_cursor();
@@ -148,6 +163,7 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             continue;
         }
 
+        if (!entering) history.watch(session.sheet, state.current_record);
         if (key >= 0) {
             enter_field_key(console, session, key);
         } else if (const LoopKey* loop_key = find_loop_key(key)) {
@@ -155,9 +171,12 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
         } else if (const EditorCommand* command = find_command(commands, key)) {
             CommandOutcome outcome = command->action(console, session);
             if (outcome.ends) return outcome.status;
+        } else if (key == KEY_ALT_BACKSPACE || key == KEY_F6) {
+            undo_or_redo(console, session, history, key);
         } else {
             console.ring_bell();
         }
+        if (state.typed_count == 0) history.settle(session.sheet);
     }
     return 0;
 }
