@@ -19,6 +19,7 @@ constexpr const char* HELP =
     "extension). It shows one record at a time; the keys are listed on its screen:\n"
     "  PgUp PgDn Up Down Home End   browse the records\n"
     "  Tab Shift+Tab Enter          move between the fields; type to fill them\n"
+    "  Alt+Backspace F6             undo the last change, redo it\n"
     "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
     "  Esc                          save and quit\n"
     "\n"
