@@ -2,13 +2,14 @@
 #   make        build build/flowe
 #   make run    build and start Fernlowe on a copy of the demo sheet
 #   make test   build and run every test, then again under ASan and UBSan
-#   make bench  measure start-up and key response in a pseudo-terminal
+#   make bench  measure start-up and key response in a pseudo-terminal, and --json
 #   make fuzz   run each fuzz target for FUZZ_SECONDS (default 60)
+#   make deb    build the Debian package build/flowe_<version>_<arch>.deb
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: all run test test-plain test-asan bench fuzz install clean deps-run deps-test
+.PHONY: all run test test-plain test-asan bench fuzz deb install clean deps-run deps-test
 
 all: deps-run
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
@@ -40,14 +41,19 @@ test-asan: deps-test
 bench: deps-test
 	@scripts/deps.sh bench
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build build -j $(JOBS) --target flowe flowe_bench
+	cmake --build build -j $(JOBS) --target flowe flowe_bench flowe_json_bench
 	build/tests/bench/flowe_bench
+	build/tests/bench/flowe_json_bench
 
 fuzz:
 	@scripts/deps.sh fuzz
 	CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=OFF -DFLOWE_FUZZ=ON >/dev/null
 	cmake --build fuzz-build -j $(JOBS)
 	scripts/fuzz.sh fuzz-build $(FUZZ_SECONDS)
+
+deb: all
+	@scripts/deps.sh deb
+	cd build && cpack -G DEB
 
 install: all
 	cmake --install build $(if $(PREFIX),--prefix $(PREFIX),)

@@ -48,13 +48,24 @@ int row_columns(const Console& console) {
 }
 
 // A message on row 8, at least as wide as the main screen, with the cursor `after`
-// columns behind its last character.
-void show_on_row_8(Console& console, const std::string& text, int after) {
+// columns behind its last character. Returns the columns it covers.
+std::size_t show_on_row_8(Console& console, const std::string& text, int after) {
     std::string line = text;
     if (line.size() < static_cast<std::size_t>(STATUS_COLUMNS)) line.resize(STATUS_COLUMNS, ' ');
     console.set_cursor(8, 1);
     console.write_glyphs(line);
     console.set_cursor(8, static_cast<int>(text.size()) + after);
+    return line.size();
+}
+
+// The status lines cover only the main screen's columns: what a longer message (a long
+// name, a save check) wrote past them is blanked once the save is done with it, so no
+// tail of it stays beside the status line.
+void blank_row_8_past_status(Console& console, std::size_t covered) {
+    constexpr std::size_t STATUS_LINE_COLUMNS = 39;
+    if (covered <= STATUS_LINE_COLUMNS) return;
+    console.set_cursor(8, STATUS_LINE_COLUMNS + 1);
+    console.write(std::string(covered - STATUS_LINE_COLUMNS, ' '));
 }
 
 enum class Go { Save, Stop };
@@ -72,14 +83,18 @@ Go check_what_is_replaced(Console& console, const Session& session, const SaveCo
         std::string process = (holder > 0 ? std::to_string(holder) : "?") + ")";
         int room =
             row_columns(console) - static_cast<int>(std::strlen(HELD_TEXT) + process.size()) - 1;
-        show_on_row_8(console, fitted_name(name, room) + HELD_TEXT + process, 1);
+        std::size_t covered =
+            show_on_row_8(console, fitted_name(name, room) + HELD_TEXT + process, 1);
         wait_for_key(console);
+        blank_row_8_past_status(console, covered);
         return Go::Stop;
     }
     if (now == context.stored_file) return Go::Save;
     int room = row_columns(console) - static_cast<int>(std::strlen(CHANGED_TEXT)) - 2;
-    show_on_row_8(console, fitted_name(name, room) + CHANGED_TEXT, 2);
-    return console.ask_yes_no() ? Go::Save : Go::Stop;
+    std::size_t covered = show_on_row_8(console, fitted_name(name, room) + CHANGED_TEXT, 2);
+    bool replace = console.ask_yes_no();
+    blank_row_8_past_status(console, covered);
+    return replace ? Go::Save : Go::Stop;
 }
 
 // Writes the sheet with its saving message shown once the new file exists. Returns true
@@ -104,6 +119,7 @@ bool save_with_message(Console& console, Session& session, SaveContext& context,
         return !context.before_rename || context.before_rename(fd);
     };
     SaveOutcome outcome = save_sheet(session.sheet, hooks);
+    blank_row_8_past_status(console, saving.size());
     if (outcome.result == SaveResult::Saved) {
         // A later hang-up then knows there is nothing new to keep, and a later save knows
         // the file it may replace.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/exit_status.h"
+#include "app/script_mode.h"
+#include "app/version.h"
 #include "sheet/sheet_file.h"
 
 namespace {
@@ -17,11 +19,22 @@ constexpr const char* HELP =
     "extension). It shows one record at a time; the keys are listed on its screen:\n"
     "  PgUp PgDn Up Down Home End   browse the records\n"
     "  Tab Shift+Tab Enter          move between the fields; type to fill them\n"
+    "  Alt+Backspace F6             undo the last change, redo it\n"
     "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
     "  Esc                          save and quit\n"
     "\n"
+    "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
+    "./--NAME); each writes to standard output only:\n"
+    "  --csv NAME           the comma-delimited file, as F4 B writes it\n"
+    "  --form NAME [--name TEXT] [--company TEXT] [--date TEXT] [--purpose TEXT]\n"
+    "       [--personal AMOUNT]   the claim form with those answers, as F4 A writes it\n"
+    "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
+    "  --json NAME...       every sheet and its twenty records as one JSON array\n"
+    "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
+    "could not be written.\n"
+    "\n"
     "Options: --help (this text), --version.\n";
-constexpr const char* VERSION = "Fernlowe 1.2\n";
+constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 
 StartupOutcome ending(int status) {
     StartupOutcome outcome;
@@ -78,6 +91,7 @@ std::string shown(const std::string& name) {
 
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock) {
+    if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
     if (args.size() != 1) {
         io.write_out(USAGE);
         return ending(EXIT_USAGE);

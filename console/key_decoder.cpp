@@ -13,6 +13,10 @@
 //   bell: delivered, it would act as Backspace, Tab, Enter or Esc.
 // - In a terminal that is not UTF-8 we cannot know its 8-bit character set, so bytes
 //   128-255 are taken as code page 437 as they come.
+// - Of the forms for modified keys that xterm's modifyOtherKeys (CSI 27;m;k~) and libvterm
+//   and kitty (CSI k;mu) send, only Backspace with Alt is taken: Alt+Backspace is the PC's
+//   undo key, and Alt+Shift+Backspace, which has no PC code of its own, comes as F6, the
+//   other key that redoes. Every other key in those forms rings as an unknown sequence.
 #include "console/key_decoder.h"
 
 #include <cstdlib>
@@ -231,10 +235,10 @@ Event letter_key(char final, int form, int modifiers) {
     return BELL;
 }
 
-// The parameters of a CSI sequence: up to two numbers, -1 where one is left out.
+// The parameters of a CSI sequence: up to three numbers, -1 where one is left out.
 struct Parameters {
     int count = 0;
-    int value[2] = {-1, -1};
+    int value[3] = {-1, -1, -1};
     bool plain = true;  // digits and ';' only (no '<', '?', too many numbers)
 };
 Parameters read_parameters(std::string_view text) {
@@ -243,9 +247,9 @@ Parameters read_parameters(std::string_view text) {
     p.count = 1;
     for (char c : text) {
         if (c == ';') {
-            if (++p.count > 2) p.plain = false;
+            if (++p.count > 3) p.plain = false;
         } else if (c >= '0' && c <= '9') {
-            if (p.count > 2) continue;
+            if (p.count > 3) continue;
             int& v = p.value[p.count - 1];
             v = v < 0 ? 0 : v;
             if (v < 100000) v = v * 10 + (c - '0');
@@ -256,6 +260,16 @@ Parameters read_parameters(std::string_view text) {
     return p;
 }
 
+// A key with modifiers in the CSI 27;m;k~ or CSI k;mu form, k its character: Backspace
+// (127, or 8 where it sends that) with Alt, and with Shift too; nothing else.
+Event modified_character(int code, int parameter) {
+    int modifiers = modifiers_from_parameter(parameter);
+    if ((code != 127 && code != 8) || modifiers < 0) return BELL;
+    if (!(modifiers & (ALT | META)) || (modifiers & CTRL)) return BELL;
+    if (modifiers & SHIFT) return press(Key::F6, 0);
+    return Event{Event::Extended, alt_code(8)};
+}
+
 // A whole CSI sequence: its parameter bytes and its final byte.
 Event csi_key(std::string_view parameter_text, char final) {
     Parameters p = read_parameters(parameter_text);
@@ -263,6 +277,11 @@ Event csi_key(std::string_view parameter_text, char final) {
         bool sgr_mouse = !parameter_text.empty() && parameter_text[0] == '<';
         return sgr_mouse && (final == 'M' || final == 'm') ? NOTHING : BELL;
     }
+    if (p.count == 3) {
+        return final == '~' && p.value[0] == 27 ? modified_character(p.value[2], p.value[1])
+                                                : BELL;
+    }
+    if (final == 'u') return p.count == 2 ? modified_character(p.value[0], p.value[1]) : BELL;
     int modifiers = p.count == 2 ? modifiers_from_parameter(p.value[1]) : 0;
     if (final == '~' || final == '$' || final == '^' || final == '@') {
         if (p.value[0] == 200 || p.value[0] == 201) {

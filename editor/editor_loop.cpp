@@ -8,6 +8,7 @@
 #include "editor/field_entry.h"
 #include "editor/main_screen.h"
 #include "editor/record_fields.h"
+#include "editor/undo_history.h"
 
 namespace {
 constexpr int16_t LAST_RECORD = RECORD_COUNT - 1;
@@ -88,6 +89,19 @@ const EditorCommand* find_command(std::span<const EditorCommand> commands, KeyCo
     return nullptr;
 }
 
+// Alt+Backspace undoes; F6 redoes, and so does Alt+Shift+Backspace, which arrives as F6.
+// The record the change was made on is shown, from its date field.
+void undo_or_redo(Console& console, Session& session, UndoHistory& history, KeyCode key) {
+    EditorState& state = session.state;
+    bool done = key == KEY_ALT_BACKSPACE ? history.undo(session.sheet, state.current_record)
+                                         : history.redo(session.sheet, state.current_record);
+    if (done) {
+        finish_command(console, state, {AfterCommand::DateField});
+    } else {
+        console.ring_bell();
+    }
+}
+
 void start_editor(Console& console, Session& session) {
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
@@ -116,6 +130,7 @@ void finish_command(Console& console, EditorState& state, const CommandOutcome& 
 
 int run_editor(Console& console, Session& session, std::span<const EditorCommand> commands) {
     EditorState& state = session.state;
+    UndoHistory history;
     start_editor(console, session);
     while (!console.input_ended()) {
         state.pass_cursor = console.get_cursor();
@@ -135,6 +150,7 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             continue;
         }
 
+        if (!entering) history.watch(session.sheet, state.current_record);
         if (key >= 0) {
             enter_field_key(console, session, key);
         } else if (const LoopKey* loop_key = find_loop_key(key)) {
@@ -143,9 +159,12 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             CommandOutcome outcome = command->action(console, session);
             if (outcome.next == AfterCommand::End) return outcome.status;
             finish_command(console, state, outcome);
+        } else if (key == KEY_ALT_BACKSPACE || key == KEY_F6) {
+            undo_or_redo(console, session, history, key);
         } else {
             console.ring_bell();
         }
+        if (state.typed_count == 0) history.settle(session.sheet);
     }
     return 0;
 }

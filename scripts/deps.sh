@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Checks the Debian packages a make target needs. As root it installs what is missing;
 # otherwise it prints the exact apt-get line and fails, so the build stops before it starts.
-# Usage: deps.sh run|test|fuzz
+# Usage: deps.sh run|test|fuzz|bench|deb
 set -euo pipefail
 what=${1:-run}
 
 packages=(cmake g++ make)
-[ "$what" != run ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base)
+[ "$what" != run ] && [ "$what" != deb ] && packages+=(libgtest-dev libvterm-dev pkg-config groff-base python3)
+# CPack's Debian package: dpkg-shlibdeps (dpkg-dev) reads the binary that file finds;
+# the tests check the package with lintian.
+[ "$what" = test ] || [ "$what" = deb ] && packages+=(dpkg-dev file)
+[ "$what" = test ] && packages+=(lintian)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
 [ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
 

@@ -1,6 +1,11 @@
 // Measures Fernlowe in a pseudo-terminal over many runs: the time from start to the first
 // full screen, and from one key to its finished screen update, with the bytes and write
-// calls each key costs. Prints one table.
+// calls each key costs. Prints one table, then how far start-up is above its floor (below)
+// and the resident memory with the first screen up.
+//
+// Start-up is measured against a floor: printf exec'ed with the very bytes of Fernlowe's
+// first screen, run the same way and interleaved with Fernlowe's runs, so what is left
+// above the floor is Fernlowe's own start, whatever the machine's load.
 //
 // Times run from the moment the harness forks (or writes the key) to the moment the
 // screen it reads back shows the expected state; they include the harness's own reading
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +29,19 @@ using Clock = std::chrono::steady_clock;
 constexpr int START_RUNS = 100;
 constexpr int KEY_RUNS = 300;
 constexpr std::string_view STATUS_LINE = "  PgUp,PgDn,Home,End to browse records";
+
+// A field of /proc/PID/status, such as VmRSS, in kB; -1 when it cannot be read.
+long status_kb(pid_t pid, std::string_view field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() &&
+            line[field.size()] == ':') {
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        }
+    }
+    return -1;
+}
 
 long write_calls(pid_t pid) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
@@ -77,21 +96,66 @@ bool make_sheet(const std::string& directory) {
     return saved && session.wait_exit().has_value();
 }
 
-Row measure_start(const std::string& directory) {
-    Row row{"start -> first full screen", {}, 0, 0};
-    for (int run = 0; run < START_RUNS; ++run) {
-        Clock::time_point start = Clock::now();
-        PtySession session(options_for(directory));
-        if (!session.wait_for([&] { return main_screen_up(session); })) continue;
-        row.micros.push_back(
-            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        session.settle(10);
-        row.bytes += static_cast<double>(session.output().size());
-        row.writes += static_cast<double>(write_calls(session.pid()));
-    }
+struct StartRows {
+    Row floor;
+    Row flowe;
+    std::vector<double> resident_kb;  // VmRSS with the first screen up
+    std::vector<double> peak_kb;      // VmHWM by then
+};
+
+// One start, timed from the fork to the first full screen; adds its figures to `row`.
+// `then` sees the session with that screen up, before anything more is taken in.
+template <typename Then>
+void time_start(const PtyOptions& options, Row& row, Then then) {
+    Clock::time_point start = Clock::now();
+    PtySession session(options);
+    if (!session.wait_for([&] { return main_screen_up(session); })) return;
+    row.micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    then(session);
+    session.settle(10);
+    row.bytes += static_cast<double>(session.output().size());
+    row.writes += static_cast<double>(write_calls(session.pid()));
+}
+
+void average_per_run(Row& row) {
     row.bytes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
     row.writes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
-    return row;
+}
+
+StartRows measure_start(const std::string& directory) {
+    StartRows rows{{"floor: printf of that screen", {}, 0, 0},
+                   {"start -> first full screen", {}, 0, 0},
+                   {},
+                   {}};
+    // The floor writes what Fernlowe writes up to its first key read.
+    std::string first_screen;
+    {
+        PtySession session(options_for(directory));
+        if (!session.wait_for([&] { return main_screen_up(session); })) return rows;
+        session.settle(10);
+        first_screen = session.output();
+    }
+    PtyOptions floor = options_for(directory);
+    floor.binary = FLOOR_PRINTF;
+    floor.args = {"%s", first_screen};
+
+    for (int run = 0; run < START_RUNS; ++run) {
+        // Which goes first alternates, so neither always follows the other's exit.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((run + turn) % 2 == 0) {
+                time_start(floor, rows.floor, [](PtySession&) {});
+            } else {
+                time_start(options_for(directory), rows.flowe, [&](PtySession& session) {
+                    rows.resident_kb.push_back(
+                        static_cast<double>(status_kb(session.pid(), "VmRSS")));
+                    rows.peak_kb.push_back(static_cast<double>(status_kb(session.pid(), "VmHWM")));
+                });
+            }
+        }
+    }
+    average_per_run(rows.floor);
+    average_per_run(rows.flowe);
+    return rows;
 }
 
 // One kind of key, pressed KEY_RUNS times in one session. `press` sends the key and gives
@@ -116,8 +180,7 @@ Row measure_key(const std::string& directory, const std::string& what,
         row.writes += static_cast<double>(write_calls(session.pid()) - writes_before);
         between(session, run);
     }
-    row.bytes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
-    row.writes /= static_cast<double>(std::max<size_t>(row.micros.size(), 1));
+    average_per_run(row);
     return row;
 }
 
@@ -147,7 +210,9 @@ int main() {
     }
 
     std::vector<Row> rows;
-    rows.push_back(measure_start(dir.path()));
+    StartRows start = measure_start(dir.path());
+    rows.push_back(start.floor);
+    rows.push_back(start.flowe);
 
     rows.push_back(measure_key(
         dir.path(), "typed character",
@@ -214,5 +279,9 @@ int main() {
                     row.micros.size(), percentile(row.micros, 0.5), percentile(row.micros, 0.9),
                     percentile(row.micros, 1.0), row.bytes, row.writes);
     }
+    std::printf("\nstart above the floor: %.0f us (difference of the medians)\n",
+                percentile(start.flowe.micros, 0.5) - percentile(start.floor.micros, 0.5));
+    std::printf("resident memory with the first screen up: %.0f kB (median VmRSS), peak %.0f kB\n",
+                percentile(start.resident_kb, 0.5), percentile(start.peak_kb, 0.5));
     return 0;
 }

@@ -131,6 +131,24 @@ TEST(KeyDecoder, EscThenAKeyIsAltWithThatKey) {
     });
 }
 
+TEST(KeyDecoder, AltBackspaceInEveryFormAndAltShiftBackspaceAsF6) {
+    check({
+        // ESC and Backspace as DEL or as ^H; modifyOtherKeys; CSI u (libvterm, kitty)
+        {"\033\x7f", {0, 14}},       {"\033\b", {0, 14}},         {"\033[27;3;127~", {0, 14}},
+        {"\033[27;3;8~", {0, 14}},    {"\033[127;3u", {0, 14}},     {"\033[8;3u", {0, 14}},
+        {"\033[127;9u", {0, 14}},     // Meta is Alt
+        // with Shift it has no PC code of its own: F6, the other redo key
+        {"\033[27;4;127~", {0, 64}},  {"\033[127;4u", {0, 64}},     {"\033[8;4u", {0, 64}},
+        {"\033[27;10;127~", {0, 64}},
+        // every other key in these forms rings as before, Backspace with Ctrl or alone too
+        {"\033[127;2u", {BELL}},      {"\033[127;5u", {BELL}},      {"\033[127;8u", {BELL}},
+        {"\033[127u", {BELL}},        {"\033[97;3u", {BELL}},       {"\033[u", {BELL}},
+        {"\033[27;5;9~", {BELL}},     {"\033[27;4;97~", {BELL}},    {"\033[27;7;127~", {BELL}},
+        {"\033[28;3;127~", {BELL}},   {"\033[27;3;127u", {BELL}},   {"\033[27;0;127~", {BELL}},
+        {"\033[27;3;127~x", {0, 14, 'x'}},
+    });
+}
+
 TEST(KeyDecoder, SingleBytes) {
     check({
         {"\x7f", {8}}, {"\b", {8}}, {"\r", {13}}, {"\n", {10}}, {"\t", {9}},

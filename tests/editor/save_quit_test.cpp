@@ -108,6 +108,21 @@ TEST_F(InFolder, SavingMessages) {
     EXPECT_EQ(seen.row_8.substr(0, whole.size()), whole);
 }
 
+// Row 8 past the status line: a message longer than it (a long name, a save check) leaves
+// nothing there once the editor is back.
+TEST_F(InFolder, NothingOfALongerMessageStaysBesideTheStatusLine) {
+    const std::string status = "  PgUp,PgDn,Home,End to browse records ";
+    std::filesystem::create_directory("trips.d");
+    Editor long_name("trips.d/A-LONG-NAME-FOR-A-TRIP.FLW");
+    long_name.keys({KEY_F2}).run();
+    EXPECT_EQ(long_name.row(8, 1, 80), status + std::string(41, ' '));
+
+    std::ofstream("TRIP.FLW") << "another program's file";
+    Editor changed("TRIP.FLW");
+    changed.keys({KEY_F2, 'N'}).run();
+    EXPECT_EQ(changed.row(8, 1, 80), status + std::string(41, ' '));
+}
+
 TEST_F(InFolder, SavingMessagesFitTheRowWithTheNameCutFromTheLeft) {
     // A path as long as the system takes, and a final component longer than the row.
     std::string folder;

@@ -195,21 +195,33 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
     // Each kill picks a step to start from and a delay after it that reaches past the end
     // of the save; a few stop the child right at a hook instead.
     constexpr int RANDOM_KILLS = 1200;
+    // On a busy machine the delays land less evenly: random kills go on, up to this many,
+    // until every part of the save has had its share.
+    constexpr int RANDOM_KILLS_MAX = 3 * RANDOM_KILLS;
     constexpr int KILLS_AT_EACH_HOOK = 50;
-    constexpr int KILLS = RANDOM_KILLS + 2 * KILLS_AT_EACH_HOOK;
     std::array<int, STEP_COUNT> killed_at{};  // the random kills, by the step reached
+    auto spread_enough = [&] {
+        return killed_at[FILE_CREATED] >= RANDOM_KILLS / 100 &&
+               killed_at[ABOUT_TO_RENAME] >= RANDOM_KILLS / 100 &&
+               killed_at[SAVE_RETURNED] >= RANDOM_KILLS / 100;
+    };
+    int random_kills = 0;
+    int hook_kills = 0;
     bool holds_a = true;
-    for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
+    for (int kill_number = 0; hook_kills < 2 * KILLS_AT_EACH_HOOK; ++kill_number) {
         int stop_at = -2;  // no step
         int anchor = SAVE_CALLED;
         double delay = 0;
-        if (kill_number < RANDOM_KILLS) {
+        bool random_kill =
+            random_kills < RANDOM_KILLS || (random_kills < RANDOM_KILLS_MAX && !spread_enough());
+        if (random_kill) {
+            ++random_kills;
             anchor = std::uniform_int_distribution<int>(SAVE_CALLED, ABOUT_TO_RENAME)(random);
             delay = std::uniform_real_distribution<double>(0, 1.3 * remaining[anchor])(random);
         } else {
-            stop_at =
-                kill_number < RANDOM_KILLS + KILLS_AT_EACH_HOOK ? FILE_CREATED : ABOUT_TO_RENAME;
+            stop_at = hook_kills < KILLS_AT_EACH_HOOK ? FILE_CREATED : ABOUT_TO_RENAME;
             anchor = stop_at;
+            ++hook_kills;
         }
         const ExpenseSheet& next = holds_a ? b : a;
         const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
@@ -246,8 +258,9 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
     // The sweep means something only if the random kills fell inside the save on both sides
     // of the rename as well as after it.
     std::printf(
-        "random kills: %d before the file existed, %d while written, %d at the rename, %d after\n",
-        killed_at[SAVE_CALLED], killed_at[FILE_CREATED], killed_at[ABOUT_TO_RENAME],
+        "%d random kills: %d before the file existed, %d while written, %d at the rename, "
+        "%d after\n",
+        random_kills, killed_at[SAVE_CALLED], killed_at[FILE_CREATED], killed_at[ABOUT_TO_RENAME],
         killed_at[SAVE_RETURNED]);
     EXPECT_GE(killed_at[FILE_CREATED], RANDOM_KILLS / 100);
     EXPECT_GE(killed_at[ABOUT_TO_RENAME], RANDOM_KILLS / 100);
@@ -262,8 +275,8 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
             << "a leftover temporary looks like a sheet: " << entry;
     }
     int removed = remove_stale_temporaries(name);
-    std::printf("temporaries left by %d kills: %zu, removed at the next start-up: %d\n", KILLS,
-                left.size(), removed);
+    std::printf("temporaries left by %d kills: %zu, removed at the next start-up: %d\n",
+                random_kills + hook_kills, left.size(), removed);
     EXPECT_EQ(static_cast<std::size_t>(removed), left.size());
     EXPECT_EQ(others_in(dir, "TRIP.FLW"), before_sweep);
 }

@@ -1,0 +1,249 @@
+// The commands for scripts: the command line read, each sheet loaded as at start-up, and
+// its bytes made by the very writers F4 uses, then written to standard output in large
+// pieces. A failed write ends the run with its own status, never with success.
+#include "app/script_mode.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "app/startup.h"
+#include "report/claim_form.h"
+#include "report/csv_file.h"
+#include "report/sheet_json.h"
+#include "report/sheet_list.h"
+#include "text/number.h"
+#include "sheet/sheet_file.h"
+
+namespace {
+
+constexpr const char* SCRIPT_USAGE =
+    "Usage: FLOWE <filename>\n"
+    "       FLOWE --csv NAME\n"
+    "       FLOWE --form NAME [--name TEXT] [--company TEXT] [--date TEXT] [--purpose TEXT]\n"
+    "                         [--personal AMOUNT]\n"
+    "       FLOWE --list NAME...\n"
+    "       FLOWE --json NAME...\n"
+    "A sheet whose name begins with -- is opened as ./--NAME.\n";
+
+// Room of a typed number line, as the questionnaire gives it.
+constexpr std::size_t NUMBER_ANSWER_ROOM = 256;
+// Output is handed on in pieces of about this size.
+constexpr std::size_t WRITE_PIECE = 64 * 1024;
+
+enum class Command { Csv, Form, List, Json };
+
+struct Request {
+    Command command = Command::Csv;
+    std::vector<std::string_view> names;
+    ClaimDetails claim;
+};
+
+bool parse_request(std::span<const std::string> args, Charset charset, Request& request) {
+    const std::string& first = args[0];
+    if (first == "--csv") {
+        request.command = Command::Csv;
+    } else if (first == "--form") {
+        request.command = Command::Form;
+    } else if (first == "--list") {
+        request.command = Command::List;
+    } else if (first == "--json") {
+        request.command = Command::Json;
+    } else {
+        return false;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.starts_with("--")) {
+            request.names.push_back(arg);
+            continue;
+        }
+        // An answer is the next argument, whatever it holds.
+        if (request.command != Command::Form || i + 1 == args.size()) return false;
+        if (!take_claim_answer(arg, args[i + 1], charset, request.claim)) return false;
+        ++i;
+    }
+    if (request.names.empty()) return false;
+    const bool one_sheet = request.command == Command::Csv || request.command == Command::Form;
+    return !one_sheet || request.names.size() == 1;
+}
+
+// Collects the output and hands it on in large pieces; after the first failure nothing
+// more is written and the failure is kept.
+class OutputPieces {
+  public:
+    explicit OutputPieces(ScriptOutput& out) : out_(out) {}
+    std::string& text() { return text_; }
+    // Hands on what has gathered once it is a large piece; false once a write has failed.
+    bool pass_on() {
+        if (text_.size() >= WRITE_PIECE) write_now();
+        return error_ == 0;
+    }
+    // The rest, then the end of the output: 0 or the errno of the first failure.
+    int finish() {
+        write_now();
+        if (error_ == 0 && wrote_) error_ = out_.finish();
+        return error_;
+    }
+
+  private:
+    void write_now() {
+        if (error_ == 0 && !text_.empty()) {
+            error_ = out_.write(text_);
+            wrote_ = true;
+        }
+        text_.clear();
+    }
+
+    ScriptOutput& out_;
+    std::string text_;
+    int error_ = 0;
+    bool wrote_ = false;
+};
+
+int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
+                        const ErrorWriter& write_err) {
+    const std::string name = printable_name(sheet.file_name);
+    if (loaded.result == LoadResult::NotASheetFile) {
+        write_err("This is not a Fernlowe file: " + name + "\n");
+        return EXIT_NOT_A_SHEET;
+    }
+    write_err("Unable to open " + name + ": " + std::strerror(loaded.error) + "\n");
+    return EXIT_CANNOT_OPEN;
+}
+
+int write_standard_output(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Closing is the last chance for a file system that reports a failed write late.
+int finish_standard_output() {
+    return ::close(STDOUT_FILENO) != 0 && errno != EINTR ? errno : 0;
+}
+
+}  // namespace
+
+bool is_script_command(std::span<const std::string> args) {
+    return !args.empty() && args[0].starts_with("--") && args[0] != "--help" &&
+           args[0] != "--version";
+}
+
+void take_typed_answer(std::string_view answer, Charset charset, char* text, std::size_t room) {
+    if (room == 0) return;
+    std::size_t kept = 0;
+    while (!answer.empty() && kept + 1 < room) {
+        const uint8_t lead = static_cast<uint8_t>(answer[0]);
+        std::size_t length = 1;
+        int byte = lead;
+        if (lead < 0x80 || charset == Charset::Ascii) {
+            if ((lead < 32 && lead != '\t') || lead == 127) byte = -1;
+        } else {
+            Utf8Step step = next_utf8(answer);
+            length = step.length;
+            byte = step.kind == Utf8Step::Character ? unicode_to_cp437(step.code_point) : -1;
+            // The glyph bytes 1-31 would be controls in the line.
+            if (byte < 32) byte = -1;
+        }
+        if (byte >= 0) text[kept++] = static_cast<char>(byte);
+        answer.remove_prefix(length);
+    }
+    text[kept] = '\0';
+}
+
+bool take_claim_answer(std::string_view option, std::string_view value, Charset charset,
+                       ClaimDetails& claim) {
+    if (option == "--name") {
+        take_typed_answer(value, charset, claim.claimant_name, sizeof claim.claimant_name);
+    } else if (option == "--company") {
+        take_typed_answer(value, charset, claim.company_name, sizeof claim.company_name);
+        for (char* c = claim.company_name; *c; ++c) {
+            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - ('a' - 'A'));
+        }
+    } else if (option == "--date") {
+        take_typed_answer(value, charset, claim.claim_date, sizeof claim.claim_date);
+    } else if (option == "--purpose") {
+        take_typed_answer(value, charset, claim.travel_purpose, sizeof claim.travel_purpose);
+    } else if (option == "--personal") {
+        char line[NUMBER_ANSWER_ROOM];
+        take_typed_answer(value, charset, line, sizeof line);
+        std::string_view text(line);
+        text.remove_prefix(std::min(text.find_first_not_of(" \t\n"), text.size()));
+        NumberScan scan = scan_number(text, NumberPrecision::Single);
+        claim.personal_expenses = scan.found ? static_cast<float>(scan.value) : 0.0f;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err) {
+    ScriptOutput out{write_standard_output, finish_standard_output};
+    return run_script_command(args, out, write_err, charset_from_locale());
+}
+
+int run_script_command(std::span<const std::string> args, ScriptOutput& out,
+                       const ErrorWriter& write_err, Charset charset) {
+    auto request = std::make_unique<Request>();
+    if (!parse_request(args, charset, *request)) {
+        write_err(SCRIPT_USAGE);
+        return EXIT_USAGE;
+    }
+    OutputPieces pieces(out);
+    std::string& text = pieces.text();
+    auto sheet = std::make_unique<ExpenseSheet>();
+    ListTotals grand;
+    int status = EXIT_DONE;
+    bool first = true;
+    if (request->command == Command::Json) text += '[';
+    for (std::string_view name : request->names) {
+        sheet->file_name = resolve_file_name(name);
+        sheet->odometer_start = 0;
+        LoadOutcome loaded = load_sheet(*sheet);
+        if (loaded.result != LoadResult::Loaded) {
+            status = std::max(status, report_load_failure(loaded, *sheet, write_err));
+            continue;
+        }
+        switch (request->command) {
+            case Command::Csv:
+                text += write_csv_file(*sheet, charset);
+                break;
+            case Command::Form:
+                text += write_claim_form(*sheet, request->claim, charset);
+                break;
+            case Command::List:
+                if (!first) text += '\n';
+                text += write_sheet_list(*sheet, charset, grand);
+                break;
+            case Command::Json:
+                text += first ? "\n" : ",\n";
+                append_sheet_json(text, *sheet);
+                break;
+        }
+        first = false;
+        if (!pieces.pass_on()) break;
+    }
+    if (request->command == Command::Json) text += "\n]\n";
+    if (request->command == Command::List && grand.sheets > 1) {
+        text += '\n';
+        text += write_grand_total(grand, charset);
+    }
+    if (int error = pieces.finish()) {
+        write_err(std::string("Unable to write to standard output: ") + std::strerror(error) +
+                  "\n");
+        return EXIT_WRITE_ERROR;
+    }
+    return status;
+}

@@ -1,0 +1,43 @@
+// Fernlowe in scripts: a sheet's comma-delimited file, claim form, table or JSON on
+// standard output, with no terminal, no lock and no question.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text/cp437.h"
+#include "sheet/claim_details.h"
+
+// Where a command for scripts writes; every failure is reported, as an errno.
+struct ScriptOutput {
+    std::function<int(std::string_view)> write;  // 0, or the errno of the failed write
+    std::function<int()> finish;                 // after the last write: 0, or an errno
+};
+
+using ErrorWriter = std::function<void(std::string_view)>;
+
+// The command line asks for a command for scripts: its first argument begins with "--"
+// and is neither --help nor --version. A sheet so named is opened as ./--NAME.
+bool is_script_command(std::span<const std::string> args);
+
+// Runs it on the process's standard output, in the locale's character set. SIGPIPE keeps
+// the action the process inherited: by default a closed pipe ends the run quietly.
+int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err);
+// The same on `out`, in `charset`; gives the exit status, the worst one seen over the names.
+int run_script_command(std::span<const std::string> args, ScriptOutput& out,
+                       const ErrorWriter& write_err, Charset charset);
+
+// An answer given on the command line as the questionnaire takes it when it is typed on a
+// keyboard of `charset`: each character as its code page 437 byte, what the line editor
+// refuses (control characters but tab, characters the code page lacks, bytes that make no
+// character) left out, and cut to room - 1 characters before a zero byte.
+void take_typed_answer(std::string_view answer, Charset charset, char* text, std::size_t room);
+
+// One claim form answer from its option (--name, --company, --date, --purpose or
+// --personal) as the questionnaire would hold it: the company raised to capitals, the
+// personal expenses read as its number read reads them (no number: 0.0). False for an
+// option that is none of these.
+bool take_claim_answer(std::string_view option, std::string_view value, Charset charset,
+                       ClaimDetails& claim);

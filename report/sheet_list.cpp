@@ -1,0 +1,81 @@
+// The --list tables. Columns are filled on the code page 437 bytes, before the character
+// set turns one byte into up to three, so they line up in either set; an amount too wide
+// for its column widens the row, as on the claim form, and nothing is cut.
+#include "report/sheet_list.h"
+
+#include <string_view>
+
+#include "report/report_text.h"
+
+namespace {
+
+std::string table_row(const char* number, int date_length, const char* date, int description_length,
+                      const char* description, const ListTotals& sums) {
+    return report_format("%3s  %-9.*s  %-25.*s%12.2f%12.2f%12.2f%12.2f", number, date_length, date,
+                         description_length, description, sums.total, sums.other, sums.tax_gst,
+                         sums.pst);
+}
+
+void add_line(std::string& out, std::string_view cp437_text, Charset charset) {
+    append_report_text(out, cp437_text, charset);
+    out += '\n';
+}
+
+bool only_blanks(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] != ' ') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string printable_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    return out;
+}
+
+std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand) {
+    std::string out = printable_name(sheet.file_name) + "\n";
+    add_line(out,
+             report_format("%3s  %-9s  %-25s%12s%12s%12s%12s", "R#", "DATE", "DESCRIPTION", "TOTAL",
+                           "OTHER", "TAX/GST", "PST"),
+             charset);
+    ListTotals sums;
+    for (const ExpenseRecord& r : sheet.records) {
+        int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
+        int description_length =
+            static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
+        sums.total += r.total;
+        sums.other += r.other;
+        sums.tax_gst += r.tax_gst;
+        sums.pst += r.pst;
+        const bool blank = only_blanks(r.date, date_length) &&
+                           only_blanks(r.description, description_length) && r.total == 0 &&
+                           r.other == 0 && r.tax_gst == 0 && r.pst == 0;
+        if (blank) continue;
+        const ListTotals amounts{r.total, r.other, r.tax_gst, r.pst};
+        add_line(out,
+                 table_row(std::to_string(r.number).c_str(), date_length, r.date,
+                           description_length, r.description, amounts),
+                 charset);
+    }
+    add_line(out, table_row("", 0, "", 5, "Total", sums), charset);
+    grand.total += sums.total;
+    grand.other += sums.other;
+    grand.tax_gst += sums.tax_gst;
+    grand.pst += sums.pst;
+    ++grand.sheets;
+    return out;
+}
+
+std::string write_grand_total(const ListTotals& grand, Charset charset) {
+    std::string label = "Grand total, " + std::to_string(grand.sheets) + " sheets";
+    std::string out;
+    add_line(out, table_row("", 0, "", static_cast<int>(label.size()), label.c_str(), grand),
+             charset);
+    return out;
+}

@@ -1,0 +1,28 @@
+// Sheets as plain tables for reading and for scripts: per sheet its name, the records
+// that are not blank and a totals line; a grand total over several sheets.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/cp437.h"
+#include "sheet/sheet.h"
+
+struct ListTotals {
+    double total = 0;
+    double other = 0;
+    double tax_gst = 0;
+    double pst = 0;
+    int sheets = 0;
+};
+
+// The sheet's table, lines ending in LF, texts in `charset`. A record is blank when its
+// date and description hold only blanks and its four amounts are zero. Adds the sheet's
+// sums (of all twenty records) to `grand`.
+std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand);
+// The line that totals every sheet listed.
+std::string write_grand_total(const ListTotals& grand, Charset charset);
+
+// A file name as it came from the command line, for a plain line of text: a control byte
+// in it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
+std::string printable_name(std::string_view name);

@@ -1,0 +1,275 @@
+// The commands for scripts in the process: --csv and --form give exactly the bytes F4 writes
+// for the same sheet and answers in either character set, answers are taken as the
+// questionnaire takes them, the list's table, and a failed write is never success.
+#include "app/script_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "console/console.h"
+#include "console/memory_terminal.h"
+#include "report/output_menu.h"
+#include "sheet/sheet_file.h"
+#include "tests/sheet/file_support.h"
+#include "tests/sheet/typical_sheet.h"
+
+namespace {
+
+using test_sheets::typical_sheet;
+
+using test_files::read_file;
+using test_files::TempDir;
+
+struct Captured {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+Captured run_script(std::vector<std::string> args, Charset charset) {
+    Captured c;
+    ScriptOutput out{[&](std::string_view bytes) {
+                         c.out += bytes;
+                         return 0;
+                     },
+                     [] { return 0; }};
+    c.status = run_script_command(
+        args, out, [&](std::string_view t) { c.err += t; }, charset);
+    return c;
+}
+
+template <std::size_t N>
+void put_text(char (&field)[N], const char* text) {
+    std::memcpy(field, text, std::strlen(text) + 1);
+}
+
+// Everything a data file may hold that typing never makes: texts without a zero byte,
+// control and high bytes, quotes and commas, odd numbers, huge and non-finite amounts.
+ExpenseSheet hostile_sheet() {
+    ExpenseSheet s;
+    make_blank_sheet(s);
+    std::memset(s.records[0].date, '9', DATE_SIZE);
+    std::memset(s.records[0].description, 'x', DESCRIPTION_SIZE);
+    s.records[0].number = -32768;
+    s.records[0].total = 1e300;
+    s.records[0].other = -123456.789;
+    s.records[1].date[0] = '\x01';
+    s.records[1].date[1] = '\x1b';
+    s.records[1].date[2] = '\0';
+    put_text(s.records[1].description, "\"a,b\"\r\n\x7f\xc9\xcd\xff\x82");
+    s.records[1].tax_gst = std::numeric_limits<double>::quiet_NaN();
+    s.records[1].pst = -std::numeric_limits<double>::infinity();
+    s.records[2].total = 5e-324;
+    s.records[2].number = 7;
+    return s;
+}
+
+// What F4 writes into the report file for `sheet`, with `keys` typed at its questions.
+std::string f4_report(const ExpenseSheet& sheet, Charset charset, std::string_view keys,
+                      const char* report) {
+    TempDir dir;
+    MemoryTerminal terminal({25, 80}, MemoryTerminal::Lines::Keyboard, charset);
+    Console console(terminal);
+    auto session = std::make_unique<Session>();
+    session->sheet = sheet;
+    session->sheet.file_name = dir / "TRIP.FLW";
+    console.reset_screen();
+    terminal.type(keys);
+    output_command(console, *session);
+    return read_file(dir / report);
+}
+
+struct SheetCase {
+    const char* what;
+    ExpenseSheet (*make)();
+};
+const SheetCase SHEETS[] = {
+    {"blank",
+     [] {
+         ExpenseSheet s;
+         make_blank_sheet(s);
+         return s;
+     }},
+    {"typical", typical_sheet},
+    {"hostile", hostile_sheet},
+};
+
+// The same answers to F4's questions (as code page 437 key codes) and as options (as the
+// locale gives them).
+struct AnswerCase {
+    const char* what;
+    const char* typed;  // the five answers, each ended by Enter, then Y
+    std::vector<std::string> utf8_options;
+    std::vector<std::string> ascii_options;
+};
+const AnswerCase ANSWERS[] = {
+    {"typical run",
+     "Jo Smith\racme tools\r12/11/94\rTrade fair\r20\rY",
+     {"--name", "Jo Smith", "--company", "acme tools", "--date", "12/11/94", "--purpose",
+      "Trade fair", "--personal", "20"},
+     {"--name", "Jo Smith", "--company", "acme tools", "--date", "12/11/94", "--purpose",
+      "Trade fair", "--personal", "20"}},
+    {"none given", "\r\r\r\r0\rY", {}, {}},
+    {"beyond their room, high letters, a number with text after it",
+     "Z\x81rich \x82t\xe1 and a name much longer than forty-one characters\r"
+     "caf\x82 r\x81\x65 7\r"
+     "\t1/2\r"
+     "a purpose that goes on and on and on past seventy-one characters, surely yes\r"
+     "  12.5abc\rY",
+     {"--name", "Z\xc3\xbcrich \xc3\xa9t\xc3\x9f and a name much longer than forty-one characters",
+      "--company", "caf\xc3\xa9 r\xc3\xbc\x65 7", "--date", "\t1/2", "--purpose",
+      "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
+      "  12.5abc"},
+     {"--name", "Z\x81rich \x82t\xe1 and a name much longer than forty-one characters", "--company",
+      "caf\x82 r\x81\x65 7", "--date", "\t1/2", "--purpose",
+      "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
+      "  12.5abc"}},
+};
+
+TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
+    for (const SheetCase& sheet_case : SHEETS) {
+        for (Charset charset : {Charset::Utf8, Charset::Ascii}) {
+            SCOPED_TRACE(std::string(sheet_case.what) +
+                         (charset == Charset::Utf8 ? " in UTF-8" : " in ASCII"));
+            const ExpenseSheet sheet = sheet_case.make();
+            TempDir dir;
+            test_files::write_file(dir / "TRIP.FLW", serialize_sheet(sheet));
+
+            Captured csv = run_script({"--csv", dir / "trip"}, charset);
+            EXPECT_EQ(csv.status, EXIT_DONE) << csv.err;
+            EXPECT_EQ(csv.out, f4_report(sheet, charset, "B", "TRIP.CSV"));
+
+            for (const AnswerCase& answers : ANSWERS) {
+                SCOPED_TRACE(answers.what);
+                std::vector<std::string> args{"--form", dir / "trip"};
+                const auto& options =
+                    charset == Charset::Utf8 ? answers.utf8_options : answers.ascii_options;
+                args.insert(args.end(), options.begin(), options.end());
+                Captured form = run_script(args, charset);
+                EXPECT_EQ(form.status, EXIT_DONE) << form.err;
+                EXPECT_EQ(form.out,
+                          f4_report(sheet, charset, std::string("A") + answers.typed, "TRIP.TXT"));
+            }
+        }
+    }
+}
+
+TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
+    struct Case {
+        const char* option;
+        const char* value;
+        Charset charset;
+        const char* text;  // what the claim then holds, as code page 437 bytes
+    };
+    const Case cases[] = {
+        {"--name", "Jo\x01 \x1b[2J\x7f!", Charset::Utf8, "Jo [2J!"},
+        {"--name", "\xe2\x98\xba \xc3\xa9 \xe2\x82\xac \xff", Charset::Utf8, " \x82  "},
+        {"--name", "\xe2\x98", Charset::Utf8, ""},
+        {"--name", "\xc3\xa9\xff", Charset::Ascii, "\xc3\xa9\xff"},
+        {"--company", "m\xc3\xbcller & co", Charset::Utf8, "M\x81LLER & CO"},
+        {"--date", "1234567890123456789012345678901234567890123456789", Charset::Utf8,
+         "12345678901234567890123456789012345678901"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        ClaimDetails claim;
+        ASSERT_TRUE(take_claim_answer(c.option, c.value, c.charset, claim));
+        const char* held = std::string_view(c.option) == "--name"      ? claim.claimant_name
+                           : std::string_view(c.option) == "--company" ? claim.company_name
+                                                                       : claim.claim_date;
+        EXPECT_STREQ(held, c.text);
+    }
+
+    const std::pair<const char*, float> numbers[] = {
+        {"12.5", 12.5f}, {" \t7e1x", 70.0f}, {"-3", -3.0f}, {"abc", 0.0f},
+        {"", 0.0f},      {"1e39", 0.0f},     {"nan", 0.0f}, {"0.1", 0.1f},
+    };
+    for (auto [value, expected] : numbers) {
+        ClaimDetails claim;
+        claim.personal_expenses = 99;
+        ASSERT_TRUE(take_claim_answer("--personal", value, Charset::Utf8, claim));
+        EXPECT_EQ(claim.personal_expenses, expected) << value;
+    }
+    ClaimDetails claim;
+    EXPECT_FALSE(take_claim_answer("--names", "x", Charset::Utf8, claim));
+}
+
+TEST(ScriptList, NonBlankRecordsTotalsAndAGrandTotal) {
+    TempDir dir;
+    ExpenseSheet sheet = typical_sheet();
+    sheet.records[4].total = 1234567.5;  // wider than its column: the row grows
+    put_text(sheet.records[5].description, "Caf\x82 \x01");
+    test_files::write_file(dir / "A.FLW", serialize_sheet(sheet));
+    test_files::write_file(dir / "B.FLW", serialize_sheet(typical_sheet()));
+    Captured list = run_script({"--list", dir / "a", dir / "b"}, Charset::Utf8);
+    EXPECT_EQ(list.status, EXIT_DONE);
+    const std::string heading =
+        " R#  DATE       DESCRIPTION                     TOTAL       OTHER     TAX/GST         "
+        "PST\n";
+    const std::string hotel =
+        "  1  05/11/94   Hotel                          107.00        0.00        7.00        "
+        "0.00\n";
+    const std::string dinner =
+        "  2  06/11/94   Dinner                          53.50        0.00        3.50        "
+        "0.00\n";
+    EXPECT_EQ(
+        list.out,
+        dir / "A.FLW\n" + heading + hotel + dinner +
+            "  5                                        1234567.50        0.00        0.00        "
+            "0.00\n"
+            "  6             Caf\xc3\xa9 \xe2\x98\xba"
+            "                           0.00        0.00        0.00        0.00\n"
+            "                Total                      1234728.00        0.00       10.50        "
+            "0.00\n"
+            "\n" +
+            dir / "B.FLW\n" + heading + hotel + dinner +
+            "                Total                          160.50        0.00       10.50        "
+            "0.00\n"
+            "\n"
+            "                Grand total, 2 sheets      1234888.50        0.00       21.00        "
+            "0.00\n");
+}
+
+TEST(ScriptOutputFailure, IsStatusSixWithAMessageNeverSuccess) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW", serialize_sheet(typical_sheet()));
+    struct Case {
+        const char* what;
+        int write_error;
+        int finish_error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"closed pipe", EPIPE, 0, "Unable to write to standard output: Broken pipe\n"},
+        {"full disk", ENOSPC, 0, "Unable to write to standard output: No space left on device\n"},
+        {"failed close", 0, EIO, "Unable to write to standard output: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"--csv", "--form", "--list", "--json"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + command);
+            int writes = 0;
+            ScriptOutput out{[&](std::string_view) {
+                                 ++writes;
+                                 return c.write_error;
+                             },
+                             [&] { return c.finish_error; }};
+            std::string err;
+            const std::vector<std::string> args{command, dir / "trip"};
+            int status = run_script_command(
+                args, out, [&](std::string_view t) { err += t; }, Charset::Utf8);
+            EXPECT_EQ(status, EXIT_WRITE_ERROR);
+            EXPECT_EQ(err, c.message);
+            EXPECT_EQ(writes, 1);
+        }
+    }
+}
+
+}  // namespace
