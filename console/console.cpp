@@ -134,13 +134,15 @@ std::optional<int> Console::next_raw_key() {
 std::optional<KeyCode> Console::next_key() {
     std::optional<int> code = next_raw_key();
     if (!code) return std::nullopt;
-    KeyCode key = translate_key(*code);
-    if (input_ended()) return std::nullopt;
-    return key;
+    return translate_key(*code);
 }
 
-KeyCode Console::translate_key(int code) {
-    if (code == 0) return static_cast<KeyCode>(-read_raw_key());
+std::optional<KeyCode> Console::translate_key(int code) {
+    if (code == 0) {
+        std::optional<int> second = next_raw_key();
+        if (!second) return std::nullopt;
+        return static_cast<KeyCode>(-*second);
+    }
     if (code == CODE_BACKSPACE || code == CODE_TAB || code == CODE_ENTER || code == CODE_ESC) {
         return static_cast<KeyCode>(-code);
     }

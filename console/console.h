@@ -40,10 +40,6 @@ class Console {
     std::optional<int> next_raw_key();
     // The next key whole (a key without a character read as its two codes), or nothing.
     std::optional<KeyCode> next_key();
-    // The same for callers that look at input_ended() themselves: 27 once input has ended.
-    int read_raw_key() { return next_raw_key().value_or(27); }
-    KeyCode translate_key(int code);
-    KeyCode read_key() { return translate_key(read_raw_key()); }
     // Y gives true, N false; other keys ring the bell. At the end of input: false.
     bool ask_yes_no();
 
@@ -69,6 +65,10 @@ class Console {
   private:
     // How a line typed on the keyboard ended.
     enum class Edit { Line, EndOfRead, InputEnded };
+
+    // The KeyCode of a code already read, the second code of a key without a character
+    // read here; nothing once input has ended between the two.
+    std::optional<KeyCode> translate_key(int code);
 
     // Fills pending_ with one more line (typed and edited, or from the stream). False at
     // the end of input; `room` bounds what the line editor accepts.

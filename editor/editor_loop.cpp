@@ -138,8 +138,9 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             show_record(console, session.sheet, state.current_record);
             console.set_cursor(state.pass_cursor.row, state.pass_cursor.column);
         }
-        KeyCode key = console.read_key();
-        if (console.input_ended()) break;
+        std::optional<KeyCode> next = console.next_key();
+        if (!next) break;
+        KeyCode key = *next;
         console.discard_pending_input();
 
         bool entering = state.typed_count > 0;

@@ -58,7 +58,7 @@ std::string screen_file_name(std::string_view file_name) {
 }
 
 void wait_for_key(Console& console) {
-    if (console.read_raw_key() == 0 && !console.input_ended()) console.read_raw_key();
+    console.next_key();  // a key without a character is taken whole
 }
 
 void draw_main_screen(Console& console, std::string_view file_name) {

@@ -104,8 +104,8 @@ TEST(ConsoleSize, TheGridFollowsTheTerminalAtEachReset) {
 
 TEST_F(ConsoleTest, TheGridIsPresentedBeforeEveryWait) {
     terminal.type("ab");
-    console.read_raw_key();
-    console.read_raw_key();
+    console.next_raw_key();
+    console.next_raw_key();
     EXPECT_EQ(terminal.presents(), 2);
 }
 
@@ -176,7 +176,7 @@ TEST_F(ConsoleTest, ReadKeyTranslatesThePcCodes) {
     };
     for (const Case& c : cases) {
         for (int code : c.raw) terminal.press_raw(code);
-        EXPECT_EQ(console.read_key(), c.key) << c.raw[0];
+        EXPECT_EQ(console.next_key(), std::optional<KeyCode>(c.key)) << c.raw[0];
     }
     EXPECT_EQ(terminal.codes_left(), 0u);
 }
@@ -212,11 +212,11 @@ TEST(AskYesNo, AnswersAndBells) {
 TEST_F(ConsoleTest, EndOfInputStopsEveryWait) {
     terminal.press('x');
     terminal.end_input(InputEnd::Terminate);
-    EXPECT_EQ(console.read_raw_key(), 'x');
+    EXPECT_EQ(console.next_raw_key(), std::optional<int>('x'));
     EXPECT_FALSE(console.input_ended());
     EXPECT_FALSE(console.ask_yes_no());
     EXPECT_EQ(console.input_end(), InputEnd::Terminate);
-    EXPECT_EQ(console.read_key(), KEY_ESC);
+    EXPECT_EQ(console.next_key(), std::nullopt);
     EXPECT_EQ(bells(), 0);
 
     float value = 4;
@@ -228,9 +228,9 @@ TEST_F(ConsoleTest, EndOfInputStopsEveryWait) {
 }
 
 TEST_F(ConsoleTest, NothingIsReadOnceInputHasEnded) {
-    console.read_raw_key();  // ends: nothing scripted
+    EXPECT_EQ(console.next_raw_key(), std::nullopt);  // ends: nothing scripted
     terminal.press('y');
-    EXPECT_EQ(console.read_raw_key(), 27);
+    EXPECT_EQ(console.next_raw_key(), std::nullopt);
     EXPECT_FALSE(console.ask_yes_no());
     EXPECT_EQ(terminal.codes_left(), 1u);
 }
@@ -399,7 +399,7 @@ TEST_F(ConsoleTest, DiscardDropsPendingTextButNotQueuedKeys) {
     float value = 0;
     console.read_number(value);
     console.discard_pending_input();
-    EXPECT_EQ(console.read_key(), KEY_F2);
+    EXPECT_EQ(console.next_key(), std::optional<KeyCode>(KEY_F2));
     terminal.type("3\r");
     console.read_number(value);
     EXPECT_EQ(value, 3);

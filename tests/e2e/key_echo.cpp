@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         Console console(*terminal);
         // A key before the screen is in use, as the new-file question takes it.
         console.write("\nPress a key\n");
-        int first = console.read_raw_key();
+        int first = console.next_raw_key().value_or(-1);
         console.reset_screen();
         console.draw_box(1, 1, 3, 40, BOX_SINGLE);
         console.set_cursor(2, 2);
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
         std::string codes = " " + std::to_string(first);
         show_codes(console, codes);
         int previous = first;
-        while (!console.input_ended()) {
-            int code = console.read_raw_key();
+        while (std::optional<int> next = console.next_raw_key()) {
+            int code = *next;
             bool command = previous != 0;
             previous = code;
-            if (console.input_ended() || (command && code == 'Q')) break;
+            if (command && code == 'Q') break;
             if (command && code == 'B') console.ring_bell();
             if (command && code == 'L') {
                 char line[40] = "";
