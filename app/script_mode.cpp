@@ -17,8 +17,9 @@
 #include "report/csv_file.h"
 #include "report/sheet_json.h"
 #include "report/sheet_list.h"
-#include "text/number.h"
 #include "sheet/sheet_file.h"
+#include "text/fd_io.h"
+#include "text/number.h"
 
 namespace {
 
@@ -118,15 +119,7 @@ int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
 }
 
 int write_standard_output(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
+    return write_all(STDOUT_FILENO, bytes) ? 0 : errno;
 }
 
 // Closing is the last chance for a file system that reports a failed write late.

@@ -1,20 +1,27 @@
-// The read-all and write-all loops: only read, write, their positional forms and errno, so
-// a signal handler may write with them.
+// The read-all and write-all loops: only read, write, their positional forms, poll and
+// errno, so a signal handler may write with them.
 #include "text/fd_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace {
-// `write_some(data, size, done)` writes part of what is left once, as write(2) does.
+// `write_some(data, size, done)` writes part of what is left once, as write(2) does. A
+// descriptor that another program handed over non-blocking (a pipe read slowly) is waited
+// for, as a blocking one would be.
 template <typename WriteSome>
-bool write_in_turn(std::string_view bytes, WriteSome write_some) {
+bool write_in_turn(int fd, std::string_view bytes, WriteSome write_some) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write_some(bytes.data() + done, bytes.size() - done, done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd writable{fd, POLLOUT, 0};
+                if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return false;
         }
         if (n == 0) {
@@ -45,13 +52,13 @@ bool read_in_turn(std::string& bytes, ReadSome read_some) {
 }  // namespace
 
 bool write_all(int fd, std::string_view bytes) {
-    return write_in_turn(bytes, [fd](const char* data, std::size_t size, std::size_t) {
+    return write_in_turn(fd, bytes, [fd](const char* data, std::size_t size, std::size_t) {
         return ::write(fd, data, size);
     });
 }
 
 bool write_all_at(int fd, std::string_view bytes, off_t offset) {
-    return write_in_turn(bytes, [fd, offset](const char* data, std::size_t size, std::size_t done) {
+    return write_in_turn(fd, bytes, [fd, offset](const char* data, std::size_t size, std::size_t done) {
         return ::pwrite(fd, data, size, offset + static_cast<off_t>(done));
     });
 }
