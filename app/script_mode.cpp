@@ -202,6 +202,13 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     bool first = true;
     if (request->command == Command::Json) text += '[';
     for (std::string_view name : request->names) {
+        // As at start-up: never the hidden .FLW such a name would resolve to.
+        if (names_a_folder(name)) {
+            write_err("This is not a Fernlowe file: " + printable_name(std::string(name)) +
+                      " names a folder\n");
+            status = std::max(status, EXIT_NOT_A_SHEET);
+            continue;
+        }
         sheet->file_name = resolve_file_name(name);
         sheet->odometer_start = 0;
         LoadOutcome loaded = load_sheet(*sheet);
