@@ -1,6 +1,7 @@
 // The --list tables. Columns are filled on the code page 437 bytes, before the character
 // set turns one byte into up to three, so they line up in either set; an amount too wide
-// for its column widens the row, as on the claim form, and nothing is cut.
+// for its column widens the row, as on the claim form, and nothing is cut; a blank always
+// stands between two amounts, so a script splitting on blanks still finds four.
 #include "report/sheet_list.h"
 
 #include <string_view>
@@ -11,7 +12,7 @@ namespace {
 
 std::string table_row(const char* number, int date_length, const char* date, int description_length,
                       const char* description, const ListTotals& sums) {
-    return report_format("%3s  %-9.*s  %-25.*s%12.2f%12.2f%12.2f%12.2f", number, date_length, date,
+    return report_format("%3s  %-9.*s  %-25.*s %11.2f %11.2f %11.2f %11.2f", number, date_length, date,
                          description_length, description, sums.total, sums.other, sums.tax_gst,
                          sums.pst);
 }
@@ -41,7 +42,7 @@ std::string printable_name(std::string_view name) {
 std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand) {
     std::string out = printable_name(sheet.file_name) + "\n";
     add_line(out,
-             report_format("%3s  %-9s  %-25s%12s%12s%12s%12s", "R#", "DATE", "DESCRIPTION", "TOTAL",
+             report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", "R#", "DATE", "DESCRIPTION", "TOTAL",
                            "OTHER", "TAX/GST", "PST"),
              charset);
     ListTotals sums;

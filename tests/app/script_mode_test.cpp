@@ -4,6 +4,7 @@
 #include "app/script_mode.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -236,6 +237,36 @@ TEST(ScriptList, NonBlankRecordsTotalsAndAGrandTotal) {
             "\n"
             "                Grand total, 2 sheets      1234888.50        0.00       21.00        "
             "0.00\n");
+}
+
+// Amounts of twelve characters and more still leave a blank between them, so a script that
+// splits a row on blanks finds its four amounts.
+TEST(ScriptList, WideAmountsStayApart) {
+    TempDir dir;
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    sheet.records[0].total = 123456789.0;
+    sheet.records[0].other = -987654321.5;
+    sheet.records[0].tax_gst = 1e15;
+    test_files::write_file(dir / "W.FLW", serialize_sheet(sheet));
+    Captured list = run_script({"--list", dir / "w"}, Charset::Utf8);
+    EXPECT_NE(list.out.find("\n  1                                       123456789.00 "
+                            "-987654321.50 1000000000000000.00        0.00\n"),
+              std::string::npos)
+        << list.out;
+}
+
+// A name ending in '/' names a folder, as at start-up: never the hidden .FLW inside it.
+TEST(ScriptList, ANameEndingInASlashIsNotASheet) {
+    TempDir dir;
+    test_files::write_file(dir / "B.FLW", serialize_sheet(typical_sheet()));
+    ::mkdir((dir / "sub").c_str(), 0755);
+    test_files::write_file(dir / "sub/.FLW", serialize_sheet(typical_sheet()));
+    Captured list = run_script({"--list", dir / "sub/", dir / "b"}, Charset::Utf8);
+    EXPECT_EQ(list.status, EXIT_NOT_A_SHEET);
+    EXPECT_EQ(list.err, "This is not a Fernlowe file: " + dir / "sub/ names a folder\n");
+    EXPECT_EQ(list.out.find(dir / "sub"), std::string::npos);
+    EXPECT_EQ(list.out.find(dir / "B.FLW\n"), 0u);
 }
 
 TEST(ScriptOutputFailure, IsStatusSixWithAMessageNeverSuccess) {
