@@ -44,6 +44,10 @@ check "$options" "--"
 check "$options" "-"
 # A later word completes the same way.
 check "$(printf '[%s]\n' "TRIP.FLW")" "--help" "T"
+# An answer's free text is offered nothing; the word after it completes as before.
+check "" "--form" "TRIP.FLW" "--name" "T"
+check "" "--form" "TRIP.FLW" "--personal" ""
+check "$(printf '[%s]\n' "TRIP.FLW")" "--form" "--name" "Ann" "T"
 
 complete_line=$(bash -c 'source "$1"; complete -p flowe' _ "$completion")
 [ "$complete_line" = "complete -o filenames -F _flowe flowe" ] ||
