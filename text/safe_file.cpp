@@ -29,6 +29,7 @@ constexpr int COPY_SUFFIX_MAX = 9999;
 // The temporary's name keeps this much of the target's name, so it stays a valid name.
 constexpr std::size_t TEMP_STEM_MAX = 200;
 constexpr std::size_t TEMP_SUFFIX_SIZE = 6;
+constexpr const char* TEMP_MARK = ".flowe-";
 // An in-place rewrite of a file this short is one page: a kill cannot split it.
 constexpr std::size_t IN_PLACE_PAGE = 4096;
 // What stands past the new bytes of an in-place rewrite until the trim: line ends, which
@@ -153,8 +154,11 @@ bool lock_first_byte(int fd) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// The mark in the name is what lets a later start-up remove a dead save's temporary: a
+// file of the user's such as .TRIP.FLW.backup, or another program's temporary beside the
+// sheet, never carries it.
 std::string temp_prefix(const std::string& stem) {
-    return "." + stem.substr(0, TEMP_STEM_MAX) + ".";
+    return "." + stem.substr(0, TEMP_STEM_MAX) + TEMP_MARK;
 }
 
 bool is_temp_suffix_char(char c) {

@@ -549,10 +549,10 @@ TEST_F(SavedSheetTest, ReportNeverReplacesASheetAnotherFernloweHolds) {
 }
 
 TEST_F(SavedSheetTest, StartUpRemovesTheSheetsLeftoverTemporaries) {
-    write_file(path(".TRIP.FLW.k3Xw9Q"), "half a sheet from a killed save");
+    write_file(path(".TRIP.FLW.flowe-k3Xw9Q"), "half a sheet from a killed save");
     terminal_.press({KEY_F5});
     run({path("trip")});
-    EXPECT_FALSE(exists(path(".TRIP.FLW.k3Xw9Q")));
+    EXPECT_FALSE(exists(path(".TRIP.FLW.flowe-k3Xw9Q")));
     EXPECT_EQ(read_file(path("TRIP.FLW")), bytes_);
 }
 

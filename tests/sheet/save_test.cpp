@@ -449,11 +449,13 @@ TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
     TempDir dir;
     ExpenseSheet sheet = filled_sheet(dir / "TRIP.FLW");
     ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
-    const char* const stale = ".TRIP.FLW.k3Xw9Q";
-    const char* const held = ".TRIP.FLW.Ab12Cd";
-    for (const char* name : {stale, held, ".TRIP.FLW.toolong", ".OTHER.FLW.k3Xw9Q"}) {
-        write_file(dir / name, "half a sheet");
-    }
+    const char* const stale = ".TRIP.FLW.flowe-k3Xw9Q";
+    const char* const held = ".TRIP.FLW.flowe-Ab12Cd";
+    // Names of the same shape without the mark are the user's or another program's.
+    const char* const kept[] = {".TRIP.FLW.flowe-toolong", ".OTHER.FLW.flowe-k3Xw9Q",
+                                ".TRIP.FLW.backup", ".TRIP.FLW.old001"};
+    for (const char* name : {stale, held}) write_file(dir / name, "half a sheet");
+    for (const char* name : kept) write_file(dir / name, serialize_sheet(sheet));
     // A save in progress holds its temporary (another open file description's lock).
     int fd = ::open((dir / held).c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -464,8 +466,10 @@ TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
 
     EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{".OTHER.FLW.k3Xw9Q", ".TRIP.FLW.Ab12Cd",
-                                                     ".TRIP.FLW.toolong", "TRIP.FLW"}));
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{".OTHER.FLW.flowe-k3Xw9Q", ".TRIP.FLW.backup",
+                                        ".TRIP.FLW.flowe-Ab12Cd", ".TRIP.FLW.flowe-toolong",
+                                        ".TRIP.FLW.old001", "TRIP.FLW"}));
     ::close(fd);
     EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
     EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
