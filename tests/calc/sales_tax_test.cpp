@@ -49,6 +49,32 @@ TEST(SalesTax, SplitsTheTaxOutOfTotalLessOther) {
     }
 }
 
+// A resize while the rate is half typed keeps what was typed: the answer, the prompt's row
+// and the cursor come out as without it, and the screen was sent again once.
+TEST(SalesTax, AResizeWhileTheRateIsHalfTypedKeepsIt) {
+    struct Seen {
+        std::string row7, tax;
+        Position cursor;
+        long repaints;
+    };
+    auto run = [](bool resize) {
+        Calc calc;
+        calc.record().total = 114.00;
+        calc.text("A1");
+        if (resize) calc.terminal().resize({30, 100});
+        calc.text("4\r").run(sales_tax_command);
+        return Seen{calc.row(7), cents(calc.record().tax_gst), calc.cursor(),
+                    calc.terminal().repaints()};
+    };
+    Seen plain = run(false), resized = run(true);
+    EXPECT_EQ(resized.tax, "14.00");
+    EXPECT_EQ(resized.tax, plain.tax);
+    EXPECT_EQ(resized.row7, plain.row7);
+    EXPECT_EQ(resized.cursor, plain.cursor);
+    EXPECT_EQ(plain.repaints, 0);
+    EXPECT_EQ(resized.repaints, 1);
+}
+
 TEST(SalesTax, ResultsAreStoredUnrounded) {
     Calc calc;
     calc.record().total = 10.00;
