@@ -73,13 +73,87 @@ class Place {
     int dir_ = -1;
 };
 
-// Opens the folder `dir` (relative to `at` unless absolute) for the *at calls.
-int open_folder(int at, const std::string& dir) {
+// The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
+// may write, a link is followed only when its owner is this user or the folder's owner.
+bool may_follow(int dir, const struct stat& link) {
+    struct stat folder;
+    if (::fstat(dir, &folder) != 0) return false;
+    bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// What the link `name` in `dir` holds, however long it has grown since it was looked at.
+bool read_link(int dir, const std::string& name, off_t size_hint, std::string& target) {
+    target.assign(static_cast<std::size_t>(size_hint > 0 ? size_hint : PATH_MAX), '\0');
+    for (;;) {
+        ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// One folder of a path, never through a link (that is the caller's to look at).
+int open_component(int at, const char* name) {
     int fd;
     do {
-        fd = ::openat(at, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int open_folder(int at, const std::string& dir, int& hops);
+
+// The folder `part` inside `current`: a link there is followed only as the protected rule
+// allows, and its target's own links are looked at the same way. -1 with errno set.
+int step_into(int current, const std::string& part, int& hops) {
+    struct stat st;
+    if (::fstatat(current, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (!S_ISLNK(st.st_mode)) return open_component(current, part.c_str());
+    if (!may_follow(current, st)) {
+        errno = EACCES;
+        return -1;
+    }
+    if (++hops > LINK_HOPS_MAX) {
+        errno = ELOOP;
+        return -1;
+    }
+    std::string target;
+    if (!read_link(current, part, st.st_size, target)) return -1;
+    if (target.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return open_folder(current, target, hops);
+}
+
+// Opens the folder `dir` (relative to `at` unless absolute) for the *at calls. It goes one
+// component at a time, so that every link on the way, not only a last one, is followed
+// only as the protected rule allows; `hops` counts the links followed, as the kernel does.
+int open_folder(int at, const std::string& dir, int& hops) {
+    const bool absolute = dir.starts_with('/');
+    int current = open_component(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
+    std::size_t start = 0;
+    while (current >= 0 && start < dir.size()) {
+        std::size_t end = std::min(dir.find('/', start), dir.size());
+        const std::string part = dir.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        int next = step_into(current, part, hops);
+        int error = errno;
+        ::close(current);
+        errno = error;
+        current = next;
+    }
+    return current;
+}
+
+int open_folder(int at, const std::string& dir) {
+    int hops = 0;
+    return open_folder(at, dir, hops);
 }
 
 // `path` as its folder (opened) and its final component; false with errno set.
@@ -191,15 +265,6 @@ int create_temporary(int dir, const std::string& stem, std::string& temp_name) {
     return -1;
 }
 
-// The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
-// may write, a link is followed only when its owner is this user or the folder's owner.
-bool may_follow(int dir, const struct stat& link) {
-    struct stat folder;
-    if (::fstat(dir, &folder) != 0) return false;
-    bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
 // Follows `name` through symbolic links to the file that a write should replace: its
 // folder, opened, and its name there.
 bool resolve_links(const std::string& name, Place& place, int& error) {
@@ -217,18 +282,10 @@ bool resolve_links(const std::string& name, Place& place, int& error) {
             error = EACCES;
             return false;
         }
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-        for (;;) {
-            ssize_t n = ::readlinkat(place.dir(), place.leaf.c_str(), link.data(), link.size());
-            if (n < 0) {
-                error = errno;
-                return false;
-            }
-            if (static_cast<std::size_t>(n) < link.size()) {
-                link.resize(static_cast<std::size_t>(n));
-                break;
-            }
-            link.resize(link.size() * 2);  // the link grew since lstat
+        std::string link;
+        if (!read_link(place.dir(), place.leaf, st.st_size, link)) {
+            error = errno;
+            return false;
         }
         std::string leaf = base_of(link);
         if (link.empty() || leaf.empty() || leaf == "." || leaf == "..") {

@@ -363,6 +363,17 @@ TEST_F(SharedFolder, AnotherUsersLinkIsNeverWrittenThrough) {
               (std::vector<std::string>{"LATER.TXT", "OWN.FLW", "ROOTS.FLW", "TRIP.TXT"}));
 }
 
+TEST_F(SharedFolder, AnotherUsersLinkOnTheWayToTheFolderIsNotFollowedEither) {
+    plant("evil", home(), OTHER);
+    plant("mine", home(), test_files::NOBODY);
+    plant("via", shared() + "/evil", test_files::NOBODY);  // the victim's own link to it
+    EXPECT_EQ(save_as_victim("evil/TRIP.FLW"), encode(SaveResult::CannotCreate, EACCES));
+    EXPECT_EQ(save_as_victim("via/TRIP.FLW"), encode(SaveResult::CannotCreate, EACCES));
+    EXPECT_EQ(::access((home() + "/TRIP.FLW").c_str(), F_OK), -1);
+    EXPECT_EQ(save_as_victim("mine/TRIP.FLW"), 0);
+    EXPECT_EQ(read_file(home() + "/TRIP.FLW").substr(0, 3), "FLW");
+}
+
 TEST_F(SharedFolder, LinksInAFolderThatIsNotSharedKeepWorking) {
     // The same foreign link in a folder without the sticky bit is followed as before.
     ASSERT_EQ(::chmod(shared().c_str(), 0777), 0);
