@@ -109,7 +109,7 @@ class OutputPieces {
 
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err) {
-    const std::string name = printable_name(sheet.file_name);
+    const std::string name = shown(sheet.file_name);
     if (loaded.result == LoadResult::NotASheetFile) {
         write_err("This is not a Fernlowe file: " + name + "\n");
         return EXIT_NOT_A_SHEET;
@@ -204,8 +204,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     for (std::string_view name : request->names) {
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
-            write_err("This is not a Fernlowe file: " + printable_name(std::string(name)) +
-                      " names a folder\n");
+            write_err(folder_name_message(std::string(name)));
             status = std::max(status, EXIT_NOT_A_SHEET);
             continue;
         }

@@ -89,6 +89,10 @@ std::string shown(const std::string& name) {
     return out;
 }
 
+std::string folder_name_message(const std::string& argument) {
+    return "This is not a Fernlowe file: " + shown(argument) + " names a folder\n";
+}
+
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock) {
     if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
@@ -107,7 +111,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 
     if (names_a_folder(args[0])) {
         io.write_out("\a");
-        io.write_out("This is not a Fernlowe file: " + shown(args[0]) + " names a folder\n");
+        io.write_out(folder_name_message(args[0]));
         return ending(EXIT_NOT_A_SHEET);
     }
 

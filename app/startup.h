@@ -21,6 +21,8 @@ bool names_a_folder(std::string_view argument);
 
 // A name as written in a plain message: a control byte in it shows as '?'.
 std::string shown(const std::string& name);
+// The message for an argument that names a folder, so no sheet (line end included).
+std::string folder_name_message(const std::string& argument);
 
 struct StartupOutcome {
     bool ends = false;  // the program ends now with `status`; its message is written

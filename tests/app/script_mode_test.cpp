@@ -269,6 +269,16 @@ TEST(ScriptList, ANameEndingInASlashIsNotASheet) {
     EXPECT_EQ(list.out.find(dir / "B.FLW\n"), 0u);
 }
 
+// The messages name a file as the editor's messages do: an 8-bit control byte (a lone 0x9B
+// starts a control sequence on some terminals) shows as '?', like the 7-bit ones.
+TEST(ScriptList, ControlBytesOfANameShowAsQuestionMarks) {
+    TempDir dir;
+    Captured list = run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/"}, Charset::Ascii);
+    EXPECT_EQ(list.status, EXIT_NOT_A_SHEET);
+    EXPECT_EQ(list.err, "Unable to open " + dir / "A??.FLW: No such file or directory\n" +
+                            "This is not a Fernlowe file: " + dir / "b?/ names a folder\n");
+}
+
 TEST(ScriptOutputFailure, IsStatusSixWithAMessageNeverSuccess) {
     TempDir dir;
     test_files::write_file(dir / "TRIP.FLW", serialize_sheet(typical_sheet()));
