@@ -132,7 +132,8 @@ int step_into(int current, const std::string& part, int& hops) {
 
 // Opens the folder `dir` (relative to `at` unless absolute) for the *at calls. It goes one
 // component at a time, so that every link on the way, not only a last one, is followed
-// only as the protected rule allows; `hops` counts the links followed, as the kernel does.
+// only as the protected rule allows; `hops` counts the links followed on the way, bounded
+// as the kernel bounds them.
 int open_folder(int at, const std::string& dir, int& hops) {
     const bool absolute = dir.starts_with('/');
     int current = open_component(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
