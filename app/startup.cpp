@@ -63,30 +63,8 @@ bool names_a_folder(std::string_view argument) {
     return !argument.empty() && argument.back() == '/';
 }
 
-// A name as written in a plain message: a control byte in it (a file name may hold any)
-// must not steer the terminal, so it shows as '?'. Bytes 0x80-0x9F are the 8-bit controls
-// (a lone 0x9B starts a control sequence on some terminals); in a UTF-8 locale only those
-// that are no part of a character are, and the characters U+0080-U+009F, so the other
-// characters of a name stay as they are.
 std::string shown(const std::string& name) {
-    const bool utf8 = charset_from_locale() == Charset::Utf8;
-    std::string out;
-    for (std::size_t i = 0; i < name.size();) {
-        unsigned char byte = static_cast<unsigned char>(name[i]);
-        if (byte >= 0x80 && utf8) {
-            Utf8Step step = next_utf8(std::string_view(name).substr(i));
-            if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
-                out.append(name, i, step.length);
-            } else {
-                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
-            }
-            i += step.kind == Utf8Step::Character ? step.length : 1;
-            continue;
-        }
-        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
-        ++i;
-    }
-    return out;
+    return printable_name(name, charset_from_locale());
 }
 
 std::string folder_name_message(const std::string& argument) {

@@ -31,16 +31,8 @@ bool only_blanks(const char* text, std::size_t length) {
 
 }  // namespace
 
-std::string printable_name(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-    }
-    return out;
-}
-
 std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand) {
-    std::string out = printable_name(sheet.file_name) + "\n";
+    std::string out = printable_name(sheet.file_name, charset) + "\n";
     add_line(out,
              report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", "R#", "DATE", "DESCRIPTION", "TOTAL",
                            "OTHER", "TAX/GST", "PST"),

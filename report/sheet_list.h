@@ -22,7 +22,3 @@ struct ListTotals {
 std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand);
 // The line that totals every sheet listed.
 std::string write_grand_total(const ListTotals& grand, Charset charset);
-
-// A file name as it came from the command line, for a plain line of text: a control byte
-// in it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
-std::string printable_name(std::string_view name);

@@ -164,3 +164,24 @@ Utf8Step next_utf8(std::string_view bytes) {
     }
     return {Utf8Step::Character, cp, need};
 }
+
+std::string printable_name(std::string_view name, Charset charset) {
+    const bool utf8 = charset == Charset::Utf8;
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        unsigned char byte = static_cast<unsigned char>(name[i]);
+        if (byte >= 0x80 && utf8) {
+            Utf8Step step = next_utf8(name.substr(i));
+            if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
+                out.append(name.substr(i, step.length));
+            } else {
+                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
+            }
+            i += step.kind == Utf8Step::Character ? step.length : 1;
+            continue;
+        }
+        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
+        ++i;
+    }
+    return out;
+}

@@ -38,3 +38,10 @@ struct Utf8Step {
     size_t length;
 };
 Utf8Step next_utf8(std::string_view bytes);  // bytes must not be empty
+
+// A file name for a plain line of text in the terminal's character set: a control byte in
+// it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
+// Bytes 0x80-0x9F are the 8-bit controls (a lone 0x9B starts a control sequence on some
+// terminals); in UTF-8 only those that are no part of a character are, and the characters
+// U+0080-U+009F, so the other characters of a name stay as they are.
+std::string printable_name(std::string_view name, Charset charset);

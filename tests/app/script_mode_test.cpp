@@ -273,10 +273,13 @@ TEST(ScriptList, ANameEndingInASlashIsNotASheet) {
 // starts a control sequence on some terminals) shows as '?', like the 7-bit ones.
 TEST(ScriptList, ControlBytesOfANameShowAsQuestionMarks) {
     TempDir dir;
-    Captured list = run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/"}, Charset::Ascii);
+    test_files::write_file(dir / "C\x9b.FLW", serialize_sheet(typical_sheet()));
+    Captured list = run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/", dir / "c\x9b"},
+                               Charset::Ascii);
     EXPECT_EQ(list.status, EXIT_NOT_A_SHEET);
     EXPECT_EQ(list.err, "Unable to open " + dir / "A??.FLW: No such file or directory\n" +
                             "This is not a Fernlowe file: " + dir / "b?/ names a folder\n");
+    EXPECT_EQ(list.out.find(dir / "C?.FLW\n"), 0u) << list.out;  // the table's own name line
 }
 
 TEST(ScriptOutputFailure, IsStatusSixWithAMessageNeverSuccess) {
