@@ -45,7 +45,7 @@ struct Request {
     ClaimDetails claim;
 };
 
-bool parse_request(std::span<const std::string> args, Charset charset, Request& request) {
+bool parse_request(std::span<const std::string> args, const Charset& charset, Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -134,29 +134,23 @@ bool is_script_command(std::span<const std::string> args) {
            args[0] != "--version";
 }
 
-void take_typed_answer(std::string_view answer, Charset charset, char* text, std::size_t room) {
+void take_typed_answer(std::string_view answer, const Charset& charset, char* text, std::size_t room) {
     if (room == 0) return;
     std::size_t kept = 0;
     while (!answer.empty() && kept + 1 < room) {
         const uint8_t lead = static_cast<uint8_t>(answer[0]);
-        std::size_t length = 1;
-        int byte = lead;
-        if (lead < 0x80 || charset == Charset::Ascii) {
-            if ((lead < 32 && lead != '\t') || lead == 127) byte = -1;
-        } else {
-            Utf8Step step = next_utf8(answer);
-            length = step.length;
-            byte = step.kind == Utf8Step::Character ? unicode_to_cp437(step.code_point) : -1;
-            // The glyph bytes 1-31 would be controls in the line.
-            if (byte < 32) byte = -1;
-        }
+        TypedCharacter typed = charset.next_typed(answer);
+        int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
+        // Controls but tab are refused, and the glyph bytes 1-31 would be controls in the line.
+        if (lead < 0x80 ? (lead < 32 && lead != '\t') || lead == 127 : byte < 32) byte = -1;
+        const std::size_t length = typed.length;
         if (byte >= 0) text[kept++] = static_cast<char>(byte);
         answer.remove_prefix(length);
     }
     text[kept] = '\0';
 }
 
-bool take_claim_answer(std::string_view option, std::string_view value, Charset charset,
+bool take_claim_answer(std::string_view option, std::string_view value, const Charset& charset,
                        ClaimDetails& claim) {
     if (option == "--name") {
         take_typed_answer(value, charset, claim.claimant_name, sizeof claim.claimant_name);
@@ -188,7 +182,7 @@ int run_script_command(std::span<const std::string> args, const ErrorWriter& wri
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, Charset charset) {
+                       const ErrorWriter& write_err, const Charset& charset) {
     auto request = std::make_unique<Request>();
     if (!parse_request(args, charset, *request)) {
         write_err(SCRIPT_USAGE);

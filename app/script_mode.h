@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/cp437.h"
+#include "text/charset.h"
 #include "sheet/claim_details.h"
 
 // Where a command for scripts writes; every failure is reported, as an errno.
@@ -27,17 +27,17 @@ bool is_script_command(std::span<const std::string> args);
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err);
 // The same on `out`, in `charset`; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, Charset charset);
+                       const ErrorWriter& write_err, const Charset& charset);
 
 // An answer given on the command line as the questionnaire takes it when it is typed on a
 // keyboard of `charset`: each character as its code page 437 byte, what the line editor
 // refuses (control characters but tab, characters the code page lacks, bytes that make no
 // character) left out, and cut to room - 1 characters before a zero byte.
-void take_typed_answer(std::string_view answer, Charset charset, char* text, std::size_t room);
+void take_typed_answer(std::string_view answer, const Charset& charset, char* text, std::size_t room);
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
 // --personal) as the questionnaire would hold it: the company raised to capitals, the
 // personal expenses read as its number read reads them (no number: 0.0). False for an
 // option that is none of these.
-bool take_claim_answer(std::string_view option, std::string_view value, Charset charset,
+bool take_claim_answer(std::string_view option, std::string_view value, const Charset& charset,
                        ClaimDetails& claim);

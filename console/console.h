@@ -56,7 +56,7 @@ class Console {
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
-    Charset charset() const { return terminal_.charset(); }
+    const Charset& charset() const { return terminal_.charset(); }
     bool screen_in_use() const { return screen_in_use_; }
 
     // Shows what the grid holds now; the console does this itself before every wait.

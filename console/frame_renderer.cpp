@@ -29,7 +29,7 @@ void append_bells(const Screen& screen, Shadow& shadow, std::string& frame) {
 }
 
 // Sends the cells that differ from the shadow, within what the window shows.
-void draw_changes(const Screen& screen, Shadow& shadow, TerminalSize window, Charset charset,
+void draw_changes(const Screen& screen, Shadow& shadow, TerminalSize window, const Charset& charset,
                   std::string& frame) {
     int rows = std::min(shadow.rows, window.rows);
     int columns = std::min(shadow.columns, window.columns);
@@ -62,7 +62,7 @@ std::string small_window_notice(TerminalSize window) {
 }
 
 std::string render_frame(const Screen& screen, Shadow& shadow, TerminalSize window,
-                         Charset charset) {
+                         const Charset& charset) {
     std::string frame;
     if (window.rows < SCREEN_LEAST_ROWS || window.columns < SCREEN_LEAST_COLUMNS) {
         // Only the notice: the grid is kept as it is, to be drawn whole once there is room.

@@ -8,7 +8,7 @@
 
 #include "console/screen.h"
 #include "console/terminal.h"
-#include "text/cp437.h"
+#include "text/charset.h"
 
 // What the terminal shows, as the frames sent so far left it.
 struct Shadow {
@@ -30,7 +30,7 @@ struct Shadow {
 // The bytes that bring the terminal from `shadow` to `screen` in a window of `window`,
 // and the shadow updated to match. Empty when nothing changed.
 std::string render_frame(const Screen& screen, Shadow& shadow, TerminalSize window,
-                         Charset charset);
+                         const Charset& charset);
 
 // The notice shown in a window smaller than the screen, cut to the window's width.
 std::string small_window_notice(TerminalSize window);

@@ -11,8 +11,9 @@
 // - ESC Tab is Shift+Tab (the Linux console's form), not Alt+Tab.
 // - A typed character whose code page byte is 8, 9, 13 or 27 (◘ ○ ♪ ←) is refused with a
 //   bell: delivered, it would act as Backspace, Tab, Enter or Esc.
-// - In a terminal that is not UTF-8 we cannot know its 8-bit character set, so bytes
-//   128-255 are taken as code page 437 as they come.
+// - A character typed in the locale's set becomes its code page byte through that set's
+//   tables; in the plain ASCII of the C locale, which says nothing of the bytes 128-255,
+//   they are taken as code page 437 as they come.
 // - Of the forms for modified keys that xterm's modifyOtherKeys (CSI 27;m;k~) and libvterm
 //   and kitty (CSI k;mu) send, only Backspace with Alt is taken: Alt+Backspace is the PC's
 //   undo key, and Alt+Shift+Backspace, which has no PC code of its own, comes as F6, the
@@ -355,24 +356,23 @@ Step parse_ss3(std::string_view s, bool at_end) {
     return done(3, letter_key(b, SS3, 0));
 }
 
-// One byte, or in a UTF-8 terminal one character, that is not the start of a sequence.
-Step parse_character(std::string_view s, bool at_end, Charset charset) {
+// One byte, or one character of the terminal's set, that is not the start of a sequence.
+Step parse_character(std::string_view s, bool at_end, const Charset& charset) {
     uint8_t b = byte_at(s, 0);
     if (b == 127 || b == 8) return done(1, character(8));  // Backspace either way
     if (b == 3) return done(1, Event{Event::Break});
     if (b == 0) return done(1, Event{Event::Extended, 3});  // Ctrl+Space, the PC's Ctrl+2
-    if (b < 0x80 || charset == Charset::Ascii) return done(1, character(b));
-    Utf8Step step = next_utf8(s);
-    if (step.kind == Utf8Step::Incomplete) return at_end ? done(step.length, BELL) : NEED_MORE;
-    if (step.kind == Utf8Step::Invalid) return done(step.length, BELL);
-    int byte = unicode_to_cp437(step.code_point);
+    if (b < 0x80) return done(1, character(b));
+    TypedCharacter typed = charset.next_typed(s);
+    if (typed.kind == TypedCharacter::Incomplete) return at_end ? done(typed.length, BELL) : NEED_MORE;
+    int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
     if (byte < 0 || byte == 8 || byte == 9 || byte == 13 || byte == 27) {
-        return done(step.length, BELL);
+        return done(typed.length, BELL);
     }
-    return done(step.length, character(byte));
+    return done(typed.length, character(byte));
 }
 
-Step parse(std::string_view s, bool at_end, Charset charset) {
+Step parse(std::string_view s, bool at_end, const Charset& charset) {
     if (s[0] != ESC) return parse_character(s, at_end, charset);
     if (s.size() == 1) return at_end ? done(1, character(27)) : NEED_MORE;
     switch (s[1]) {
@@ -434,7 +434,7 @@ void emit(Event e, std::vector<int>& out) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(Charset charset, int escape_delay_ms)
+KeyDecoder::KeyDecoder(const Charset& charset, int escape_delay_ms)
     : charset_(charset), escape_delay_ms_(escape_delay_ms) {}
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<int>& out) {

@@ -8,18 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "text/cp437.h"
+#include "text/charset.h"
 
 // What the decoder gives besides raw codes 0-255.
 // A sequence it does not know (or one cut short, or a typed character that code page 437
-// lacks, or bytes that are not UTF-8) was dropped whole; none of its bytes come out.
+// lacks, or bytes that make no character of the terminal's set) was dropped whole; none of
+// its bytes come out.
 inline constexpr int DECODED_BELL = -1;
 inline constexpr int DECODED_BREAK = -2;  // Ctrl+C
 
 class KeyDecoder {
   public:
     // escape_delay_ms: how long a lone Esc waits for the rest of a sequence.
-    explicit KeyDecoder(Charset charset, int escape_delay_ms = 25);
+    explicit KeyDecoder(const Charset& charset, int escape_delay_ms = 25);
 
     // Takes the bytes that arrived and appends what they complete to `out`: raw codes
     // 0-255 (a key without a character as 0 and its code), DECODED_BELL, DECODED_BREAK.
@@ -38,7 +39,7 @@ class KeyDecoder {
     // Decodes what it can of held_; at_end: no more bytes of a sequence will come.
     void settle(bool at_end, std::vector<int>& out);
 
-    Charset charset_;
+    Charset charset_;  // its own copy: the tables are read on every key
     int escape_delay_ms_;
     std::string held_;       // the start of a sequence or character still arriving
     bool skipping_ = false;  // the rest of an overlong CSI sequence is being thrown away

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-MemoryTerminal::MemoryTerminal(TerminalSize size, Lines lines, Charset charset)
+MemoryTerminal::MemoryTerminal(TerminalSize size, Lines lines, const Charset& charset)
     : size_(size), lines_(lines), charset_(charset), window_(size) {}
 
 void MemoryTerminal::resize(TerminalSize window) {

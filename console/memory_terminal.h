@@ -18,7 +18,7 @@ class MemoryTerminal : public Terminal {
     enum class Lines { Keyboard, Stream };
 
     explicit MemoryTerminal(TerminalSize size = {25, 80}, Lines lines = Lines::Keyboard,
-                            Charset charset = Charset::Utf8);
+                            const Charset& charset = Charset::Utf8);
 
     // Keys, in order: characters and KeyCodes (KEY_F1 gives 0 and 59).
     void press(std::initializer_list<KeyCode> keys);
@@ -50,7 +50,7 @@ class MemoryTerminal : public Terminal {
     bool lines_from_keyboard() const override { return lines_ == Lines::Keyboard; }
     LineStatus read_stream_line(std::string& line) override;
     TerminalSize size() override { return size_; }
-    Charset charset() const override { return charset_; }
+    const Charset& charset() const override { return charset_; }
     void present(const Screen&) override { ++presents_; }
     void write_plain(std::string_view text) override { plain_ += text; }
     void plain_bell() override { ++plain_bells_; }

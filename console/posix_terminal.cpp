@@ -115,7 +115,7 @@ class PosixTerminal : public Terminal {
                             std::max(window.columns, SCREEN_LEAST_COLUMNS)};
     }
 
-    Charset charset() const override { return charset_; }
+    const Charset& charset() const override { return charset_; }
 
     void present(const Screen& screen) override {
         resume_if_continued();

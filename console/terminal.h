@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "text/cp437.h"
+#include "text/charset.h"
 
 // Why input stopped: the terminal went away, a signal asked us to end, or the break key.
 enum class InputEnd { None, Hangup, Terminate, Break };
@@ -45,7 +45,7 @@ class Terminal {
     virtual InputEnd why_gone() { return InputEnd::Hangup; }
 
     virtual TerminalSize size() = 0;
-    virtual Charset charset() const = 0;
+    virtual const Charset& charset() const = 0;
 
     // Shows the grid: from the first full-screen reset on, the terminal shows what the
     // grid holds (only what changed is sent) with the cursor and any new bells. Until the

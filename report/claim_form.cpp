@@ -31,7 +31,7 @@ std::string claim_text(const char* prefix, const char* text, std::size_t room) {
 }  // namespace
 
 std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim,
-                             Charset charset) {
+                             const Charset& charset) {
     std::string out;
     auto line = [&](std::string_view text) { append_report_line(out, text, charset); };
 

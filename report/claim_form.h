@@ -5,7 +5,7 @@
 
 #include "sheet/claim_details.h"
 #include "sheet/sheet.h"
-#include "text/cp437.h"
+#include "text/charset.h"
 
 // The whole form as the file's bytes, in the terminal's character set.
-std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim, Charset charset);
+std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim, const Charset& charset);

@@ -4,7 +4,7 @@
 
 #include "report/report_text.h"
 
-std::string write_csv_file(const ExpenseSheet& sheet, Charset charset) {
+std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset) {
     std::string out;
     for (const ExpenseRecord& r : sheet.records) {
         int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));

@@ -4,6 +4,6 @@
 #include <string>
 
 #include "sheet/sheet.h"
-#include "text/cp437.h"
+#include "text/charset.h"
 
-std::string write_csv_file(const ExpenseSheet& sheet, Charset charset);
+std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset);

@@ -76,7 +76,7 @@ void ask_text(Console& console, const char* prompt, char* text, std::size_t room
     console.read_line(text, room);
 }
 
-void claim_form_output(Console& console, Session& session, Charset charset) {
+void claim_form_output(Console& console, Session& session, const Charset& charset) {
     ask_claim_details(console, session);
     if (console.input_ended()) return;
     console.reset_screen();
@@ -84,7 +84,7 @@ void claim_form_output(Console& console, Session& session, Charset charset) {
                  [&] { return write_claim_form(session.sheet, session.values.claim, charset); });
 }
 
-void csv_output(Console& console, Session& session, Charset charset) {
+void csv_output(Console& console, Session& session, const Charset& charset) {
     write_report(console, session, ".CSV", [&] { return write_csv_file(session.sheet, charset); });
 }
 
@@ -92,7 +92,7 @@ void csv_output(Console& console, Session& session, Charset charset) {
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
-    void (*write)(Console& console, Session& session, Charset charset);
+    void (*write)(Console& console, Session& session, const Charset& charset);
 };
 
 constexpr OutputEntry OUTPUTS[] = {

@@ -23,11 +23,11 @@ std::string report_format(const char* format, ...) {
     return std::string(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
-void append_report_text(std::string& out, std::string_view text, Charset charset) {
+void append_report_text(std::string& out, std::string_view text, const Charset& charset) {
     for (char c : text) append_glyph(out, static_cast<uint8_t>(c), charset);
 }
 
-void append_report_line(std::string& out, std::string_view text, Charset charset) {
+void append_report_line(std::string& out, std::string_view text, const Charset& charset) {
     append_report_text(out, text, charset);
     out += "\r\n";
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "text/cp437.h"
+#include "text/charset.h"
 
 // Formatted text, numbers always with a decimal point (LC_NUMERIC is never set).
 std::string report_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Appends `text` in the file's character set: a control byte in a typed text becomes its
 // glyph (or '?' in plain ASCII), so it can neither break a line nor steer a terminal.
-void append_report_text(std::string& out, std::string_view text, Charset charset);
+void append_report_text(std::string& out, std::string_view text, const Charset& charset);
 // The same, then the line end.
-void append_report_line(std::string& out, std::string_view text, Charset charset);
+void append_report_line(std::string& out, std::string_view text, const Charset& charset);

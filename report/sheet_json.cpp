@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <type_traits>
 
-#include "text/cp437.h"
+#include "text/charset.h"
 
 namespace {
 

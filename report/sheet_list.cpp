@@ -17,7 +17,7 @@ std::string table_row(const char* number, int date_length, const char* date, int
                          sums.pst);
 }
 
-void add_line(std::string& out, std::string_view cp437_text, Charset charset) {
+void add_line(std::string& out, std::string_view cp437_text, const Charset& charset) {
     append_report_text(out, cp437_text, charset);
     out += '\n';
 }
@@ -31,7 +31,7 @@ bool only_blanks(const char* text, std::size_t length) {
 
 }  // namespace
 
-std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand) {
+std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand) {
     std::string out = printable_name(sheet.file_name, charset) + "\n";
     add_line(out,
              report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", "R#", "DATE", "DESCRIPTION", "TOTAL",
@@ -65,7 +65,7 @@ std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTot
     return out;
 }
 
-std::string write_grand_total(const ListTotals& grand, Charset charset) {
+std::string write_grand_total(const ListTotals& grand, const Charset& charset) {
     std::string label = "Grand total, " + std::to_string(grand.sheets) + " sheets";
     std::string out;
     add_line(out, table_row("", 0, "", static_cast<int>(label.size()), label.c_str(), grand),

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/cp437.h"
+#include "text/charset.h"
 #include "sheet/sheet.h"
 
 struct ListTotals {
@@ -19,6 +19,6 @@ struct ListTotals {
 // The sheet's table, lines ending in LF, texts in `charset`. A record is blank when its
 // date and description hold only blanks and its four amounts are zero. Adds the sheet's
 // sums (of all twenty records) to `grand`.
-std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand);
+std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand);
 // The line that totals every sheet listed.
-std::string write_grand_total(const ListTotals& grand, Charset charset);
+std::string write_grand_total(const ListTotals& grand, const Charset& charset);

@@ -11,6 +11,8 @@ packages=(cmake g++ make)
 # the tests check the package with lintian.
 [ "$what" = test ] || [ "$what" = deb ] && packages+=(dpkg-dev file)
 [ "$what" = test ] && packages+=(lintian)
+# The end-to-end tests make the locales they run in (a Latin-1 one) with localedef.
+[ "$what" = test ] && packages+=(locales)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
 [ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
 

@@ -2,9 +2,6 @@
 // goes through, so no byte of a data file can reach the terminal as a control.
 #include "text/cp437.h"
 
-#include <langinfo.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 
@@ -63,39 +60,7 @@ constexpr auto REVERSE = [] {
     return r;
 }();
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        // Every glyph of the code page lies in the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The stand-in for a glyph on a terminal that shows only ASCII.
-char ascii_stand_in(uint8_t byte) {
-    if (byte >= 32 && byte < 127) return static_cast<char>(byte);
-    char32_t cp = GLYPHS[byte];
-    if (cp == 0x2500 || cp == 0x2550) return '-';
-    if (cp == 0x2502 || cp == 0x2551) return '|';
-    if (cp > 0x2500 && cp <= 0x256C) return '+';  // corners, tees and crosses
-    return '?';
-}
-
 }  // namespace
-
-Charset charset_from_locale() {
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0)) {
-        return Charset::Utf8;
-    }
-    return Charset::Ascii;
-}
 
 char32_t cp437_to_unicode(uint8_t byte) {
     return GLYPHS[byte];
@@ -110,21 +75,22 @@ int unicode_to_cp437(char32_t code_point) {
     return it->byte;
 }
 
-void append_glyph(std::string& out, uint8_t byte, Charset charset) {
-    if (charset == Charset::Ascii) {
-        out += ascii_stand_in(byte);
-    } else if (byte == 0) {
-        out += ' ';
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        append_utf8(out, GLYPHS[byte]);
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-std::string to_terminal_text(std::string_view cp437_text, Charset charset) {
-    std::string out;
-    out.reserve(cp437_text.size());
-    for (char c : cp437_text) append_glyph(out, static_cast<uint8_t>(c), charset);
-    return out;
 }
 
 std::string utf8_to_cp437_lossy(std::string_view utf8) {
@@ -163,25 +129,4 @@ Utf8Step next_utf8(std::string_view bytes) {
         return {Utf8Step::Invalid, 0, need};
     }
     return {Utf8Step::Character, cp, need};
-}
-
-std::string printable_name(std::string_view name, Charset charset) {
-    const bool utf8 = charset == Charset::Utf8;
-    std::string out;
-    for (std::size_t i = 0; i < name.size();) {
-        unsigned char byte = static_cast<unsigned char>(name[i]);
-        if (byte >= 0x80 && utf8) {
-            Utf8Step step = next_utf8(name.substr(i));
-            if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
-                out.append(name.substr(i, step.length));
-            } else {
-                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
-            }
-            i += step.kind == Utf8Step::Character ? step.length : 1;
-            continue;
-        }
-        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
-        ++i;
-    }
-    return out;
 }

@@ -69,7 +69,7 @@ class LentTerminal : public Terminal {
     bool lines_from_keyboard() const override { return to_.lines_from_keyboard(); }
     LineStatus read_stream_line(std::string& line) override { return to_.read_stream_line(line); }
     TerminalSize size() override { return to_.size(); }
-    Charset charset() const override { return to_.charset(); }
+    const Charset& charset() const override { return to_.charset(); }
     void present(const Screen& screen) override {
         if (rows_8_) {
             rows_8_->push_back(screen.row_text(8));

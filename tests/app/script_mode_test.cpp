@@ -139,7 +139,7 @@ TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
     for (const SheetCase& sheet_case : SHEETS) {
         for (Charset charset : {Charset::Utf8, Charset::Ascii}) {
             SCOPED_TRACE(std::string(sheet_case.what) +
-                         (charset == Charset::Utf8 ? " in UTF-8" : " in ASCII"));
+                         (charset.is_utf8() ? " in UTF-8" : " in ASCII"));
             const ExpenseSheet sheet = sheet_case.make();
             TempDir dir;
             test_files::write_file(dir / "TRIP.FLW", serialize_sheet(sheet));
@@ -152,7 +152,7 @@ TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
                 SCOPED_TRACE(answers.what);
                 std::vector<std::string> args{"--form", dir / "trip"};
                 const auto& options =
-                    charset == Charset::Utf8 ? answers.utf8_options : answers.ascii_options;
+                    charset.is_utf8() ? answers.utf8_options : answers.ascii_options;
                 args.insert(args.end(), options.begin(), options.end());
                 Captured form = run_script(args, charset);
                 EXPECT_EQ(form.status, EXIT_DONE) << form.err;

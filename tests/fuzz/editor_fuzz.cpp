@@ -62,7 +62,7 @@ bool last_byte_kept(const char* was, const char* is, std::size_t width) {
 // each one.
 class WatchingTerminal : public MemoryTerminal {
   public:
-    WatchingTerminal(TerminalSize size, Lines lines, Charset charset, const Session& session)
+    WatchingTerminal(TerminalSize size, Lines lines, const Charset& charset, const Session& session)
         : MemoryTerminal(size, lines, charset), session_(session), last_(session.sheet.records) {}
 
     void present(const Screen& screen) override {

@@ -41,7 +41,7 @@ void check_codes(const std::vector<int>& out) {
     }
 }
 
-std::vector<int> decode_whole(Charset charset, const std::string& bytes) {
+std::vector<int> decode_whole(const Charset& charset, const std::string& bytes) {
     KeyDecoder decoder(charset);
     std::vector<int> out;
     decoder.feed(bytes, out);
@@ -119,7 +119,11 @@ bool only_bells(const std::vector<int>& out, int last) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);
-    const Charset charset = input.byte() & 1 ? Charset::Ascii : Charset::Utf8;
+    // Made once: a single-byte set and an East Asian one beside UTF-8 and ASCII.
+    static const Charset latin1 = Charset::for_codeset("ISO-8859-1");
+    static const Charset gb18030 = Charset::for_codeset("GB18030");
+    const Charset* const sets[] = {&Charset::Utf8, &Charset::Ascii, &latin1, &gb18030};
+    const Charset& charset = *sets[input.byte() % 4];
 
     std::vector<Segment> segments(1);
     while (!input.empty()) {

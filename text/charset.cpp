@@ -1,0 +1,235 @@
+// The terminal's character set as two tables made once: the glyph each code page byte shows
+// as, and the code page byte each typed character stands for. Sets other than UTF-8 and
+// ASCII are read from the C library's iconv while the tables are made, never per key.
+#include "text/charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// The stand-in for a glyph on a terminal that lacks it: the byte itself when it is ASCII,
+// + - | for line characters and '?' for the rest.
+char ascii_stand_in(uint8_t byte) {
+    if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+    char32_t cp = cp437_to_unicode(byte);
+    if (cp == 0x2500 || cp == 0x2550) return '-';
+    if (cp == 0x2502 || cp == 0x2551) return '|';
+    if (cp > 0x2500 && cp <= 0x256C) return '+';  // corners, tees and crosses
+    return '?';
+}
+
+// One iconv conversion, closed with the object.
+class Converter {
+  public:
+    Converter(const std::string& to, const std::string& from)
+        : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts the whole of `in` (a character or two) afresh: 0, or EILSEQ when a byte is no
+    // part of a character the other set has, EINVAL when `in` ends inside a character.
+    int convert(std::string_view in, std::string& out) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char buffer[32];
+        char* from = const_cast<char*>(in.data());
+        std::size_t from_left = in.size();
+        char* to = buffer;
+        std::size_t to_left = sizeof buffer;
+        std::size_t done = iconv(cd_, &from, &from_left, &to, &to_left);
+        int error = done == static_cast<std::size_t>(-1) ? errno : done != 0 ? EILSEQ : 0;
+        if (error == 0 && iconv(cd_, nullptr, nullptr, &to, &to_left) == static_cast<std::size_t>(-1))
+            error = EILSEQ;
+        out.assign(buffer, static_cast<std::size_t>(to - buffer));
+        return error;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+// How many bytes a character of the set that begins with `prefix` takes, by trying the
+// trail bytes the East Asian sets use; 0 when no trial makes a character.
+std::size_t probe_length(Converter& from_set, const std::string& prefix) {
+    std::string out;
+    for (unsigned char trail : {0xA1, 0x81, 0x40, 0x30, 0xFE}) {
+        std::string bytes = prefix + static_cast<char>(trail);
+        int error = from_set.convert(bytes, out);
+        if (error == 0) return bytes.size();
+        if (error == EINVAL && bytes.size() < 4) {
+            if (std::size_t length = probe_length(from_set, bytes)) return length;
+        }
+    }
+    return 0;
+}
+
+std::string canonical(std::string_view codeset) {
+    std::string name;
+    for (char c : codeset) {
+        if (c == '-' || c == '_') continue;
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+    }
+    return name;
+}
+
+int code_page_byte(std::string_view utf8) {
+    if (utf8.empty()) return -1;
+    Utf8Step step = next_utf8(utf8);
+    if (step.kind != Utf8Step::Character || step.length != utf8.size()) return -1;
+    return unicode_to_cp437(step.code_point);
+}
+
+}  // namespace
+
+const Charset Charset::Utf8{Charset::Kind::Utf8};
+const Charset Charset::Ascii{Charset::Kind::Ascii};
+
+Charset::Charset(Kind kind) : kind_(kind) {
+    for (int b = 0; b < 256; ++b) {
+        std::string text;
+        if (b == 0) {
+            text = " ";
+        } else if (kind == Kind::Utf8) {
+            append_utf8(text, cp437_to_unicode(static_cast<uint8_t>(b)));
+        } else {
+            text = ascii_stand_in(static_cast<uint8_t>(b));
+        }
+        Glyph& g = glyphs_[static_cast<std::size_t>(b)];
+        std::copy(text.begin(), text.end(), g.bytes);
+        g.length = static_cast<uint8_t>(text.size());
+    }
+}
+
+Charset Charset::for_codeset(std::string_view codeset) {
+    const std::string name = canonical(codeset);
+    if (name == "UTF8") return Utf8;
+    if (name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" || name == "646") {
+        return Ascii;
+    }
+    Converter to_set{std::string(codeset), "UTF-8"};
+    Converter from_set{"UTF-8", std::string(codeset)};
+    if (!to_set.ok() || !from_set.ok()) return Ascii;
+
+    Charset set{Kind::SingleByte};
+    std::string out;
+    for (int b = 1; b < 256; ++b) {
+        std::string utf8;
+        append_utf8(utf8, cp437_to_unicode(static_cast<uint8_t>(b)));
+        if (to_set.convert(utf8, out) != 0 || out.empty()) continue;
+        const auto first = static_cast<uint8_t>(out[0]);
+        // A glyph takes one cell: in the East Asian sets a character of two bytes or more
+        // mostly takes two, so only one-byte forms are shown. A control never goes out.
+        if (out.size() == 1 && first >= 32 && first != 127) {
+            Glyph& g = set.glyphs_[static_cast<std::size_t>(b)];
+            g.bytes[0] = out[0];
+            g.length = 1;
+        }
+        if (first >= 0x80) set.sequences_.push_back({out, static_cast<uint8_t>(b)});
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x80) {
+            set.typed_[static_cast<std::size_t>(b)] = static_cast<int16_t>(b);
+            continue;
+        }
+        const std::string one(1, static_cast<char>(b));
+        int error = from_set.convert(one, out);
+        if (error == EINVAL) set.kind_ = Kind::MultiByte;
+        set.typed_[static_cast<std::size_t>(b)] =
+            static_cast<int16_t>(error == 0 ? code_page_byte(out) : -2);
+    }
+    if (set.kind_ == Kind::MultiByte) {
+        for (int b = 0x80; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            std::size_t length = from_set.convert(one, out) == EINVAL ? probe_length(from_set, one) : 1;
+            set.typed_[static_cast<std::size_t>(b)] = static_cast<int16_t>(std::max<std::size_t>(length, 1));
+        }
+        std::sort(set.sequences_.begin(), set.sequences_.end(),
+                  [](const Sequence& a, const Sequence& b) { return a.bytes < b.bytes; });
+    } else {
+        set.sequences_.clear();
+    }
+    return set;
+}
+
+TypedCharacter Charset::next_typed(std::string_view bytes) const {
+    const auto lead = static_cast<uint8_t>(bytes[0]);
+    if (lead < 0x80 || kind_ == Kind::Ascii) return {TypedCharacter::Character, lead, 1};
+    switch (kind_) {
+        case Kind::Utf8: {
+            Utf8Step step = next_utf8(bytes);
+            if (step.kind == Utf8Step::Incomplete) return {TypedCharacter::Incomplete, -1, step.length};
+            if (step.kind == Utf8Step::Invalid) return {TypedCharacter::Invalid, -1, step.length};
+            return {TypedCharacter::Character, unicode_to_cp437(step.code_point), step.length};
+        }
+        case Kind::SingleByte: {
+            int byte = typed_[lead];
+            if (byte == -2) return {TypedCharacter::Invalid, -1, 1};
+            return {TypedCharacter::Character, byte, 1};
+        }
+        default:
+            return next_multibyte(bytes);
+    }
+}
+
+TypedCharacter Charset::next_multibyte(std::string_view bytes) const {
+    auto it = std::lower_bound(sequences_.begin(), sequences_.end(), bytes,
+                               [](const Sequence& s, std::string_view b) { return s.bytes < b; });
+    // A character the code page has: bytes begins with its sequence, which sorts just
+    // before bytes (or is bytes itself); or bytes is still the start of one.
+    if (it != sequences_.end() && it->bytes == bytes) {
+        return {TypedCharacter::Character, it->byte, bytes.size()};
+    }
+    if (it != sequences_.end() && std::string_view(it->bytes).starts_with(bytes)) {
+        return {TypedCharacter::Incomplete, -1, bytes.size()};
+    }
+    for (auto before = it; before != sequences_.begin();) {
+        --before;
+        if (bytes.starts_with(before->bytes)) {
+            return {TypedCharacter::Character, before->byte, before->bytes.size()};
+        }
+        if (before->bytes[0] != bytes[0]) break;
+    }
+    const auto length = static_cast<std::size_t>(typed_[static_cast<uint8_t>(bytes[0])]);
+    if (bytes.size() < length) return {TypedCharacter::Incomplete, -1, bytes.size()};
+    return {TypedCharacter::Character, -1, length};
+}
+
+Charset charset_from_locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset ? Charset::for_codeset(codeset) : Charset::Ascii;
+}
+
+std::string to_terminal_text(std::string_view cp437_text, const Charset& charset) {
+    std::string out;
+    out.reserve(cp437_text.size());
+    for (char c : cp437_text) append_glyph(out, static_cast<uint8_t>(c), charset);
+    return out;
+}
+
+std::string printable_name(std::string_view name, const Charset& charset) {
+    const bool utf8 = charset.is_utf8();
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        unsigned char byte = static_cast<unsigned char>(name[i]);
+        if (byte >= 0x80 && utf8) {
+            Utf8Step step = next_utf8(name.substr(i));
+            if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
+                out.append(name.substr(i, step.length));
+            } else {
+                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
+            }
+            i += step.kind == Utf8Step::Character ? step.length : 1;
+            continue;
+        }
+        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
+        ++i;
+    }
+    return out;
+}

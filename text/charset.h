@@ -1,0 +1,88 @@
+// The terminal's character set: how each code page 437 byte is shown in it, and which code
+// page byte a character typed in it stands for. Built once, from the locale, before the
+// first key; showing a byte or taking a typed one is then a table look-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/cp437.h"
+
+// One character typed in the terminal's set at the start of a byte string. `byte` is its
+// code page 437 byte, or -1 when the code page lacks it. Invalid: `length` bytes that make
+// no character of the set. Incomplete: the bytes there are begin a character, but its last
+// bytes have not arrived.
+struct TypedCharacter {
+    enum Kind { Character, Invalid, Incomplete } kind;
+    int byte;
+    std::size_t length;
+};
+
+class Charset {
+  public:
+    static const Charset Utf8;
+    // Plain ASCII, the C locale's: lines as + - |, other glyphs as '?', and a typed byte
+    // 128-255 taken as the code page byte it is.
+    static const Charset Ascii;
+
+    // The set a locale's codeset names (nl_langinfo(CODESET)): UTF-8 and ASCII by their
+    // names, any other set the C library's iconv converts through tables made here; a set
+    // iconv does not know is taken as ASCII.
+    static Charset for_codeset(std::string_view codeset);
+
+    bool is_utf8() const { return kind_ == Kind::Utf8; }
+
+    // The terminal form of a code page byte: its glyph in the set when the set has it as
+    // one byte (or in UTF-8 as one character), else the ASCII stand-in. Never a control byte;
+    // 0x00 is a blank.
+    std::string_view glyph(uint8_t byte) const {
+        const Glyph& g = glyphs_[byte];
+        return {g.bytes, g.length};
+    }
+    // bytes must not be empty.
+    TypedCharacter next_typed(std::string_view bytes) const;
+
+  private:
+    enum class Kind : uint8_t { Utf8, Ascii, SingleByte, MultiByte };
+    struct Glyph {
+        char bytes[4];
+        uint8_t length;
+    };
+    // A character of a multibyte set that the code page has, by its bytes.
+    struct Sequence {
+        std::string bytes;
+        uint8_t byte;
+    };
+
+    explicit Charset(Kind kind);
+    TypedCharacter next_multibyte(std::string_view bytes) const;
+
+    Kind kind_;
+    std::array<Glyph, 256> glyphs_{};
+    // A single-byte set: the code page byte of each byte, -1 where the code page lacks the
+    // character, -2 where the set has none. A multibyte set: how many bytes a character
+    // that begins with this byte takes.
+    std::array<int16_t, 256> typed_{};
+    std::vector<Sequence> sequences_;  // a multibyte set's, sorted by bytes
+};
+
+// The terminal's character set from the locale: the codeset of LC_CTYPE, so main must have
+// called setlocale(LC_CTYPE, "") first (until then every program is in the "C" locale).
+Charset charset_from_locale();
+
+// Appends the terminal form of one byte (Charset::glyph).
+inline void append_glyph(std::string& out, uint8_t byte, const Charset& charset) {
+    out += charset.glyph(byte);
+}
+// The terminal form of a whole text of code page 437 bytes.
+std::string to_terminal_text(std::string_view cp437_text, const Charset& charset);
+
+// A file name for a plain line of text in the terminal's character set: a control byte in
+// it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
+// Bytes 0x80-0x9F are the 8-bit controls (a lone 0x9B starts a control sequence on some
+// terminals); in UTF-8 only those that are no part of a character are, and the characters
+// U+0080-U+009F, so the other characters of a name stay as they are.
+std::string printable_name(std::string_view name, const Charset& charset);
