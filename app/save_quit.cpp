@@ -13,6 +13,7 @@
 #include "editor/main_screen.h"
 #include "sheet/file_holder.h"
 #include "sheet/sheet_file.h"
+#include "text/shown_name.h"
 
 namespace {
 constexpr const char* SAVE_QUESTION = "            Save file? (Y/N)          ";
@@ -25,21 +26,11 @@ constexpr const char* SAVE_FAILED = "Cannot save file: write error          ";
 constexpr const char* HELD_TEXT = " is open in another Fernlowe (process ";
 constexpr const char* CHANGED_TEXT = " changed on disk. Replace it? (Y/N)";
 constexpr int STATUS_COLUMNS = 40;  // what a message covers of row 8 at least
-constexpr const char* CUT_MARK = "...";
 
-// The name as the screen shows it, cut from the left to `room` columns: whole components
-// from the right, the final one always, behind "...".
+// The name as the screen shows it, cut from the left to `room` columns.
 std::string fitted_name(const std::string& file_name, int room) {
-    std::string shown = screen_file_name(file_name);
-    const std::size_t width = static_cast<std::size_t>(room > 4 ? room : 4);
-    if (shown.size() <= width) return shown;
-    const std::size_t keep = width - std::strlen(CUT_MARK);
-    std::string tail = shown.substr(shown.size() - keep);
-    std::size_t slash = tail.find('/');
-    std::size_t final_start = shown.rfind('/');
-    bool final_fits = final_start == std::string::npos || shown.size() - final_start <= keep;
-    if (slash != std::string::npos && final_fits) tail.erase(0, slash);
-    return CUT_MARK + tail;
+    return shown_name(file_name, {.fit = NameFit::KeepEnd,
+                                  .columns = static_cast<std::size_t>(room > 0 ? room : 0)});
 }
 
 // The columns of the user's terminal, which a message on row 8 must not pass.
@@ -105,9 +96,9 @@ bool save_with_message(Console& console, Session& session, SaveContext& context,
     if (check_what_is_replaced(console, session, context) == Go::Stop) return false;
     if (console.input_ended()) return false;
     int room = row_columns(console) - static_cast<int>(std::strlen(SAVING_WORD)) - saving_tail;
-    std::string shown_name = fitted_name(session.sheet.file_name, room);
-    if (shown_name.size() < SAVING_NAME_COLUMNS) shown_name.resize(SAVING_NAME_COLUMNS, ' ');
-    const std::string saving = SAVING_WORD + shown_name + std::string(saving_tail, ' ');
+    std::string name = fitted_name(session.sheet.file_name, room);
+    if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
+    const std::string saving = SAVING_WORD + name + std::string(saving_tail, ' ');
     SaveHooks hooks;
     hooks.on_created = [&] {
         console.set_cursor(8, 1);

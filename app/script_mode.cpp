@@ -20,6 +20,7 @@
 #include "sheet/sheet_file.h"
 #include "text/fd_io.h"
 #include "text/number.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class OutputPieces {
 
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err) {
-    const std::string name = shown(sheet.file_name);
+    const std::string name = shown_name(sheet.file_name, in_message());
     if (loaded.result == LoadResult::NotASheetFile) {
         write_err("This is not a Fernlowe file: " + name + "\n");
         return EXIT_NOT_A_SHEET;

@@ -5,21 +5,10 @@
 #include <cstdio>
 
 #include "editor/record_fields.h"
+#include "text/shown_name.h"
 
 namespace {
-constexpr int TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
-
-// The final path component, cut to what fits between "File: " and the corner.
-std::string title_file_name(std::string_view file_name) {
-    std::size_t slash = file_name.rfind('/');
-    if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
-    std::string shown = screen_file_name(file_name);
-    if (shown.size() > TITLE_NAME_COLUMNS) {
-        shown.resize(TITLE_NAME_COLUMNS - 1);
-        shown += '~';
-    }
-    return shown;
-}
+constexpr std::size_t TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
 
 void write_at(Console& console, int row, int column, std::string_view text) {
     console.set_cursor(row, column);
@@ -53,20 +42,17 @@ std::string amount_text(double amount) {
     return text;
 }
 
-std::string screen_file_name(std::string_view file_name) {
-    return utf8_to_cp437_lossy(file_name);
-}
-
 void wait_for_key(Console& console) {
     console.next_key();  // a key without a character is taken whole
 }
 
 void draw_main_screen(Console& console, std::string_view file_name) {
     console.draw_box(1, 1, 6, 40, BOX_SINGLE);
-    write_at(console, 1, 2,
-             "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-             "File: " +
-                 title_file_name(file_name));
+    write_at(
+        console, 1, 2,
+        "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "File: " +
+            shown_name(file_name, {.fit = NameFit::FinalComponent, .columns = TITLE_NAME_COLUMNS}));
     write_at(console, 2, 2, "RECORD:                DATE:          ");
     write_at(console, 3, 2, "DESCRIPTION:                          ");
     write_at(console, 4, 2, "   TOTAL    OTHER   TAX/GST    PST    ");

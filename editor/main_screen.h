@@ -22,9 +22,6 @@ constexpr int AMOUNT_COLUMNS = 7;
 // fits; else one decimal, then none, then the exponent form (1.2e+11, then 1e+300).
 std::string amount_text(double amount);
 
-// A file name (UTF-8 bytes, as it came from the command line) as the screen shows it, whole:
-// code page 437, '?' for what the code page lacks and for control characters.
-std::string screen_file_name(std::string_view file_name);
 // Waits for one key press and drops it: both codes of a key that arrives as two, so that
 // its scan code is not taken later as a typed character.
 void wait_for_key(Console& console);

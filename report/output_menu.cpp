@@ -15,6 +15,7 @@
 #include "report/csv_file.h"
 #include "sheet/file_holder.h"
 #include "text/safe_file.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 void report_failure(Console& console, const char* format, const std::string& name) {
-    console.print(format, screen_file_name(name).c_str());
+    console.print(format, shown_name(name).c_str());
     wait_for_key(console);
 }
 
@@ -50,7 +51,7 @@ void write_report(Console& console, Session& session, std::string_view extension
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         std::string process = holder > 0 ? std::to_string(holder) : "?";
         console.print("%s is open in another Fernlowe (process %s)\n",
-                      screen_file_name(output_name).c_str(), process.c_str());
+                      shown_name(output_name).c_str(), process.c_str());
         wait_for_key(console);
         return;
     }
