@@ -80,13 +80,13 @@ CommandOutcome mileage_command(Console& console, Session& session) {
     clear_status_rows(console);
     console.write("    a) Odometer start | b) Calculate");
     std::optional<char> choice = read_a_or_b(console);
-    if (!choice) return {};
+    if (!choice) return INPUT_ENDED;
 
     if (*choice == 'A') {
-        if (!change_odometer_start(console, session.sheet)) return {};
+        if (!change_odometer_start(console, session.sheet)) return INPUT_ENDED;
     } else {
         MileageUnit unit = MileageUnit::Miles;
-        if (!ask_trip(console, session.values, unit)) return {};
+        if (!ask_trip(console, session.values, unit)) return INPUT_ENDED;
         write_mileage_line(console, session, unit);
     }
 

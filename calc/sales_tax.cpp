@@ -47,11 +47,11 @@ constexpr TaxChoice CHOICES[] = {
 CommandOutcome sales_tax_command(Console& console, Session& session) {
     show_menu_prompt(console, TAX_MENU);
     const TaxChoice* choice = read_menu_entry(console, CHOICES);
-    if (choice == nullptr) return {};
+    if (choice == nullptr) return INPUT_ENDED;
     // A rate answer that holds no number keeps the rate typed before.
     if (choice->rate_prompt &&
         ask_number(console, *choice->rate_prompt, session.values.tax_rate) == Reply::Ended) {
-        return {};
+        return INPUT_ENDED;
     }
 
     ExpenseRecord& record = session.sheet.records[session.state.current_record];

@@ -17,7 +17,13 @@ enum class AfterCommand {
 struct CommandOutcome {
     AfterCommand next = AfterCommand::Stay;
     int status = 0;
+    // The input ended during the command: once `next` is taken the editor stops, the screen
+    // as the command left it.
+    bool input_ended = false;
 };
+
+// What a command gives back when its dialogue says the input ended.
+inline constexpr CommandOutcome INPUT_ENDED{AfterCommand::Stay, 0, true};
 
 // A command gets the console and the editing session; what else it needs (the program's
 // lock on the sheet, say) the program binds in when it builds the table.

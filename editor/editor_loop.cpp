@@ -132,7 +132,7 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
     EditorState& state = session.state;
     UndoHistory history;
     start_editor(console, session);
-    while (!console.input_ended()) {
+    for (;;) {
         state.pass_cursor = console.get_cursor();
         if (state.typed_count == 0) {
             show_record(console, session.sheet, state.current_record);
@@ -160,6 +160,7 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             CommandOutcome outcome = command->action(console, session);
             if (outcome.next == AfterCommand::End) return outcome.status;
             finish_command(console, state, outcome);
+            if (outcome.input_ended) break;
         } else if (key == KEY_ALT_BACKSPACE || key == KEY_F6) {
             undo_or_redo(console, session, history, key);
         } else {

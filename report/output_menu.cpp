@@ -28,22 +28,22 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-void report_failure(Console& console, const char* format, const std::string& name) {
+// False once input has ended at the key.
+bool report_failure(Console& console, const char* format, const std::string& name) {
     console.print(format, shown_name(name).c_str());
-    wait_for_key(console);
+    return wait_for_key(console);
 }
 
 // Writes the report named after the data file whole; on a failure the user is told at the
-// cursor and presses a key.
+// cursor and presses a key. False once input has ended.
 template <typename MakeBytes>
-void write_report(Console& console, const Session& session, std::string_view extension,
+bool write_report(Console& console, const Session& session, std::string_view extension,
                   MakeBytes make_bytes) {
     const std::string& data_name = session.sheet.file_name;
     const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
-        report_failure(console, "Unable to open %s\n", output_name);
-        return;
+        return report_failure(console, "Unable to open %s\n", output_name);
     }
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
     long holder = file_holder(output_name);
@@ -51,15 +51,15 @@ void write_report(Console& console, const Session& session, std::string_view ext
         std::string process = holder > 0 ? std::to_string(holder) : "?";
         console.print("%s is open in another Fernlowe (process %s)\n",
                       shown_name(output_name).c_str(), process.c_str());
-        wait_for_key(console);
-        return;
+        return wait_for_key(console);
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
-        report_failure(console, "Unable to write %s\n", output_name);
+        return report_failure(console, "Unable to write %s\n", output_name);
     }
+    return true;
 }
 
 // The output command has always left the sheet under the default extension, whatever it
@@ -84,22 +84,25 @@ Reply ask_line(Console& console, const char* prompt, char* text, std::size_t roo
     return ask_text(console, text, room);
 }
 
-void claim_form_output(Console& console, Session& session, Charset charset) {
-    if (!ask_claim_details(console, session)) return;
+bool claim_form_output(Console& console, Session& session, Charset charset) {
+    if (!ask_claim_details(console, session)) return false;
     console.reset_screen();
-    write_report(console, session, ".TXT",
-                 [&] { return write_claim_form(session.sheet, session.values.claim, charset); });
+    return write_report(console, session, ".TXT", [&] {
+        return write_claim_form(session.sheet, session.values.claim, charset);
+    });
 }
 
-void csv_output(Console& console, Session& session, Charset charset) {
-    write_report(console, session, ".CSV", [&] { return write_csv_file(session.sheet, charset); });
+bool csv_output(Console& console, Session& session, Charset charset) {
+    return write_report(console, session, ".CSV",
+                        [&] { return write_csv_file(session.sheet, charset); });
 }
 
 // The menu's entries, in the order shown. Adding a format is adding its line here.
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
-    void (*write)(Console& console, Session& session, Charset charset);
+    // False once input has ended.
+    bool (*write)(Console& console, Session& session, Charset charset);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
@@ -142,7 +145,8 @@ bool ask_claim_details(Console& console, Session& session) {
         // Each answer is typed with its field's room and taken as --form takes it.
         console.reset_screen();
         char name[sizeof claim.claimant_name] = {};
-        if (ask_line(console, "Enter your name:\n", name, sizeof name) == Reply::Ended) return false;
+        if (ask_line(console, "Enter your name:\n", name, sizeof name) == Reply::Ended)
+            return false;
         take_claim_answers({.claimant_name = name}, claim);
 
         char company[sizeof claim.company_name] = {};
@@ -183,8 +187,9 @@ bool ask_claim_details(Console& console, Session& session) {
 CommandOutcome output_command(Console& console, Session& session) {
     console.reset_screen();
     show_menu(console);
-    if (const OutputEntry* entry = read_menu_entry(console, OUTPUTS)) {
-        entry->write(console, session, console.charset());
-    }
-    return return_to_editor(console, session);
+    const OutputEntry* entry = read_menu_entry(console, OUTPUTS);
+    bool goes_on = entry != nullptr && entry->write(console, session, console.charset());
+    CommandOutcome back = return_to_editor(console, session);
+    back.input_ended = !goes_on;
+    return back;
 }
