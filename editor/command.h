@@ -34,5 +34,8 @@ struct EditorCommand {
     CommandAction action;
 };
 
+// Puts the cursor at `at` and notes it as the editor's own text position.
+void place_cursor(Console& console, EditorState& state, Position at);
+
 // Takes the way back a command's outcome names (End is left to the caller).
 void finish_command(Console& console, EditorState& state, const CommandOutcome& outcome);

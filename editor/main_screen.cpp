@@ -95,6 +95,6 @@ CommandOutcome about_command(Console& console, Session& session) {
     bool pressed = show_about(console);
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
-    console.set_cursor(position.row, position.column);
+    place_cursor(console, session.state, position);
     return pressed ? CommandOutcome{} : INPUT_ENDED;
 }
