@@ -1,4 +1,4 @@
-// The comma-delimited file byte for byte: twenty quoted lines, texts as they stand.
+// The comma-delimited file byte for byte: twenty quoted lines, a quote in a text doubled.
 #include "report/csv_file.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(CsvFile, NewSheetGivesTwentyLinesOfBlanksAndZeros) {
     EXPECT_EQ(write_csv_file(blank_sheet(), Charset::Ascii), expected);
 }
 
-TEST(CsvFile, RecordFieldsInTheirOrderAndTextsUnescaped) {
+TEST(CsvFile, RecordFieldsInTheirOrderAndQuotesInTextsDoubled) {
     ExpenseSheet sheet = blank_sheet();
     ExpenseRecord& hotel = sheet.records[1];
     std::strcpy(hotel.date, "05/11/94");
@@ -63,7 +63,7 @@ TEST(CsvFile, RecordFieldsInTheirOrderAndTextsUnescaped) {
     std::vector<std::string> lines = split_lines(write_csv_file(sheet, Charset::Utf8));
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines[1], R"("2","05/11/94","Hotel","7.88","8.44","0.00","120.50")");
-    EXPECT_EQ(lines[2], R"("-3","a,b ","say "hi", then","0.00","0.00","-0.50","123456789.25")");
+    EXPECT_EQ(lines[2], R"("-3","a,b ","say ""hi"", then","0.00","0.00","-0.50","123456789.25")");
     EXPECT_EQ(lines[3], "\"4\",\"DDDDDDDDD\",\"" + std::string(25, 'E') +
                             "\",\"0.00\",\"0.00\",\"0.00\",\"0.00\"");
 }
