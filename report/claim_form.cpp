@@ -15,14 +15,23 @@ constexpr const char* SIGNATURE_LINE =
     "                                            _________________________";
 constexpr const char* SIGNATURE = "                                            Signature";
 
+// An amount in its nine columns; one wider than them is led by a blank, so it never runs
+// into the amount before it.
+std::string amount_column(double value) {
+    std::string text = report_format("%9.2f", value);
+    return text.size() > 9 ? " " + text : text;
+}
+
 // Widths are filled on the code page 437 bytes, before the character set turns one byte
 // into up to three, so the columns line up in either set.
 std::string record_row(const ExpenseRecord& r) {
     int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
     int description_length =
         static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
-    return report_format("  %-11.*s%2i  %-25.*s%9.2f%9.2f%9.2f%9.2f", date_length, r.date, r.number,
-                         description_length, r.description, r.tax_gst, r.pst, r.other, r.total);
+    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, r.number,
+                         description_length, r.description) +
+           amount_column(r.tax_gst) + amount_column(r.pst) + amount_column(r.other) +
+           amount_column(r.total);
 }
 
 std::string claim_text(const char* prefix, const char* text, std::size_t room) {

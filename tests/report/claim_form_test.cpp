@@ -155,7 +155,7 @@ struct RowCase {
 
 class ClaimFormRows : public testing::TestWithParam<RowCase> {};
 
-TEST_P(ClaimFormRows, FillsTheColumnsAndWidensForBigAmounts) {
+TEST_P(ClaimFormRows, FillsTheColumnsAndLeadsWideAmountsWithABlank) {
     Form f;
     ExpenseRecord& r = f.sheet.records[1];
     set_text(r.date, DATE_SIZE, GetParam().date);
@@ -173,10 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"FullDateAndDescription", "05/11/94x", "Hotel Ritz, two nights ok", 7.88, 8.44, 0,
                 120.5,
                 "  05/11/94x   2  Hotel Ritz, two nights ok     7.88     8.44     0.00   120.50"},
-        RowCase{"MillionWidensItsField", "05/11/94", "Car", 1000000, 1, -5, 2,
-                "  05/11/94    2  Car                      1000000.00     1.00    -5.00     2.00"},
-        RowCase{"MinusHundredThousandWidens", "", "Refund", 0, 0, -100000, 0,
-                "              2  Refund                        0.00     0.00-100000.00     0.00"}),
+        // nine characters fill the column and the row stays as it is
+        RowCase{"NineCharactersFit", "05/11/94", "Car", 123456.78, -99999.99, 0, 999999.99,
+                "  05/11/94    2  Car                      123456.78-99999.99     0.00999999.99"},
+        RowCase{"MillionGetsABlankBeforeIt", "05/11/94", "Car", 1000000, 1, -5, 2,
+                "  05/11/94    2  Car                       1000000.00     1.00    -5.00     2.00"},
+        RowCase{"MinusHundredThousandGetsABlank", "", "Refund", 0, 0, -100000, 0,
+                "              2  Refund                        0.00     0.00 -100000.00     0.00"},
+        RowCase{"EveryWideAmountGetsItsBlank", "", "Big", 12345678.5, 1e9, -1234567, 10000000,
+                "              2  Big                       12345678.50 1000000000.00 -1234567.00 "
+                "10000000.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClaimForm, TextsAreReadNoFurtherThanTheirFields) {
@@ -196,8 +202,8 @@ TEST(ClaimForm, TheLargestAmountsAreWrittenWhole) {
     ExpenseRecord& r = f.sheet.records[0];
     r.tax_gst = r.pst = r.other = r.total = -std::numeric_limits<double>::max();
     std::string row = f.lines()[9];
-    // Each is a minus, 309 digits and ".00".
-    EXPECT_EQ(row.size(), 42u + 4 * 313u);
+    // Each is a blank, a minus, 309 digits and ".00".
+    EXPECT_EQ(row.size(), 42u + 4 * 314u);
     EXPECT_EQ(row.substr(row.size() - 8), "58368.00");
 }
 
