@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
-
-void append_escaped_control(std::string& out, unsigned code) {
+void append_escape(std::string& out, unsigned code) {
     char escape[8];
     std::snprintf(escape, sizeof escape, "\\u%04x", code);
     out += escape;
@@ -65,9 +63,13 @@ void append_json_string(std::string& out, std::string_view utf8) {
     while (!utf8.empty()) {
         Utf8Step step = next_utf8(utf8);
         if (step.kind != Utf8Step::Character) {
-            out += REPLACEMENT;
+            // Each byte as the lone surrogate U+DC00 + byte, the form Python's
+            // surrogateescape reads back to that byte, so no two names come out the same.
+            for (std::size_t i = 0; i < step.length; ++i) {
+                append_escape(out, 0xDC00u + static_cast<uint8_t>(utf8[i]));
+            }
         } else if (step.code_point < 0x20 || step.code_point == 0x7F) {
-            append_escaped_control(out, static_cast<unsigned>(step.code_point));
+            append_escape(out, static_cast<unsigned>(step.code_point));
         } else if (step.code_point == '"' || step.code_point == '\\') {
             out += '\\';
             out += static_cast<char>(step.code_point);

@@ -17,5 +17,6 @@
 void append_sheet_json(std::string& out, const ExpenseSheet& sheet);
 
 // Appends `utf8` as a JSON string: quotes, backslashes and control characters escaped, a
-// byte that is no part of a UTF-8 character as U+FFFD.
+// byte that is no part of a UTF-8 character as the escape \udcXX of that byte (XX), which
+// Python's surrogateescape reads back to the byte and strict readers show as U+FFFD.
 void append_json_string(std::string& out, std::string_view utf8);

@@ -2,7 +2,8 @@
 """flowe --json read back by Python's own JSON parser: over sheets of random bytes, every
 amount reads back to the very same double (bit for bit, -0.0 and subnormals included), a
 value that is not finite is null, texts are their code page 437 glyphs up to the zero byte
-and never past their room, and the document is the same UTF-8 whatever the locale.
+and never past their room, the document is the same UTF-8 whatever the locale, and a file
+name that is not UTF-8 reads back, through surrogateescape, to its very bytes.
 
 Usage: json_readback.py PATH-TO-FLOWE
 """
@@ -136,6 +137,18 @@ def main():
         if (hand["date"], hand["description"], hand["total"]) != ('a"b\\c\u263a', "\u2190[2J\u2302\u0398",
                                                                  None):
             failures.append(f"by hand: {hand}")
+
+        # Names that are not UTF-8 come back, through surrogateescape, as their very bytes.
+        odd_names = [b"A\xe9.FLW", b"A\xe8.FLW", b"B\xe2\x82.FLW", b"C\xed\xa0\x80.FLW",
+                     "D\u00e9.FLW".encode()]
+        for name in odd_names:
+            with open(os.path.join(folder.encode(), name), "wb") as f:
+                f.write(b"FLW" + b"".join(records) + b"12.5")
+        run = subprocess.run([flowe, "--json", *odd_names], cwd=folder, capture_output=True,
+                             timeout=60)
+        files = [sheet["file"] for sheet in json.loads(run.stdout.decode("utf-8"))]
+        if [name.encode("utf-8", "surrogateescape") for name in files] != odd_names:
+            failures.append(f"names that are not UTF-8: {files!r}")
 
     for failure in failures[:40]:
         print(failure)
