@@ -36,7 +36,7 @@ constexpr const char* HELP =
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
     "could not be written.\n"
     "\n"
-    "Options: --help (this text), --version.\n";
+    "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 
 StartupOutcome ending(int status) {
@@ -78,7 +78,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         io.write_out(USAGE);
         return ending(EXIT_USAGE);
     }
-    if (args[0] == "--help") {
+    if (args[0] == "--help" || args[0] == "-h") {
         io.write_out(HELP);
         return ending(EXIT_DONE);
     }

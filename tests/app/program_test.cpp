@@ -153,6 +153,15 @@ TEST_F(ProgramTest, UsageHelpAndVersionNeedNoTerminal) {
     out_.clear();
     EXPECT_EQ(run({"--help"}, false), 0);
     EXPECT_EQ(out_.rfind("Usage: FLOWE <filename>\n", 0), 0u);
+    const std::string help = out_;
+    out_.clear();
+    EXPECT_EQ(run({"-h"}, false), 0);
+    EXPECT_EQ(out_, help);
+    out_.clear();
+    // a sheet named -h, with its folder before it: not the help but that sheet
+    write_file(path("-H.FLW"), "not a sheet");
+    EXPECT_EQ(run({path("-h")}, false), 3);
+    EXPECT_EQ(out_, "\aThis is not a Fernlowe file\n");
     out_.clear();
     EXPECT_EQ(run({"--version"}, false), 0);
     EXPECT_EQ(out_, "Fernlowe 1.2\n");
