@@ -9,12 +9,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir trips "my trips" OLD.FLW
-touch TRIP.FLW spare.flw notes.txt TRIP.CSV trips/BERLIN.FLW trips/berlin.txt "my trips/ROME.FLW"
+touch TRIP.FLW spare.flw notes.txt TRIP.CSV trips/BERLIN.FLW trips/berlin.txt "my trips/ROME.FLW" \
+    trips/rome.flw trips/ROME.FLW $'EVIL\nTRIP.FLW' $'odd\nname.flw' ./--DASH.FLW
 
-# The offers, sorted, one per line between brackets.
+# The offers, sorted, one per line between brackets; a newline in one is written \n.
 offers() {
     bash -c 'source "$1"; COMP_WORDS=("$2" "${@:3}"); COMP_CWORD=$(($# - 2)); _flowe
-             for offer in "${COMPREPLY[@]}"; do echo "[$offer]"; done | sort' _ "$completion" "$flowe" "$@"
+             for offer in "${COMPREPLY[@]}"; do echo "[${offer//$'"'\n'"'/\\n}]"; done | sort' \
+        _ "$completion" "$flowe" "$@"
 }
 
 status=0
@@ -29,19 +31,31 @@ check() {
     fi
 }
 
-# Sheets of either case and folders (a folder named like a sheet once); nothing else.
-check "$(printf '[%s]\n' "OLD.FLW" "TRIP.FLW" "my trips" "spare.flw" "trips" | sort)" ""
+# Sheets flowe can open and folders (a folder named like a sheet once); nothing else. A
+# name in small letters only when its capitals are a file; one holding a newline whole; one
+# beginning with -- as ./--NAME.
+check "$(printf '[%s]\n' "OLD.FLW" "TRIP.FLW" "my trips" "trips" "EVIL\nTRIP.FLW" \
+    "./--DASH.FLW" | sort)" ""
 check "$(printf '[%s]\n' "TRIP.FLW")" "T"
+check "$(printf '[%s]\n' "EVIL\nTRIP.FLW")" "E"
+check "" "o"
+check "" "s"
+check "$(printf '[%s]\n' "./--DASH.FLW")" "./-"
 check "$(printf '[%s]\n' "trips")" "t"
-check "$(printf '[%s]\n' "trips/BERLIN.FLW")" "trips/"
+check "$(printf '[%s]\n' "trips/BERLIN.FLW" "trips/ROME.FLW" "trips/rome.flw" | sort)" "trips/"
 check "$(printf '[%s]\n' "my trips/ROME.FLW")" "my trips/"
 check "" "x"
-# Options: the ones --help names, each once.
+# Options: the ones --help names, each once; the answers' options only after --form.
 check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
-options=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u | sed 's/.*/[&]/')
-check "$options" "--"
-check "$options" "-"
+check "$(printf '[%s]\n' "--csv" "--form" "--help" "--json" "--list" "--version" | sort)" "--"
+check "$(printf '[%s]\n' "--csv" "--form" "--help" "--json" "--list" "--version" | sort)" "-"
+check "" "--n"
+answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--purpose" | sort)"
+check "$answers" "--form" "TRIP.FLW" "--"
+check "$(printf '[%s]\n' "--name")" "--form" "TRIP.FLW" "--company" "ACME" "--n"
+check "" "--csv" "--"
+check "" "--list" "TRIP.FLW" "--n"
 # A later word completes the same way.
 check "$(printf '[%s]\n' "TRIP.FLW")" "--help" "T"
 # An answer's free text is offered nothing; the word after it completes as before.
