@@ -51,6 +51,19 @@ out=$("$scratch/root/usr/bin/flowe" --version) || fail "the unpacked flowe --ver
 gzip -t "$scratch/root/usr/share/man/man1/flowe.1.gz" "$scratch/root/usr/share/doc/flowe/changelog.gz" ||
     fail "a gzipped document is damaged"
 
+# The licence: the copyright file in Debian's machine-readable form, every file under the
+# Expat licence, and that licence's text word for word the one in LICENSE.
+copyright=$scratch/root/usr/share/doc/flowe/copyright
+source=$(cd "$(dirname "$0")/../.." && pwd)
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qxF -e 'Files: *' "$copyright" && [ "$(grep -c -x 'License: Expat' "$copyright")" = 2 ] ||
+    fail "the copyright file does not put every file under the Expat licence"
+licence=$(awk '/^License: Expat$/ { n++; next } n == 2' "$copyright" | sed 's/^ //; s/^\.$//')
+[ "$licence" = "$(tail -n +3 "$source/LICENSE")" ] ||
+    fail "the licence in the copyright file differs from LICENSE"
+! grep -qi 'all rights reserved' "$copyright" "$source/LICENSE" || fail "all rights reserved"
+
 # `cmake --install`: the program, the completion and the manual page as it is.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 installed=$(cd "$scratch/prefix" && find . -type f | sort)
