@@ -13,7 +13,8 @@
 #include "text/safe_file.h"
 
 // The data file's name from the argument: the final path component upper-cased (a-z only),
-// ".FLW" appended when that component holds no '.'.
+// ".FLW" appended when that component holds no '.'; one ending in ".save" or ".save.N" (a
+// kept copy's name) is taken as it is.
 std::string resolve_file_name(std::string_view argument);
 // Whether the argument ends in '/': it names a folder, and no sheet's name can be made
 // from it (the default extension alone would give a hidden file).

@@ -50,6 +50,15 @@ TEST(ResolveFileName, FinalComponentOnly) {
         {"a.b/c.d/x", "a.b/c.d/X.FLW"},
         {"r\xc3\xa9sum\xc3\xa9", "R\xc3\xa9SUM\xc3\xa9.FLW"},
         {"12-3_x", "12-3_X.FLW"},
+        // a kept copy's name as it was written; anything else after .save is a plain name
+        {"TRIP.FLW.save", "TRIP.FLW.save"},
+        {"trips/trip.flw.save.12", "trips/trip.flw.save.12"},
+        {"home%2Fann%2FTRIP.FLW.save", "home%2Fann%2FTRIP.FLW.save"},
+        {"save/trip", "save/TRIP.FLW"},
+        {"trip.save.x", "TRIP.SAVE.X"},
+        {"trip.save.", "TRIP.SAVE."},
+        {"trip.saved", "TRIP.SAVED"},
+        {"trip.save.1/x", "trip.save.1/X.FLW"},
     };
     for (const Case& c : cases) EXPECT_EQ(resolve_file_name(c.argument), c.name) << c.argument;
 }
@@ -172,6 +181,14 @@ TEST_F(ProgramTest, NotASheetFileIsLeftAlone) {
     EXPECT_EQ(run({path("trip")}, false), 3);
     EXPECT_EQ(out_, "\aThis is not a Fernlowe file\n");
     EXPECT_EQ(read_file(path("TRIP.FLW")), "flw and more");
+}
+
+// The editor opens a kept copy by its own name: the file read is the copy (here not a
+// sheet), not a missing TRIP.FLW.SAVE that would be offered as a new sheet.
+TEST_F(ProgramTest, AKeptCopyOpensByItsOwnName) {
+    write_file(path("TRIP.FLW.save"), "not a sheet");
+    EXPECT_EQ(run({path("TRIP.FLW.save")}, false), 3);
+    EXPECT_EQ(out_, "\aThis is not a Fernlowe file\n");
 }
 
 TEST_F(ProgramTest, NamesThatAreNotFilesAreNotSheets) {

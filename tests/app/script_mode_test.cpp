@@ -256,6 +256,15 @@ TEST(ScriptList, WideAmountsStayApart) {
         << list.out;
 }
 
+// A kept copy is read by the name it was written under, not by its capitals.
+TEST(ScriptList, AKeptCopyByItsOwnName) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW.save.2", serialize_sheet(typical_sheet()));
+    Captured list = run_script({"--list", dir / "TRIP.FLW.save.2"}, Charset::Utf8);
+    EXPECT_EQ(list.status, EXIT_DONE) << list.err;
+    EXPECT_EQ(list.out.find(dir / "TRIP.FLW.save.2\n"), 0u) << list.out;
+}
+
 // A name ending in '/' names a folder, as at start-up: never the hidden .FLW inside it.
 TEST(ScriptList, ANameEndingInASlashIsNotASheet) {
     TempDir dir;
