@@ -1,5 +1,5 @@
-# Bash completion for flowe: the folders and the sheets of the word being completed that
-# flowe can open, and the options when the word starts with a dash (the answers' options
+# Bash completion for flowe: the folders and the sheets (and kept copies) of the word being
+# completed that flowe can open, and the options when the word starts with a dash (the answers' options
 # only after --form); nothing for the free text after an answer's option (`[--name TEXT]`).
 # The options are those that `flowe --help` names, so the completion never falls behind
 # the program. Names are read by globbing, never from a list of lines, so a name holding
@@ -36,13 +36,16 @@ _flowe() {
             COMPREPLY+=("$name")
             continue
         fi
-        [[ $name == *.[Ff][Ll][Ww] ]] || continue
         # flowe upper-cases the final component (a-z only): offered when it already is in
-        # capitals or its capital form is a file beside it.
-        final=${name##*/}
-        upper=$(LC_ALL=C; printf '%s' "${final^^}")
-        if [[ $final != "$upper" ]]; then
-            [[ -f ${name%"$final"}$upper ]] || continue
+        # capitals or its capital form is a file beside it. A kept copy (NAME.save,
+        # NAME.save.N) is opened by its own name.
+        if ! [[ $name =~ \.save(\.[0-9]+)?$ ]]; then
+            [[ $name == *.[Ff][Ll][Ww] ]] || continue
+            final=${name##*/}
+            upper=$(LC_ALL=C; printf '%s' "${final^^}")
+            if [[ $final != "$upper" ]]; then
+                [[ -f ${name%"$final"}$upper ]] || continue
+            fi
         fi
         # A name beginning with -- would be taken for a command.
         [[ $name == --* ]] && name=./$name

@@ -10,7 +10,8 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir trips "my trips" OLD.FLW
 touch TRIP.FLW spare.flw notes.txt TRIP.CSV trips/BERLIN.FLW trips/berlin.txt "my trips/ROME.FLW" \
-    trips/rome.flw trips/ROME.FLW $'EVIL\nTRIP.FLW' $'odd\nname.flw' ./--DASH.FLW
+    trips/rome.flw trips/ROME.FLW $'EVIL\nTRIP.FLW' $'odd\nname.flw' ./--DASH.FLW \
+    trips/BERLIN.FLW.save trips/BERLIN.FLW.save.3 trips/BERLIN.FLW.saved
 
 # The offers, sorted, one per line between brackets; a newline in one is written \n.
 offers() {
@@ -31,9 +32,9 @@ check() {
     fi
 }
 
-# Sheets flowe can open and folders (a folder named like a sheet once); nothing else. A
-# name in small letters only when its capitals are a file; one holding a newline whole; one
-# beginning with -- as ./--NAME.
+# Sheets flowe can open, kept copies and folders (a folder named like a sheet once); nothing
+# else. A name in small letters only when its capitals are a file; one holding a newline
+# whole; one beginning with -- as ./--NAME.
 check "$(printf '[%s]\n' "OLD.FLW" "TRIP.FLW" "my trips" "trips" "EVIL\nTRIP.FLW" \
     "./--DASH.FLW" | sort)" ""
 check "$(printf '[%s]\n' "TRIP.FLW")" "T"
@@ -42,7 +43,8 @@ check "" "o"
 check "" "s"
 check "$(printf '[%s]\n' "./--DASH.FLW")" "./-"
 check "$(printf '[%s]\n' "trips")" "t"
-check "$(printf '[%s]\n' "trips/BERLIN.FLW" "trips/ROME.FLW" "trips/rome.flw" | sort)" "trips/"
+check "$(printf '[%s]\n' "trips/BERLIN.FLW" "trips/ROME.FLW" "trips/rome.flw" \
+    "trips/BERLIN.FLW.save" "trips/BERLIN.FLW.save.3" | sort)" "trips/"
 check "$(printf '[%s]\n' "my trips/ROME.FLW")" "my trips/"
 check "" "x"
 # Options: the ones --help names, each once; the answers' options only after --form.
