@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/exit_status.h"
@@ -20,6 +22,7 @@
 #include "report/sheet_list.h"
 #include "sheet/sheet_file.h"
 #include "text/fd_io.h"
+#include "text/number.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -46,7 +49,22 @@ struct Request {
     ClaimDetails claim;
 };
 
-bool parse_request(std::span<const std::string> args, const Charset& charset, Request& request) {
+constexpr std::string_view ANSWER_OPTIONS[] = {"--name", "--company", "--date", "--purpose",
+                                               "--personal"};
+
+bool is_answer_option(std::string_view arg) {
+    return std::find(std::begin(ANSWER_OPTIONS), std::end(ANSWER_OPTIONS), arg) !=
+           std::end(ANSWER_OPTIONS);
+}
+
+std::string unknown_option(std::string_view option, const Charset& charset) {
+    return "unknown option " + shown_name(option, in_message(charset)) + "\n" + SCRIPT_USAGE;
+}
+
+// The command line read into `request`; when it is not well formed, what standard error
+// is told instead (and nothing is written).
+std::optional<std::string> parse_request(std::span<const std::string> args,
+                                         const Charset& charset, Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -57,7 +75,7 @@ bool parse_request(std::span<const std::string> args, const Charset& charset, Re
     } else if (first == "--json") {
         request.command = Command::Json;
     } else {
-        return false;
+        return unknown_option(first, charset);
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -65,14 +83,30 @@ bool parse_request(std::span<const std::string> args, const Charset& charset, Re
             request.names.push_back(arg);
             continue;
         }
+        if (request.command != Command::Form || !is_answer_option(arg)) {
+            return unknown_option(arg, charset);
+        }
         // An answer is the next argument, whatever it holds.
-        if (request.command != Command::Form || i + 1 == args.size()) return false;
-        if (!take_claim_answer(arg, args[i + 1], charset, request.claim)) return false;
+        if (i + 1 == args.size()) return SCRIPT_USAGE;
+        if (take_claim_answer(arg, args[i + 1], charset, request.claim) ==
+            AnswerTaken::NotANumber) {
+            return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
+        }
         ++i;
     }
-    if (request.names.empty()) return false;
     const bool one_sheet = request.command == Command::Csv || request.command == Command::Form;
-    return !one_sheet || request.names.size() == 1;
+    if (request.names.empty() || (one_sheet && request.names.size() != 1)) return SCRIPT_USAGE;
+    return std::nullopt;
+}
+
+// The personal expenses when the whole answer, blanks around it aside, is one number.
+std::optional<float> whole_number_in(std::string_view text) {
+    constexpr std::string_view BLANKS = " \t";
+    text.remove_prefix(std::min(text.find_first_not_of(BLANKS), text.size()));
+    text.remove_suffix(text.size() - std::min(text.find_last_not_of(BLANKS) + 1, text.size()));
+    NumberScan scan = scan_number(text, NumberPrecision::Single);
+    if (!scan.found || scan.length != text.size()) return std::nullopt;
+    return static_cast<float>(scan.value);
 }
 
 // Collects the output and hands it on in large pieces; after the first failure nothing
@@ -151,8 +185,8 @@ void take_typed_answer(std::string_view answer, const Charset& charset, char* te
     text[kept] = '\0';
 }
 
-bool take_claim_answer(std::string_view option, std::string_view value, const Charset& charset,
-                       ClaimDetails& claim) {
+AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
+                              const Charset& charset, ClaimDetails& claim) {
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
     char text[ANSWER_ROOM];
     take_typed_answer(value, charset, text, sizeof text);
@@ -166,12 +200,13 @@ bool take_claim_answer(std::string_view option, std::string_view value, const Ch
     } else if (option == "--purpose") {
         answers.travel_purpose = text;
     } else if (option == "--personal") {
-        answers.personal_expenses = personal_expenses_in(text).value_or(0.0f);
+        answers.personal_expenses = whole_number_in(value);
+        if (!answers.personal_expenses) return AnswerTaken::NotANumber;
     } else {
-        return false;
+        return AnswerTaken::UnknownOption;
     }
     take_claim_answers(answers, claim);
-    return true;
+    return AnswerTaken::Taken;
 }
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err) {
@@ -182,8 +217,8 @@ int run_script_command(std::span<const std::string> args, const ErrorWriter& wri
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset) {
     auto request = std::make_unique<Request>();
-    if (!parse_request(args, charset, *request)) {
-        write_err(SCRIPT_USAGE);
+    if (std::optional<std::string> fault = parse_request(args, charset, *request)) {
+        write_err(*fault);
         return EXIT_USAGE;
     }
     OutputPieces pieces(out);

@@ -35,9 +35,11 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
 // character) left out, and cut to room - 1 characters before a zero byte.
 void take_typed_answer(std::string_view answer, const Charset& charset, char* text, std::size_t room);
 
+enum class AnswerTaken { Taken, UnknownOption, NotANumber };
+
 // One claim form answer from its option (--name, --company, --date, --purpose or
-// --personal) as the questionnaire would hold it: the company raised to capitals, the
-// personal expenses read as its number read reads them (no number: 0.0). False for an
-// option that is none of these.
-bool take_claim_answer(std::string_view option, std::string_view value, const Charset& charset,
-                       ClaimDetails& claim);
+// --personal) as the questionnaire would hold it: the company raised to capitals. The
+// personal expenses must be wholly a number (blanks around it aside), since a script that
+// gives anything else has a fault to hear of; the claim is then left as it was.
+AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
+                              const Charset& charset, ClaimDetails& claim);

@@ -35,7 +35,7 @@ struct Captured {
     int status = -1;
 };
 
-Captured run_script(std::vector<std::string> args, Charset charset) {
+Captured run_script(std::vector<std::string> args, const Charset& charset) {
     Captured c;
     ScriptOutput out{[&](std::string_view bytes) {
                          c.out += bytes;
@@ -119,7 +119,7 @@ const AnswerCase ANSWERS[] = {
      {"--name", "Jo Smith", "--company", "acme tools", "--date", "12/11/94", "--purpose",
       "Trade fair", "--personal", "20"}},
     {"none given", "\r\r\r\r0\rY", {}, {}},
-    {"beyond their room, high letters, a number with text after it",
+    {"beyond their room, high letters, a number with text after it when typed",
      "Z\x81rich \x82t\xe1 and a name much longer than forty-one characters\r"
      "caf\x82 r\x81\x65 7\r"
      "\t1/2\r"
@@ -128,11 +128,11 @@ const AnswerCase ANSWERS[] = {
      {"--name", "Z\xc3\xbcrich \xc3\xa9t\xc3\x9f and a name much longer than forty-one characters",
       "--company", "caf\xc3\xa9 r\xc3\xbc\x65 7", "--date", "\t1/2", "--purpose",
       "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
-      "  12.5abc"},
+      "  12.5 "},
      {"--name", "Z\x81rich \x82t\xe1 and a name much longer than forty-one characters", "--company",
       "caf\x82 r\x81\x65 7", "--date", "\t1/2", "--purpose",
       "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
-      "  12.5abc"}},
+      "  12.5 "}},
 };
 
 TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
@@ -182,25 +182,62 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
         ClaimDetails claim;
-        ASSERT_TRUE(take_claim_answer(c.option, c.value, c.charset, claim));
+        ASSERT_EQ(take_claim_answer(c.option, c.value, c.charset, claim), AnswerTaken::Taken);
         const char* held = std::string_view(c.option) == "--name"      ? claim.claimant_name
                            : std::string_view(c.option) == "--company" ? claim.company_name
                                                                        : claim.claim_date;
         EXPECT_STREQ(held, c.text);
     }
 
+    // Wholly a number, blanks around it aside; anything else is refused and the claim keeps
+    // what it held.
+    constexpr float REFUSED = 99;
     const std::pair<const char*, float> numbers[] = {
-        {"12.5", 12.5f}, {" \t7e1x", 70.0f}, {"-3", -3.0f}, {"abc", 0.0f},
-        {"", 0.0f},      {"1e39", 0.0f},     {"nan", 0.0f}, {"0.1", 0.1f},
+        {"12.5", 12.5f},      {" \t7e1 ", 70.0f}, {"-3", -3.0f},        {"0.1", 0.1f},
+        {" \t7e1x", REFUSED}, {"abc", REFUSED},   {"18,50", REFUSED},   {"", REFUSED},
+        {" ", REFUSED},       {"1e39", REFUSED},  {"nan", REFUSED},     {"12\x01", REFUSED},
     };
     for (auto [value, expected] : numbers) {
         ClaimDetails claim;
-        claim.personal_expenses = 99;
-        ASSERT_TRUE(take_claim_answer("--personal", value, Charset::Utf8, claim));
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim),
+                  expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
+            << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
     }
     ClaimDetails claim;
-    EXPECT_FALSE(take_claim_answer("--names", "x", Charset::Utf8, claim));
+    EXPECT_EQ(take_claim_answer("--names", "x", Charset::Utf8, claim), AnswerTaken::UnknownOption);
+}
+
+// A command line that is not well formed writes nothing: a bad amount is named with its
+// option, an unknown option before the usage.
+TEST(ScriptAnswers, BadCommandLinesNameTheirFault) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW", serialize_sheet(typical_sheet()));
+    const std::string usage = run_script({"--form"}, Charset::Utf8).err;
+    ASSERT_TRUE(usage.starts_with("Usage: FLOWE <filename>\n")) << usage;
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--form", dir / "trip", "--personal", "abc"}, "--personal: not a number: abc\n"},
+        {{"--form", dir / "trip", "--name", "Jo", "--personal", "18,50"},
+         "--personal: not a number: 18,50\n"},
+        {{"--form", dir / "trip", "--personal", "1\x1b[2J"}, "--personal: not a number: 1?[2J\n"},
+        {{"--form", dir / "trip", "--nmae", "Jo"}, "unknown option --nmae\n" + usage},
+        {{"--form", dir / "trip", "--nmae"}, "unknown option --nmae\n" + usage},
+        {{"--csv", dir / "trip", "--name", "Jo"}, "unknown option --name\n" + usage},
+        {{"--cvs", dir / "trip"}, "unknown option --cvs\n" + usage},
+        {{"--form", dir / "trip", "--name"}, usage},
+        {{"--csv", dir / "trip", dir / "trip"}, usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        Captured run = run_script(c.args, Charset::Utf8);
+        EXPECT_EQ(run.status, EXIT_USAGE);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(ScriptList, NonBlankRecordsTotalsAndAGrandTotal) {

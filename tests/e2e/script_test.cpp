@@ -51,7 +51,7 @@ const Answer ANSWERS[] = {
     {"The purpose of travel:", "--date", "12/11/94"},
     {"Enter personnal expenses (0.0 if none):", "--purpose",
      "Trade fair \xe2\x98\xba \xe2\x82\xac"},
-    {"Is this information OK? (Y/N)", "--personal", " 20.5 and more"},
+    {"Is this information OK? (Y/N)", "--personal", " 20.5 "},
 };
 
 TEST(ScriptBytes, CsvAndFormAreTheBytesF4WroteInTheSameLocale) {
@@ -140,24 +140,30 @@ TEST(ScriptList, ThreeSheetsOneMissingOneForeign) {
 TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
     TempDir dir;
     write_file_bytes(dir.file("--CSV.FLW"), serialize_sheet(blank_sheet()));
-    const std::vector<std::vector<std::string>> wrong = {
-        {"--csv"},
-        {"--csv", "a", "b"},
-        {"--csv", "a", "--name", "Jo"},
-        {"--form", "a", "--name"},
-        {"--form", "a", "--colour", "red"},
-        {"--list"},
-        {"--json", "a", "--csv"},
-        {"--bogus", "a"},
-        {"--"},
+    // An unknown option is named before the usage.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+        {{"--csv"}, ""},
+        {{"--csv", "a", "b"}, ""},
+        {{"--csv", "a", "--name", "Jo"}, "unknown option --name\n"},
+        {{"--form", "a", "--name"}, ""},
+        {{"--form", "a", "--colour", "red"}, "unknown option --colour\n"},
+        {{"--list"}, ""},
+        {{"--json", "a", "--csv"}, "unknown option --csv\n"},
+        {{"--bogus", "a"}, "unknown option --bogus\n"},
+        {{"--"}, "unknown option --\n"},
     };
-    for (const auto& args : wrong) {
+    for (const auto& [args, named] : wrong) {
         PlainRun run = run_in("C.UTF-8", args, dir);
         EXPECT_EQ(run.status, ExitStatus::exited(1)) << args[0];
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with("Usage: FLOWE <filename>\n")) << run.err;
+        EXPECT_TRUE(run.err.starts_with(named + "Usage: FLOWE <filename>\n")) << run.err;
         EXPECT_NE(run.err.find("./--NAME"), std::string::npos) << run.err;
     }
+    // An amount that is not wholly a number: its option says so, without the usage.
+    PlainRun amount = run_in("C.UTF-8", {"--form", "./--csv", "--personal", "18,50"}, dir);
+    EXPECT_EQ(amount.status, ExitStatus::exited(1));
+    EXPECT_EQ(amount.err, "--personal: not a number: 18,50\n");
+    EXPECT_EQ(amount.out, "");
     PlainRun named = run_in("C.UTF-8", {"--list", "./--csv"}, dir);
     EXPECT_EQ(named.status, ExitStatus::exited(0)) << named.err;
     EXPECT_TRUE(named.out.starts_with("./--CSV.FLW\n")) << named.out;
