@@ -20,7 +20,3 @@ struct ClaimAnswers {
 };
 
 void take_claim_answers(const ClaimAnswers& answers, ClaimDetails& claim);
-
-// The personal expenses in an answer's text, read after blanks as a typed number is read;
-// nothing when the text holds no number there.
-std::optional<float> personal_expenses_in(std::string_view text);
