@@ -23,9 +23,11 @@ constexpr int SAVING_TAIL_ON_F2 = 10;
 constexpr int SAVING_TAIL_ON_ESC = 5;
 constexpr const char* SAVE_FAILED = "Cannot save file: write error          ";
 constexpr const char* HELD_TEXT = " is open in another Fernlowe (process ";
-constexpr const char* CHANGED_TEXT = " changed on disk. Replace it? (Y/N)";
-// Every message and question of saving stands on the lower status row.
+constexpr std::string_view CHANGED_TEXT = " changed on disk. Replace it? (Y/N)";
+// Every message and question of saving stands on the lower status row; only a name too
+// long to share it with the changed-on-disk question goes on the upper one.
 constexpr int MESSAGE_ROW = STATUS_AREA.lower_row;
+constexpr int NAME_ROW = STATUS_AREA.upper_row;
 
 // The name as the screen shows it, cut from the left to `room` columns.
 std::string fitted_name(const std::string& file_name, int room) {
@@ -47,6 +49,31 @@ void blank_past_status(Console& console, std::size_t covered) {
 
 enum class Go { Save, Stop, InputEnded };
 
+// "NAME changed on disk. Replace it? (Y/N)" on the lower row when the whole of it fits
+// there; else the name alone on the upper row (its folders cut from the left first) and
+// the question, without its leading blank, below it. The status lines come back after.
+Go ask_replace_changed(Console& console, const std::string& name) {
+    const int columns = row_columns(console);
+    const int room = columns - static_cast<int>(CHANGED_TEXT.size()) - 2;
+    const std::string whole = shown_name(name);
+    std::optional<bool> replace;
+    if (static_cast<int>(whole.size()) <= room) {
+        std::size_t covered = show_message(console, MESSAGE_ROW, whole + std::string(CHANGED_TEXT), 2);
+        replace = ask_yes_no(console);
+        blank_past_status(console, covered);
+    } else {
+        // The last column stays free, so writing the name never wraps the cursor.
+        std::size_t name_covered = show_message(console, NAME_ROW, fitted_name(name, columns - 1), 0);
+        std::size_t covered = show_message(console, MESSAGE_ROW, CHANGED_TEXT.substr(1), 2);
+        replace = ask_yes_no(console);
+        blank_past_status_line(console, NAME_ROW, name_covered);
+        blank_past_status(console, covered);
+        show_status_lines(console);
+    }
+    if (!replace) return Go::InputEnded;
+    return *replace ? Go::Save : Go::Stop;
+}
+
 // Looks at the file now under the sheet's name. Held by another Fernlowe: refused, one
 // key. Not the file this sheet last loaded or saved: the user decides.
 Go check_what_is_replaced(Console& console, const Session& session, const SaveContext& context) {
@@ -67,13 +94,7 @@ Go check_what_is_replaced(Console& console, const Session& session, const SaveCo
         return pressed ? Go::Stop : Go::InputEnded;
     }
     if (now == context.stored_file) return Go::Save;
-    int room = row_columns(console) - static_cast<int>(std::strlen(CHANGED_TEXT)) - 2;
-    std::size_t covered =
-        show_message(console, MESSAGE_ROW, fitted_name(name, room) + CHANGED_TEXT, 2);
-    std::optional<bool> replace = ask_yes_no(console);
-    blank_past_status(console, covered);
-    if (!replace) return Go::InputEnded;
-    return *replace ? Go::Save : Go::Stop;
+    return ask_replace_changed(console, name);
 }
 
 enum class SaveEnd { Saved, NotSaved, InputEnded };

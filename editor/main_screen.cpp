@@ -73,6 +73,10 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
         }
     }
     write_at(console, 6, 12, "< Esc to quit >");
+    show_status_lines(console);
+}
+
+void show_status_lines(Console& console) {
     show_line(console, STATUS_AREA.upper_row, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
     show_line(console, STATUS_AREA.lower_row, "  PgUp,PgDn,Home,End to browse records ");
 }

@@ -1,6 +1,10 @@
 // A user's first run of the built program: a new sheet, two records typed, saved with F2,
-// left with Esc; the data file on disk holds exactly what was typed, byte for byte.
+// left with Esc; the data file on disk holds exactly what was typed, byte for byte. And the
+// question a save asks when the file changed meanwhile, in the narrowest window.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "tests/e2e/sheet_session.h"
 
@@ -64,6 +68,52 @@ TEST(EditorRun, NewSheetTwoRecordsSavedAndLeft) {
     const std::string zeros(2, '\0');
     EXPECT_EQ(on_disk.substr(0, 15), std::string("FLW\x01\0", 5) + "12/05/93" + zeros);
     EXPECT_EQ(on_disk.substr(15, 26), "Hotel Vancouver" + zeros.substr(1) + "        " + zeros);
+}
+
+// In a window of 40 columns the changed-on-disk question cannot follow a name on one row:
+// the name goes on row 7 (its folders cut from the left) and the question on row 8; once
+// answered, both status lines are back before the run goes on.
+TEST(EditorRun, ChangedOnDiskQuestionInAFortyColumnWindow) {
+    TempDir dir;
+    const std::string folder = "a-rather-long-folder-name/trips";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir.file(folder) + "'").c_str()), 0);
+    const std::string sheet_file = dir.file(folder + "/BERLIN.FLW");
+    write_file_bytes(sheet_file, serialize_sheet(blank_sheet()));
+    PtyOptions options = options_in(dir, folder + "/berlin");
+    options.columns = 40;
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    const std::string status_7 = session.row(7);
+    session.type("7");
+    session.key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session.wait_for([&] { return session.cursor() == std::make_pair(3, 15); }))
+        << session.screen_text();
+    std::ofstream(sheet_file, std::ios::binary | std::ios::app) << "x";
+
+    session.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(session.wait_for_text(SAVE_QUESTION)) << session.screen_text();
+    session.type("Y");
+    auto asked = [&] {
+        return session.row(7) == ".../trips/BERLIN.FLW" &&
+               session.row(8) == "changed on disk. Replace it? (Y/N)" &&
+               session.cursor() == std::make_pair(8, 36);
+    };
+    ASSERT_TRUE(session.wait_for(asked)) << session.screen_text();
+    session.type("Y");
+    ASSERT_TRUE(session.wait_for_text(EXIT_QUESTION)) << session.screen_text();
+    EXPECT_EQ(session.row(7), status_7);
+    EXPECT_EQ(read_file_bytes(sheet_file).substr(5, 2), std::string("7\0", 2));
+
+    // No: back in the editor, both status lines as they were.
+    session.type("N");
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    session.type("8");
+    session.key(VTERM_KEY_ENTER);
+    std::ofstream(sheet_file, std::ios::binary | std::ios::app) << "x";
+    session.function_key(2);
+    ASSERT_TRUE(session.wait_for(asked)) << session.screen_text();
+    session.type("N");
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
 }
 
 }  // namespace
