@@ -30,9 +30,9 @@ constexpr int MESSAGE_ROW = STATUS_AREA.lower_row;
 constexpr int NAME_ROW = STATUS_AREA.upper_row;
 
 // The name as the screen shows it, cut from the left to `room` columns.
-std::string fitted_name(const std::string& file_name, int room) {
-    return shown_name(file_name, {.fit = NameFit::KeepEnd,
-                                  .columns = static_cast<std::size_t>(room > 0 ? room : 0)});
+std::string fitted_name(const Console& console, const std::string& file_name, int room) {
+    return shown_name(file_name, on_screen(console.charset(), NameFit::KeepEnd,
+                                           static_cast<std::size_t>(room > 0 ? room : 0)));
 }
 
 // The columns of the user's terminal, which a message on row 8 must not pass.
@@ -55,15 +55,17 @@ enum class Go { Save, Stop, InputEnded };
 Go ask_replace_changed(Console& console, const std::string& name) {
     const int columns = row_columns(console);
     const int room = columns - static_cast<int>(CHANGED_TEXT.size()) - 2;
-    const std::string whole = shown_name(name);
+    const std::string whole = shown_name(name, on_screen(console.charset()));
     std::optional<bool> replace;
     if (static_cast<int>(whole.size()) <= room) {
-        std::size_t covered = show_message(console, MESSAGE_ROW, whole + std::string(CHANGED_TEXT), 2);
+        std::size_t covered =
+            show_message(console, MESSAGE_ROW, whole + std::string(CHANGED_TEXT), 2);
         replace = ask_yes_no(console);
         blank_past_status(console, covered);
     } else {
         // The last column stays free, so writing the name never wraps the cursor.
-        std::size_t name_covered = show_message(console, NAME_ROW, fitted_name(name, columns - 1), 0);
+        std::size_t name_covered =
+            show_message(console, NAME_ROW, fitted_name(console, name, columns - 1), 0);
         std::size_t covered = show_message(console, MESSAGE_ROW, CHANGED_TEXT.substr(1), 2);
         replace = ask_yes_no(console);
         blank_past_status_line(console, NAME_ROW, name_covered);
@@ -87,8 +89,8 @@ Go check_what_is_replaced(Console& console, const Session& session, const SaveCo
         std::string process = (holder > 0 ? std::to_string(holder) : "?") + ")";
         int room =
             row_columns(console) - static_cast<int>(std::strlen(HELD_TEXT) + process.size()) - 1;
-        std::size_t covered =
-            show_message(console, MESSAGE_ROW, fitted_name(name, room) + HELD_TEXT + process, 1);
+        std::size_t covered = show_message(
+            console, MESSAGE_ROW, fitted_name(console, name, room) + HELD_TEXT + process, 1);
         bool pressed = wait_for_key(console);
         blank_past_status(console, covered);
         return pressed ? Go::Stop : Go::InputEnded;
@@ -113,7 +115,7 @@ SaveEnd save_with_message(Console& console, Session& session, SaveContext& conte
             return SaveEnd::InputEnded;
     }
     int room = row_columns(console) - static_cast<int>(std::strlen(SAVING_WORD)) - saving_tail;
-    std::string name = fitted_name(session.sheet.file_name, room);
+    std::string name = fitted_name(console, session.sheet.file_name, room);
     if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
     const std::string saving = SAVING_WORD + name + std::string(saving_tail, ' ');
     SaveHooks hooks;

@@ -63,8 +63,8 @@ std::string unknown_option(std::string_view option, const Charset& charset) {
 
 // The command line read into `request`; when it is not well formed, what standard error
 // is told instead (and nothing is written).
-std::optional<std::string> parse_request(std::span<const std::string> args,
-                                         const Charset& charset, Request& request) {
+std::optional<std::string> parse_request(std::span<const std::string> args, const Charset& charset,
+                                         Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -169,7 +169,8 @@ bool is_script_command(std::span<const std::string> args) {
            args[0] != "--version";
 }
 
-void take_typed_answer(std::string_view answer, const Charset& charset, char* text, std::size_t room) {
+void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
+                       std::size_t room) {
     if (room == 0) return;
     std::size_t kept = 0;
     while (!answer.empty() && kept + 1 < room) {

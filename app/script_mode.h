@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/charset.h"
 #include "sheet/claim_details.h"
+#include "text/charset.h"
 
 // Where a command for scripts writes; every failure is reported, as an errno.
 struct ScriptOutput {
@@ -33,7 +33,8 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
 // keyboard of `charset`: each character as its code page 437 byte, what the line editor
 // refuses (control characters but tab, characters the code page lacks, bytes that make no
 // character) left out, and cut to room - 1 characters before a zero byte.
-void take_typed_answer(std::string_view answer, const Charset& charset, char* text, std::size_t room);
+void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
+                       std::size_t room);
 
 enum class AnswerTaken { Taken, UnknownOption, NotANumber };
 

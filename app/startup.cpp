@@ -143,7 +143,8 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 }
 
 NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    console.write("\nUnable to open " + shown_name(sheet.file_name) + "\nIs it a new file? (Y/N)");
+    console.write("\nUnable to open " + shown_name(sheet.file_name, on_screen(console.charset())) +
+                  "\nIs it a new file? (Y/N)");
     std::optional<bool> yes = ask_yes_no(console);
     if (!yes) return NewSheetAnswer::InputEnded;
     if (!*yes) return NewSheetAnswer::No;

@@ -364,7 +364,8 @@ Step parse_character(std::string_view s, bool at_end, const Charset& charset) {
     if (b == 0) return done(1, Event{Event::Extended, 3});  // Ctrl+Space, the PC's Ctrl+2
     if (b < 0x80) return done(1, character(b));
     TypedCharacter typed = charset.next_typed(s);
-    if (typed.kind == TypedCharacter::Incomplete) return at_end ? done(typed.length, BELL) : NEED_MORE;
+    if (typed.kind == TypedCharacter::Incomplete)
+        return at_end ? done(typed.length, BELL) : NEED_MORE;
     int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
     if (byte < 0 || byte == 8 || byte == 9 || byte == 13 || byte == 27) {
         return done(typed.length, BELL);

@@ -49,11 +49,11 @@ bool wait_for_key(Console& console) {
 
 void draw_main_screen(Console& console, std::string_view file_name) {
     console.draw_box(1, 1, 6, 40, BOX_SINGLE);
-    write_at(
-        console, 1, 2,
-        "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-        "File: " +
-            shown_name(file_name, {.fit = NameFit::FinalComponent, .columns = TITLE_NAME_COLUMNS}));
+    write_at(console, 1, 2,
+             "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+             "File: " +
+                 shown_name(file_name, on_screen(console.charset(), NameFit::FinalComponent,
+                                                 TITLE_NAME_COLUMNS)));
     write_at(console, 2, 2, "RECORD:                DATE:          ");
     write_at(console, 3, 2, "DESCRIPTION:                          ");
     write_at(console, 4, 2, "   TOTAL    OTHER   TAX/GST    PST    ");

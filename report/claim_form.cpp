@@ -28,8 +28,8 @@ std::string record_row(const ExpenseRecord& r) {
     int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
     int description_length =
         static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
-    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, r.number,
-                         description_length, r.description) +
+    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, r.number, description_length,
+                         r.description) +
            amount_column(r.tax_gst) + amount_column(r.pst) + amount_column(r.other) +
            amount_column(r.total);
 }

@@ -8,4 +8,5 @@
 #include "text/charset.h"
 
 // The whole form as the file's bytes, in the terminal's character set.
-std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim, const Charset& charset);
+std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim,
+                             const Charset& charset);

@@ -22,11 +22,11 @@ std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset) {
         const std::string date = inside_quotes(r.date, field_text_length(r.date, DATE_SIZE - 1));
         const std::string description =
             inside_quotes(r.description, field_text_length(r.description, DESCRIPTION_SIZE - 1));
-        append_report_line(out,
-                           report_format("\"%i\",\"%s\",\"%s\",\"%.2f\",\"%.2f\",\"%.2f\",\"%.2f\"",
-                                         r.number, date.c_str(), description.c_str(), r.tax_gst,
-                                         r.pst, r.other, r.total),
-                           charset);
+        append_report_line(
+            out,
+            report_format("\"%i\",\"%s\",\"%s\",\"%.2f\",\"%.2f\",\"%.2f\",\"%.2f\"", r.number,
+                          date.c_str(), description.c_str(), r.tax_gst, r.pst, r.other, r.total),
+            charset);
     }
     return out;
 }

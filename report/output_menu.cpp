@@ -30,7 +30,7 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // False once input has ended at the key.
 bool report_failure(Console& console, const char* format, const std::string& name) {
-    console.print(format, shown_name(name).c_str());
+    console.print(format, shown_name(name, on_screen(console.charset())).c_str());
     return wait_for_key(console);
 }
 
@@ -50,7 +50,8 @@ bool write_report(Console& console, const Session& session, std::string_view ext
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         std::string process = holder > 0 ? std::to_string(holder) : "?";
         console.print("%s is open in another Fernlowe (process %s)\n",
-                      shown_name(output_name).c_str(), process.c_str());
+                      shown_name(output_name, on_screen(console.charset())).c_str(),
+                      process.c_str());
         return wait_for_key(console);
     }
     SaveHooks hooks;

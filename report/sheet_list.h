@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/charset.h"
 #include "sheet/sheet.h"
+#include "text/charset.h"
 
 struct ListTotals {
     double total = 0;

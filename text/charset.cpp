@@ -45,7 +45,8 @@ class Converter {
         std::size_t to_left = sizeof buffer;
         std::size_t done = iconv(cd_, &from, &from_left, &to, &to_left);
         int error = done == static_cast<std::size_t>(-1) ? errno : done != 0 ? EILSEQ : 0;
-        if (error == 0 && iconv(cd_, nullptr, nullptr, &to, &to_left) == static_cast<std::size_t>(-1))
+        if (error == 0 &&
+            iconv(cd_, nullptr, nullptr, &to, &to_left) == static_cast<std::size_t>(-1))
             error = EILSEQ;
         out.assign(buffer, static_cast<std::size_t>(to - buffer));
         return error;
@@ -147,8 +148,10 @@ Charset Charset::for_codeset(std::string_view codeset) {
     if (set.kind_ == Kind::MultiByte) {
         for (int b = 0x80; b < 256; ++b) {
             const std::string one(1, static_cast<char>(b));
-            std::size_t length = from_set.convert(one, out) == EINVAL ? probe_length(from_set, one) : 1;
-            set.typed_[static_cast<std::size_t>(b)] = static_cast<int16_t>(std::max<std::size_t>(length, 1));
+            std::size_t length =
+                from_set.convert(one, out) == EINVAL ? probe_length(from_set, one) : 1;
+            set.typed_[static_cast<std::size_t>(b)] =
+                static_cast<int16_t>(std::max<std::size_t>(length, 1));
         }
         std::sort(set.sequences_.begin(), set.sequences_.end(),
                   [](const Sequence& a, const Sequence& b) { return a.bytes < b.bytes; });
@@ -164,7 +167,8 @@ TypedCharacter Charset::next_typed(std::string_view bytes) const {
     switch (kind_) {
         case Kind::Utf8: {
             Utf8Step step = next_utf8(bytes);
-            if (step.kind == Utf8Step::Incomplete) return {TypedCharacter::Incomplete, -1, step.length};
+            if (step.kind == Utf8Step::Incomplete)
+                return {TypedCharacter::Incomplete, -1, step.length};
             if (step.kind == Utf8Step::Invalid) return {TypedCharacter::Invalid, -1, step.length};
             return {TypedCharacter::Character, unicode_to_cp437(step.code_point), step.length};
         }
@@ -210,6 +214,21 @@ std::string to_terminal_text(std::string_view cp437_text, const Charset& charset
     std::string out;
     out.reserve(cp437_text.size());
     for (char c : cp437_text) append_glyph(out, static_cast<uint8_t>(c), charset);
+    return out;
+}
+
+std::string to_code_page_lossy(std::string_view text, const Charset& charset) {
+    if (charset.is_utf8()) return utf8_to_cp437_lossy(text);
+    std::string out;
+    while (!text.empty()) {
+        const auto lead = static_cast<uint8_t>(text[0]);
+        TypedCharacter typed = charset.next_typed(text);
+        int byte = lead < 0x80                               ? unicode_to_cp437(lead)
+                   : typed.kind == TypedCharacter::Character ? typed.byte
+                                                             : -1;
+        out += byte < 0 ? '?' : static_cast<char>(byte);
+        text.remove_prefix(typed.length);
+    }
     return out;
 }
 

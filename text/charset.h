@@ -80,6 +80,10 @@ inline void append_glyph(std::string& out, uint8_t byte, const Charset& charset)
 // The terminal form of a whole text of code page 437 bytes.
 std::string to_terminal_text(std::string_view cp437_text, const Charset& charset);
 
+// Text in the terminal's set (a file name from the command line) as code page 437 bytes for
+// the screen's grid; a control character or one the code page lacks becomes '?'.
+std::string to_code_page_lossy(std::string_view text, const Charset& charset);
+
 // A file name for a plain line of text in the terminal's character set: a control byte in
 // it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
 // Bytes 0x80-0x9F are the 8-bit controls (a lone 0x9B starts a control sequence on some

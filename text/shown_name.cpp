@@ -31,9 +31,9 @@ std::string shown_name(std::string_view name, const NameView& view) {
         case NameFit::Whole:
             break;
         case NameFit::KeepEnd:
-            return keep_end(utf8_to_cp437_lossy(name), view.columns);
+            return keep_end(to_code_page_lossy(name, view.charset), view.columns);
         case NameFit::FinalComponent: {
-            std::string shown = utf8_to_cp437_lossy(final_component(name));
+            std::string shown = to_code_page_lossy(final_component(name), view.charset);
             if (shown.size() > view.columns) {
                 shown.resize(view.columns - 1);
                 shown += '~';
@@ -41,5 +41,5 @@ std::string shown_name(std::string_view name, const NameView& view) {
             return shown;
         }
     }
-    return utf8_to_cp437_lossy(name);
+    return to_code_page_lossy(name, view.charset);
 }

@@ -10,7 +10,8 @@
 #include "text/charset.h"
 
 enum class NameOn {
-    Screen,   // code page 437 bytes for the grid; what the code page lacks shows as '?'
+    Screen,   // code page 437 bytes for the grid, read from `charset`; what the code page
+              // lacks shows as '?'
     Message,  // bytes of `charset` for a plain line; control bytes show as '?'
 };
 
@@ -25,12 +26,18 @@ enum class NameFit {
 
 struct NameView {
     NameOn on = NameOn::Screen;
-    Charset charset = Charset::Utf8;  // a message's
+    Charset charset = Charset::Utf8;  // the terminal's: the set the name's bytes are in
     NameFit fit = NameFit::Whole;
     std::size_t columns = 0;  // what a fitted name may take
 };
 
 std::string shown_name(std::string_view name, const NameView& view = {});
+
+// The view of a name on the screen of a terminal in `charset`.
+inline NameView on_screen(const Charset& charset, NameFit fit = NameFit::Whole,
+                          std::size_t columns = 0) {
+    return {NameOn::Screen, charset, fit, columns};
+}
 
 // The view of a plain message in `charset`, or in the locale's character set.
 inline NameView in_message(const Charset& charset) {

@@ -193,9 +193,9 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
     // what it held.
     constexpr float REFUSED = 99;
     const std::pair<const char*, float> numbers[] = {
-        {"12.5", 12.5f},      {" \t7e1 ", 70.0f}, {"-3", -3.0f},        {"0.1", 0.1f},
-        {" \t7e1x", REFUSED}, {"abc", REFUSED},   {"18,50", REFUSED},   {"", REFUSED},
-        {" ", REFUSED},       {"1e39", REFUSED},  {"nan", REFUSED},     {"12\x01", REFUSED},
+        {"12.5", 12.5f},      {" \t7e1 ", 70.0f}, {"-3", -3.0f},      {"0.1", 0.1f},
+        {" \t7e1x", REFUSED}, {"abc", REFUSED},   {"18,50", REFUSED}, {"", REFUSED},
+        {" ", REFUSED},       {"1e39", REFUSED},  {"nan", REFUSED},   {"12\x01", REFUSED},
     };
     for (auto [value, expected] : numbers) {
         ClaimDetails claim;

@@ -1,12 +1,13 @@
 // Characters typed in the terminal's own set, the code page bytes the decoder gives for them,
 // and how those bytes show again in that set: one table over the sets users have.
+#include "text/charset.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "text/charset.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ constexpr std::size_t DESCRIPTION_AT = 3 + 12;  // record 1's description in the
 class Latin1Locale {
   public:
     Latin1Locale() {
-        const std::string command = "localedef -i fr_CA -f ISO-8859-1 '" + dir.file(LOCALE) +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i fr_CA -f ISO-8859-1 '" + dir.file(LOCALE) + "' >/dev/null 2>&1";
         made = std::system(command.c_str()) == 0;
     }
     TempDir dir;
@@ -35,7 +35,7 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     ASSERT_TRUE(locale.made) << CANNOT_MAKE;
     TempDir dir;
     PtyOptions options;
-    options.args = {"trip"};
+    options.args = {"caf\xe9"};  // a name in Latin-1 too
     options.directory = dir.path();
     options.locale = LOCALE;
     options.environment = {"LOCPATH=" + locale.dir.path()};
@@ -46,7 +46,9 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     s.send("05/11/94\r");
     // ¤ is in Latin-1 but not in the code page: a bell, and nothing stored for it
     const int bells = s.bells();
-    s.send("Caf\xe9 \xa4" "Cr\xe8me \xf4\r");
+    s.send(
+        "Caf\xe9 \xa4"
+        "Cr\xe8me \xf4\r");
     ASSERT_TRUE(s.wait_for([&] { return s.bells() > bells; })) << s.screen_text();
     s.send("12\r");
     s.function_key(4);
@@ -63,6 +65,7 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     EXPECT_EQ(*status, ExitStatus::exited(0));
 
     // shown in Latin-1, the box in its ASCII stand-ins, and no UTF-8 anywhere
+    EXPECT_NE(s.output().find("CAF\xe9.FLW----+"), std::string::npos);  // the title
     for (char latin1 : {'\xe9', '\xe8', '\xf4'}) {
         EXPECT_NE(s.output().find(latin1), std::string::npos) << int(latin1);
     }
@@ -70,18 +73,18 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     EXPECT_EQ(s.output().find('\xc3'), std::string::npos);
     EXPECT_EQ(s.output().find('\xe2'), std::string::npos);
     // stored as code page 437
-    const std::string sheet = read_file_bytes(dir.file("TRIP.FLW"));
+    const std::string sheet = read_file_bytes(dir.file("CAF\xe9.FLW"));
     ASSERT_GT(sheet.size(), DESCRIPTION_AT + 26);
     EXPECT_EQ(sheet.substr(DESCRIPTION_AT, 13), std::string("Caf\x82 Cr\x8Ame \x93", 13));
     // written in Latin-1, by F4 and by --csv alike
     const std::string csv_line =
         "\"1\",\"05/11/94\",\"Caf\xe9 Cr\xe8me \xf4\",\"0.00\",\"0.00\",\"0.00\",\"12.00\"\r\n";
-    EXPECT_EQ(read_file_bytes(dir.file("TRIP.CSV")).substr(0, csv_line.size()), csv_line);
+    EXPECT_EQ(read_file_bytes(dir.file("CAF\xe9.CSV")).substr(0, csv_line.size()), csv_line);
     setenv("LOCPATH", locale.dir.path().c_str(), 1);
     setenv("LC_ALL", LOCALE, 1);
-    PlainRun csv = run_without_terminal({"--csv", "trip"}, dir.path());
+    PlainRun csv = run_without_terminal({"--csv", "caf\xe9"}, dir.path());
     EXPECT_EQ(csv.status, ExitStatus::exited(0)) << csv.err;
-    EXPECT_EQ(csv.out, read_file_bytes(dir.file("TRIP.CSV")));
+    EXPECT_EQ(csv.out, read_file_bytes(dir.file("CAF\xe9.CSV")));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The code page 437 table, its reverse, and the terminal form of texts: no byte of a text
 // may ever reach the terminal as a control.
 #include "text/cp437.h"
-#include "text/charset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "text/charset.h"
 
 namespace {
 
