@@ -61,10 +61,10 @@ class LentTerminal : public Terminal {
                  std::function<void()> at_start = nullptr,
                  std::vector<std::string>* rows_8 = nullptr)
         : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8) {}
-    CodeRead read_code() override {
+    KeyRead read_key() override {
         if (at_start_) std::exchange(at_start_, nullptr)();
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
-        return to_.read_code();
+        return to_.read_key();
     }
     bool lines_from_keyboard() const override { return to_.lines_from_keyboard(); }
     LineStatus read_stream_line(std::string& line) override { return to_.read_stream_line(line); }

@@ -17,9 +17,6 @@
 
 namespace editor_test {
 
-inline constexpr KeyCode KEY_LEFT = -75, KEY_RIGHT = -77, KEY_INS = -82, KEY_DEL = -83;
-inline constexpr KeyCode KEY_F6 = -64, KEY_F10 = -68;
-
 class Editor : public test_support::SessionFixture<Editor> {
   public:
     explicit Editor(std::string file_name = "TRIP.FLW") : SessionFixture(std::move(file_name)) {}
