@@ -137,4 +137,29 @@ TEST_F(PosixTerminalTest, ABurstOfResizesGivesOneRepaint) {
     EXPECT_EQ(shown(), "\x1b[H\x1b[2Jhello");
 }
 
+// Ctrl+C is the break key, not a signal: input ends there, keys typed with it unread.
+TEST_F(PosixTerminalTest, CtrlCEndsInputAsTheBreak) {
+    open(false);
+    send("a\x03" "b");
+    EXPECT_EQ(terminal_->read_key().end, InputEnd::Break);
+    EXPECT_EQ(terminal_->read_key().end, InputEnd::Break);
+}
+
+TEST_F(PosixTerminalTest, SaysWhyNoTerminalOpened) {
+    PosixTerminalFds not_a_terminal;
+    not_a_terminal.key_fd = lines_[0];
+    not_a_terminal.screen_fd = lines_[1];
+    OpenedTerminal pipe = open_posix_terminal(not_a_terminal);
+    EXPECT_FALSE(pipe.terminal);
+    EXPECT_EQ(pipe.why, NoTerminal::ModesNotSet);
+
+    open(false);
+    PosixTerminalFds again;
+    again.key_fd = slave_;
+    again.screen_fd = slave_;
+    OpenedTerminal second = open_posix_terminal(again);
+    EXPECT_FALSE(second.terminal);
+    EXPECT_EQ(second.why, NoTerminal::AlreadyOpen);
+}
+
 }  // namespace
