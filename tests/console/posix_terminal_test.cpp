@@ -140,7 +140,7 @@ TEST_F(PosixTerminalTest, ABurstOfResizesGivesOneRepaint) {
 // Ctrl+C is the break key, not a signal: input ends there, keys typed with it unread.
 TEST_F(PosixTerminalTest, CtrlCEndsInputAsTheBreak) {
     open(false);
-    send("a\x03" "b");
+    send(std::string("a") + '\x03' + "b");
     EXPECT_EQ(terminal_->read_key().end, InputEnd::Break);
     EXPECT_EQ(terminal_->read_key().end, InputEnd::Break);
 }
