@@ -15,10 +15,7 @@
 namespace editor_test {
 namespace {
 
-std::string file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 bool exists(const std::string& name) {
     return std::filesystem::exists(name);
@@ -30,7 +27,7 @@ TEST(SaveCommand, NewSheetWritesTheBlankFileAndShowsRecordOne) {
     TempDir dir;
     Editor editor(dir / "TRIP.FLW");
     editor.keys({KEY_F2}).run();
-    std::string bytes = file_bytes(dir / "TRIP.FLW");
+    std::string bytes = read_file(dir / "TRIP.FLW");
     EXPECT_EQ(bytes.size(), 1411u);
     EXPECT_EQ(bytes, serialize_sheet(editor.sheet()));
     EXPECT_EQ(editor.save_context().stored_image, bytes);
