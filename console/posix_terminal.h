@@ -1,4 +1,4 @@
-// The real terminal: raw keys decoded from what the terminal sends, lines typed or read
+// The real terminal: keys decoded from what the terminal sends, lines typed or read
 // from a redirected standard input, and the cell grid drawn with one write per pass.
 #pragma once
 
