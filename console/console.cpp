@@ -1,6 +1,6 @@
 // The console operations over a Terminal: output goes into the cell grid once the screen
-// is in use (plainly to the terminal before that), keys come whole (or as raw PC codes), and answers
-// come as lines that are edited here when they are typed on the keyboard.
+// is in use (plainly to the terminal before that), keys come whole or as raw PC codes, and
+// answers come as lines that are edited here when they are typed on the keyboard.
 #include "console/console.h"
 
 #include <cstdarg>
