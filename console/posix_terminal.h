@@ -23,7 +23,7 @@
 //
 // SIGHUP, SIGTERM and the other signals that would end the program (SIGUSR1, SIGUSR2,
 // SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT) do not end it by themselves:
-// from then on read_code gives Hangup (SIGHUP) or Terminate, so the program can unwind and
+// from then on read_key gives Hangup (SIGHUP) or Terminate, so the program can unwind and
 // keep its work, and output to the terminal waits for it a quarter of a second in all at
 // most. Once the terminal object is gone, end with
 // terminal_exit_by_signal(terminal_signal_received()) when that is not 0, so the parent
