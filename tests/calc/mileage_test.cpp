@@ -159,8 +159,12 @@ TEST(Mileage, EachYesOpensTheReadingsEntryAgain) {
         calc.text(c.answers).run(mileage_command);
         EXPECT_EQ(calc.sheet().odometer_start, c.start);
         EXPECT_EQ(calc.values().odometer_end, c.end);
-        if (c.description) EXPECT_EQ(description(calc.record()), c.description);
-        if (c.row7) EXPECT_EQ(calc.row(7), c.row7);
+        if (c.description) {
+            EXPECT_EQ(description(calc.record()), c.description);
+        }
+        if (c.row7) {
+            EXPECT_EQ(calc.row(7), c.row7);
+        }
         EXPECT_EQ(calc.terminal().codes_left(), 0u);
     }
 }

@@ -142,7 +142,9 @@ TEST_F(InFolder, SavingMessages) {
         if (c.key == KEY_ESC) editor.keys({'Y', 'N'});
         editor.run();
         EXPECT_EQ(seen.row_8.substr(0, c.row_8.size()), c.row_8);
-        if (c.cursor) EXPECT_EQ(seen.cursor, *c.cursor);
+        if (c.cursor) {
+            EXPECT_EQ(seen.cursor, *c.cursor);
+        }
         EXPECT_EQ(editor.row(9, 1, 80), std::string(80, ' ')) << "nothing wrapped or scrolled";
         EXPECT_EQ(editor.row(1, 1, 13),
                   "\xDA"
