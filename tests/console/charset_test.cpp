@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "tests/support/raw_code_decoder.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(TerminalCharset, TypedStoredAndShownInEachSet) {
         SCOPED_TRACE(std::string(c.codeset) + " " + testing::PrintToString(c.typed));
         const Charset charset = Charset::for_codeset(c.codeset);
         // whole, and one byte per read, since a read may end inside a character
-        KeyDecoder whole(charset), split(charset);
+        RawCodeDecoder whole(charset), split(charset);
         std::vector<int> at_once, by_byte;
         whole.feed(c.typed, at_once);
         for (char b : c.typed) split.feed(std::string(1, b), by_byte);
