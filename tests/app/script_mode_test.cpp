@@ -175,6 +175,9 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
         {"--name", "\xe2\x98\xba \xc3\xa9 \xe2\x82\xac \xff", Charset::Utf8, " \x82  "},
         {"--name", "\xe2\x98", Charset::Utf8, ""},
         {"--name", "\xc3\xa9\xff", Charset::Ascii, "\xc3\xa9\xff"},
+        // in the locale's own set: é is the code page's, ¤ and a C1 control are not
+        {"--name", "Caf\xe9 \xa4\x85!", Charset::for_codeset("ISO-8859-1"), "Caf\x82 !"},
+        {"--company", "\xc1\x80x", Charset::for_codeset("KOI8-R"), "\xC4X"},
         {"--company", "m\xc3\xbcller & co", Charset::Utf8, "M\x81LLER & CO"},
         {"--date", "1234567890123456789012345678901234567890123456789", Charset::Utf8,
          "12345678901234567890123456789012345678901"},
