@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "console/present_pacer.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -59,7 +60,8 @@ class Console {
     Charset charset() const { return terminal_.charset(); }
     bool screen_in_use() const { return screen_in_use_; }
 
-    // Shows what the grid holds now; the console does this itself before every wait.
+    // Shows what the grid holds now, whatever input is waiting (before a slow step). The
+    // console does this itself before every wait for input, unless input is already waiting.
     void present();
 
   private:
@@ -69,6 +71,10 @@ class Console {
     // The KeyCode of a code already read, the second code of a key without a character
     // read here; nothing once input has ended between the two.
     std::optional<KeyCode> translate_key(int code);
+
+    // Before a wait for input: the grid is shown unless input is already waiting (then the
+    // screen after it is the one that counts), held back no longer than the pacer allows.
+    void present_before_wait(Awaited what);
 
     // Fills pending_ with one more line (typed and edited, or from the stream). False at
     // the end of input; `room` bounds what the line editor accepts.
@@ -80,6 +86,7 @@ class Console {
     Screen screen_;
     Position text_position_;
     bool screen_in_use_ = false;
+    PresentPacer pacer_;
     InputEnd input_end_ = InputEnd::None;
     // Characters a line read has taken in and no read has consumed; line ends kept as '\n'.
     std::string pending_;

@@ -17,7 +17,19 @@ void MemoryTerminal::press(std::initializer_list<KeyCode> keys) {
 
 void MemoryTerminal::press(KeyCode key) {
     RawKey raw = raw_for(key);
-    for (int i = 0; i < raw.count; ++i) codes_.push_back(raw.codes[i]);
+    for (int i = 0; i < raw.count; ++i) {
+        if (i > 0) together_.push_back(codes_read_ + static_cast<long>(codes_.size()));
+        codes_.push_back(raw.codes[i]);
+    }
+}
+
+void MemoryTerminal::press_together(std::initializer_list<KeyCode> keys) {
+    for (const KeyCode& key : keys) {
+        if (&key != keys.begin()) {
+            together_.push_back(codes_read_ + static_cast<long>(codes_.size()));
+        }
+        press(key);
+    }
 }
 
 void MemoryTerminal::press_raw(int code) {
@@ -45,6 +57,15 @@ CodeRead MemoryTerminal::read_code() {
     CodeRead read{codes_.front(), InputEnd::None};
     codes_.pop_front();
     return read;
+}
+
+// The next code is waiting when it came together with the one read last, and no resize
+// (which comes in a wait) stands before it. Lines fed to the stream come one at a time.
+bool MemoryTerminal::input_waiting(Awaited what) {
+    if (what != Awaited::Key || codes_.empty()) return false;
+    while (!together_.empty() && together_.front() < codes_read_) together_.pop_front();
+    bool resize_due = !resizes_.empty() && resizes_.front().first <= codes_read_;
+    return !resize_due && !together_.empty() && together_.front() == codes_read_;
 }
 
 LineStatus MemoryTerminal::read_stream_line(std::string& line) {

@@ -20,9 +20,13 @@ class MemoryTerminal : public Terminal {
     explicit MemoryTerminal(TerminalSize size = {25, 80}, Lines lines = Lines::Keyboard,
                             Charset charset = Charset::Utf8);
 
-    // Keys, in order: characters and KeyCodes (KEY_F1 gives 0 and 59).
+    // Keys, in order: characters and KeyCodes (KEY_F1 gives 0 and 59). Each key comes by
+    // itself, once the program waits for it (the two codes of a key come together).
     void press(std::initializer_list<KeyCode> keys);
     void press(KeyCode key);
+    // Keys that arrive together, as keys typed ahead: all but the first are already
+    // waiting when the program is done with the one before.
+    void press_together(std::initializer_list<KeyCode> keys);
     void press_raw(int code);
     // Types text on the keyboard, byte for byte (use "\r" for Enter).
     void type(std::string_view text);
@@ -47,6 +51,7 @@ class MemoryTerminal : public Terminal {
     TerminalSize window() const { return window_; }
 
     CodeRead read_code() override;
+    bool input_waiting(Awaited what) override;
     bool lines_from_keyboard() const override { return lines_ == Lines::Keyboard; }
     LineStatus read_stream_line(std::string& line) override;
     TerminalSize size() override { return size_; }
@@ -61,6 +66,8 @@ class MemoryTerminal : public Terminal {
     Charset charset_;
     std::deque<int> codes_;
     long codes_read_ = 0;
+    // The codes, counted from the first, that arrive together with the code before them.
+    std::deque<long> together_;
     // Scripted resizes, each with the number of codes read before it comes.
     std::deque<std::pair<long, TerminalSize>> resizes_;
     TerminalSize window_;
