@@ -298,10 +298,11 @@ int main() {
     }
     const Row& one_pgdn = rows[one_pgdn_row];
     const Row& burst = rows[burst_row];
-    std::printf("\nfirst screen: %.0f bytes; ten PgDn at once: %.1f bytes in %.2f writes, "
-                "one PgDn: %.1f bytes in %.2f writes (burst / one PgDn: %.2f)\n",
-                start.flowe.bytes, burst.bytes, burst.writes, one_pgdn.bytes, one_pgdn.writes,
-                one_pgdn.bytes > 0 ? burst.bytes / one_pgdn.bytes : 0.0);
+    std::printf(
+        "\nfirst screen: %.0f bytes; ten PgDn at once: %.1f bytes in %.2f writes, "
+        "one PgDn: %.1f bytes in %.2f writes (burst / one PgDn: %.2f)\n",
+        start.flowe.bytes, burst.bytes, burst.writes, one_pgdn.bytes, one_pgdn.writes,
+        one_pgdn.bytes > 0 ? burst.bytes / one_pgdn.bytes : 0.0);
     std::printf("start above the floor: %.0f us (difference of the medians)\n",
                 percentile(start.flowe.micros, 0.5) - percentile(start.floor.micros, 0.5));
     std::printf("resident memory with the first screen up: %.0f kB (median VmRSS), peak %.0f kB\n",

@@ -114,7 +114,8 @@ TEST_F(ConsoleTest, TheGridIsPresentedBeforeEveryWait) {
 // a slow step shows the grid whatever is waiting.
 TEST_F(ConsoleTest, KeysAlreadyWaitingAreTakenBeforeTheGridIsShown) {
     terminal.press_together({KEY_PGDN, 'a', KEY_F1, KEY_TAB});
-    for (KeyCode key : {KEY_PGDN, KeyCode{'a'}, KEY_F1, KEY_TAB}) EXPECT_EQ(console.next_key(), key);
+    for (KeyCode key : {KEY_PGDN, KeyCode{'a'}, KEY_F1, KEY_TAB})
+        EXPECT_EQ(console.next_key(), key);
     EXPECT_EQ(terminal.presents(), 1);  // before the first, when nothing was waiting yet
 
     terminal.press_together({'b', 'c'});
@@ -140,9 +141,9 @@ TEST(PresentPacer, HoldsTheGridBackWhileInputWaitsAtMostItsBound) {
         bool explicit_show = false;
     };
     const Step steps[] = {
-        {false, 0, true},  {true, 10, false},  {true, 60, false},   {true, 109, false},
+        {false, 0, true},   {true, 10, false},       {true, 60, false},  {true, 109, false},
         {true, 110, true},  // a key held down: the grid goes out 100 ms after the first hold
-        {true, 120, false}, {true, 219, false}, {true, 220, true},  {false, 225, true},
+        {true, 120, false}, {true, 219, false},      {true, 220, true},  {false, 225, true},
         {true, 300, false}, {false, 301, true},  // the queue emptied: shown at once
         {true, 400, false}, {true, 450, true, true}, {true, 460, false}, {true, 549, false},
         {true, 560, true},
