@@ -110,8 +110,8 @@ TEST_F(ConsoleTest, TheGridIsPresentedBeforeEveryWait) {
 }
 
 // Keys typed ahead are all taken in before the grid is shown again, so the screen after the
-// last of them is the only one sent; the two codes of a key are one wait. A present before
-// a slow step shows the grid whatever is waiting.
+// last of them is the only one sent. A present before a slow step shows the grid whatever
+// is waiting.
 TEST_F(ConsoleTest, KeysAlreadyWaitingAreTakenBeforeTheGridIsShown) {
     terminal.press_together({KEY_PGDN, 'a', KEY_F1, KEY_TAB});
     for (KeyCode key : {KEY_PGDN, KeyCode{'a'}, KEY_F1, KEY_TAB})
@@ -372,7 +372,7 @@ TEST(ReadLine, Editing) {
         {{'a', 'b', BS, 'c', ENTER}, "ac", 0},
         {{BS, 'a', ENTER}, "a", 1},            // nothing to erase
         {{'a', 'b', 21, 'x', ENTER}, "x", 0},  // Ctrl+U
-        {{'a', KEY_F1, 'b', static_cast<KeyCode>(-scan::LEFT), ENTER}, "ab", 2},
+        {{'a', KEY_F1, 'b', KEY_LEFT, ENTER}, "ab", 2},
         {{'a', KEY_ESC, 4, 1, 'b', ENTER}, "ab", 3},  // Esc, Ctrl+D mid-line, Ctrl+A
         {{'a', KEY_TAB, 'b', ENTER}, "a\tb", 0},
     };
