@@ -72,6 +72,9 @@ std::string folder_name_message(const std::string& argument) {
 
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock) {
+    if (args.size() == 1 && args[0] == "--settings") {
+        return ending(settings_command(io.write_out, io.write_err));
+    }
     if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
     if (args.size() != 1) {
         io.write_out(USAGE);
@@ -92,8 +95,13 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         return ending(EXIT_NOT_A_SHEET);
     }
 
+    // The settings come first: nothing runs on a settings file that is not understood.
+    Settings settings;
+    if (!settings_for_run(io.write_err, settings)) return ending(EXIT_BAD_SETTINGS);
+
     sheet.file_name = resolve_file_name(args[0]);
     StartupOutcome start;
+    start.settings = settings;
 
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {
