@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -63,7 +62,10 @@ double round_to_cent(double amount) {
         text, text + sizeof text, std::fabs(amount), std::chars_format::scientific, DIGITS - 1);
     const char* exponent_mark = text;
     while (exponent_mark < written.ptr && *exponent_mark != 'e') ++exponent_mark;
-    const int exponent = std::atoi(exponent_mark + 1);
+    int exponent = 0;
+    const char* exponent_digits = exponent_mark + 1;
+    if (exponent_digits < written.ptr && *exponent_digits == '+') ++exponent_digits;
+    std::from_chars(exponent_digits, written.ptr, exponent);
     // The digits worth a cent or more: the first is worth 10^exponent.
     const int kept = exponent + 3;
     if (kept >= DIGITS) return amount;  // no digit below the cent is shown
