@@ -31,6 +31,7 @@ constexpr const char* SCRIPT_USAGE =
     "                         [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
     "       FLOWE --json NAME...\n"
+    "       FLOWE --settings\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 // Room of a typed number line, as the questionnaire gives it.

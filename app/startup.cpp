@@ -35,6 +35,12 @@ constexpr const char* HELP =
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
     "could not be written.\n"
     "\n"
+    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not) and its\n"
+    "starting rate come from $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf);\n"
+    "with no such file they are the first version's: GST 7 percent, the PST on the price\n"
+    "with GST. A file that holds a fault stops the start with status 7.\n"
+    "  --settings           the settings in force, written as a settings file\n"
+    "\n"
     "Options: --help (this text), --version.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 

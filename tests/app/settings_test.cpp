@@ -1,5 +1,7 @@
 // The settings file: where it is, the lines it takes and every fault it can hold, named by
-// file and line; files that cannot be read; and the settings written back as a file.
+// file and line; files that cannot be read; the settings written back as a file. Then the
+// whole program: the rules and the starting rate reach F1, no file keeps every first-version
+// result, a bad file stops the start before a terminal is opened, and --settings.
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/exit_status.h"
+#include "app/program.h"
+#include "console/memory_terminal.h"
+#include "sheet/sheet.h"
+#include "sheet/sheet_file.h"
 
 namespace {
 
@@ -231,6 +240,139 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     EXPECT_TRUE(settings_file_text(none).starts_with(
         "# Fernlowe's settings in force: no file /nowhere/flowe/flowe.conf, every one the "
         "default\n"));
+}
+
+// The whole program with XDG_CONFIG_HOME at the test's folder.
+class ProgramSettings : public SettingsFile {
+  protected:
+    void SetUp() override {
+        SettingsFile::SetUp();
+        ASSERT_EQ(mkdir(path("flowe").c_str(), 0700), 0);
+        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        SettingsFile::TearDown();
+    }
+
+    std::string conf() const { return dir_ + "/flowe/flowe.conf"; }
+    void write_conf(const std::string& text) const {
+        std::ofstream(conf(), std::ios::binary) << text;
+    }
+    std::string sheet_name() const { return dir_ + "/TRIP.FLW"; }
+
+    // A saved sheet whose first record has `total`, then a run with `keys` and `answer`.
+    int run_on_total(double total, std::initializer_list<KeyCode> keys, const std::string& answer,
+                     std::initializer_list<KeyCode> after) {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = sheet_name();
+        sheet.records[0].total = total;
+        EXPECT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+        auto terminal = std::make_unique<MemoryTerminal>();
+        terminal->press(keys);
+        terminal->type(answer);
+        terminal->press(after);
+        return run({"trip"}, std::move(terminal));
+    }
+    ExpenseRecord saved_record() const {
+        ExpenseSheet sheet;
+        sheet.file_name = sheet_name();
+        EXPECT_EQ(load_sheet(sheet).result, LoadResult::Loaded);
+        return sheet.records[0];
+    }
+
+    int run(std::vector<std::string> args, std::unique_ptr<Terminal> terminal = nullptr) {
+        for (std::string& arg : args) {
+            if (!arg.starts_with("--")) arg = dir_ + "/" + arg;
+        }
+        out_.clear();
+        err_.clear();
+        terminal_opened_ = false;
+        std::shared_ptr<std::unique_ptr<Terminal>> lent =
+            std::make_shared<std::unique_ptr<Terminal>>(std::move(terminal));
+        ProgramIo io{
+            [this](std::string_view text) { out_ += text; },
+            [this](std::string_view text) { err_ += text; },
+            [this, lent]() -> std::unique_ptr<Terminal> {
+                terminal_opened_ = true;
+                return std::move(*lent);
+            },
+        };
+        return run_program(args, io);
+    }
+
+    std::string out_, err_;
+    bool terminal_opened_ = false;
+};
+
+struct F1Case {
+    const char* name;
+    const char* conf;  // nullptr: no settings file
+    double total;
+    std::initializer_list<KeyCode> keys;
+    const char* answer;
+    double tax_gst;
+    double pst;
+};
+
+TEST_F(ProgramSettings, TheFilesRulesAndRateReachF1) {
+    const char* TODAY = "gst-rate = 5\npst-base = price\nround-taxes = yes\ntax-rate = 7\n";
+    const F1Case cases[] = {
+        // No file: the first version's results, bit for bit.
+        {"no file, B", nullptr, 115.56, {KEY_F1, 'B'}, "8\r", (115.56 - 115.56 / 108 * 8) / 107 * 7,
+         115.56 / 108 * 8},
+        {"no file, C", nullptr, 10.00, {KEY_F1, 'C'}, "", 10.00 / 107 * 7, 0},
+        // An answer that holds no number takes the file's tax-rate.
+        {"today, text", TODAY, 156.80, {KEY_F1, 'B'}, "none\r", 7.00, 9.80},
+        {"today, Ctrl+D", TODAY, 156.80, {KEY_F1, 'B'}, "\x04", 7.00, 9.80},
+        // An empty line keeps waiting: the rate typed after it answers, not the file's.
+        {"today, empty lines first", TODAY, 281.69, {KEY_F1, 'B'}, "\r\r9.975\r", 12.25, 24.44},
+    };
+    for (const F1Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.conf) {
+            write_conf(c.conf);
+        } else {
+            unlink(conf().c_str());
+        }
+        EXPECT_EQ(run_on_total(c.total, c.keys, c.answer, {KEY_F2, KEY_ESC, 'N', 'Y'}), EXIT_DONE)
+            << err_;
+        ExpenseRecord record = saved_record();
+        EXPECT_EQ(record.tax_gst, c.tax_gst);
+        EXPECT_EQ(record.pst, c.pst);
+    }
+}
+
+TEST_F(ProgramSettings, BadFileStopsTheStartBeforeATerminalOrTheSheet) {
+    write_conf("gts-rate = 5\n# fine\ngst-rate = 5\nround-taxes = maybe\n");
+    const std::string faults = conf() + ":1: unknown setting gts-rate\n" + conf() +
+                               ":4: round-taxes takes yes or no, not \"maybe\"\n";
+    EXPECT_EQ(run({"trip"}, std::make_unique<MemoryTerminal>()), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, faults);
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(terminal_opened_);
+    EXPECT_NE(access(sheet_name().c_str(), F_OK), 0);  // no new-file question, no sheet
+
+    // --settings says the same, with the same status.
+    EXPECT_EQ(run({"--settings"}), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, faults);
+    EXPECT_EQ(out_, "");
+}
+
+TEST_F(ProgramSettings, SettingsInForceAsAFile) {
+    write_conf("pst-base = price\n");
+    EXPECT_EQ(run({"--settings"}), EXIT_DONE);
+    EXPECT_EQ(err_, "");
+    EXPECT_NE(out_.find("\n# from " + conf() + ", line 1\npst-base = price\n"), std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("\n# the default\ngst-rate = 7\n"), std::string::npos) << out_;
+    EXPECT_FALSE(terminal_opened_);
+
+    // Anything after it is no command the program knows.
+    EXPECT_EQ(run({"--settings", "trip"}), EXIT_USAGE);
+    EXPECT_EQ(out_, "");
+    EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
 }
 
 }  // namespace
