@@ -17,8 +17,8 @@ std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& ta
         return sales_tax_command(console, session, taxes);
     };
     return {
-        {KEY_F1, sales_tax},         {KEY_F2, with_save(save_command)},
-        {KEY_F3, mileage_command},   {KEY_F4, output_command},
-        {KEY_F5, about_command},     {KEY_ESC, with_save(quit_command)},
+        {KEY_F1, sales_tax},       {KEY_F2, with_save(save_command)},
+        {KEY_F3, mileage_command}, {KEY_F4, output_command},
+        {KEY_F5, about_command},   {KEY_ESC, with_save(quit_command)},
     };
 }

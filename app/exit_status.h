@@ -1,7 +1,7 @@
 // Every way the program ends, as an exit status.
 #pragma once
 
-inline constexpr int EXIT_DONE = 0;          // Esc, then yes to leave; --help, --version
+inline constexpr int EXIT_DONE = 0;          // Esc, then yes; --help, --version, --settings
 inline constexpr int EXIT_USAGE = 1;         // not exactly one argument
 inline constexpr int EXIT_CANNOT_OPEN = 2;   // no to the new-file question; unreadable file
 inline constexpr int EXIT_NOT_A_SHEET = 3;   // the file is not a sheet file

@@ -24,10 +24,10 @@ inline constexpr int SETTING_COUNT = 4;
 
 struct SettingsRead {
     Settings settings;
-    std::string path;  // the file looked for; empty when there is none to look for
-    bool found = false;                 // the file exists (and was read, or tried)
-    int line_of[SETTING_COUNT] = {};    // the line each setting came from; 0: the default
-    std::vector<std::string> faults;    // "PATH:LINE: what is wrong", in the file's order
+    std::string path;                 // the file looked for; empty when there is none to look for
+    bool found = false;               // the file exists (and was read, or tried)
+    int line_of[SETTING_COUNT] = {};  // the line each setting came from; 0: the default
+    std::vector<std::string> faults;  // "PATH:LINE: what is wrong", in the file's order
 };
 
 // The settings a file's text gives, starting from the defaults; every line that cannot be

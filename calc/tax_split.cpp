@@ -58,8 +58,8 @@ double round_to_cent(double amount) {
     // Fifteen significant digits, d.dddddddddddddde±x: what a double holds faithfully.
     constexpr int DIGITS = 15;
     char text[40];
-    const std::to_chars_result written = std::to_chars(
-        text, text + sizeof text, std::fabs(amount), std::chars_format::scientific, DIGITS - 1);
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, std::fabs(amount),
+                                                       std::chars_format::scientific, DIGITS - 1);
     const char* exponent_mark = text;
     while (exponent_mark < written.ptr && *exponent_mark != 'e') ++exponent_mark;
     int exponent = 0;
@@ -75,7 +75,11 @@ double round_to_cent(double amount) {
     for (int i = 0, taken = 0; taken <= kept; ++i) {
         if (text[i] == '.') continue;
         const int digit = text[i] - '0';
-        if (taken < kept) cents = cents * 10 + digit; else next = digit;
+        if (taken < kept) {
+            cents = cents * 10 + digit;
+        } else {
+            next = digit;
+        }
         ++taken;
     }
     if (next >= 5) ++cents;

@@ -196,14 +196,13 @@ TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
     if (child == 0) {
         if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
         SettingsRead locked = read_settings(path("locked.conf"));
-        if (locked.faults != std::vector<std::string>{path("locked.conf") +
-                                                       ": cannot be read: Permission denied"}) {
+        if (locked.faults !=
+            std::vector<std::string>{path("locked.conf") + ": cannot be read: Permission denied"}) {
             _exit(91);
         }
         SettingsRead closed = read_settings(path("closed/flowe.conf"));
-        _exit(!closed.found && closed.faults.empty() && closed.settings.taxes.gst_rate == 7
-                  ? 0
-                  : 92);
+        const bool none = !closed.found && closed.faults.empty();
+        _exit(none && closed.settings.taxes.gst_rate == 7 ? 0 : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -214,22 +213,21 @@ TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
 TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     SettingsRead read = parse_settings("# mine\npst-base = price\ntax-rate = 9.975\n", FILE_NAME);
     const std::string text = settings_file_text(read);
-    EXPECT_EQ(text,
-              "# Fernlowe's settings in force, read from " + FILE_NAME + "\n"
-              "\n# the default\ngst-rate = 7\n"
-              "\n# from " + FILE_NAME + ", line 2\npst-base = price\n"
-              "\n# the default\nround-taxes = no\n"
-              "\n# from " + FILE_NAME + ", line 3\ntax-rate = 9.975\n");
+    const std::string from = "\n# from " + FILE_NAME + ", line ";
+    EXPECT_EQ(text, "# Fernlowe's settings in force, read from " + FILE_NAME + "\n" +
+                        "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
+                        "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n");
     const GoodCase cases[] = {
         {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = -0.1", 9.975,
          PstBase::Price, true, -0.1f},
-        {"tax-rate = 3.4028234e38\ngst-rate = 0.1", 0.1, PstBase::PriceAndGst, false, 3.4028234e38f},
+        {"tax-rate = 3.4028234e38\ngst-rate = 0.1", 0.1, PstBase::PriceAndGst, false,
+         3.4028234e38f},
         {"", 7, PstBase::PriceAndGst, false, 0},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.text);
-        SettingsRead again = parse_settings(settings_file_text(parse_settings(c.text, FILE_NAME)),
-                                            FILE_NAME);
+        SettingsRead again =
+            parse_settings(settings_file_text(parse_settings(c.text, FILE_NAME)), FILE_NAME);
         EXPECT_TRUE(again.faults.empty());
         EXPECT_EQ(again.settings.taxes.gst_rate, c.gst_rate);
         EXPECT_EQ(again.settings.taxes.pst_base, c.pst_base);
@@ -318,10 +316,10 @@ struct F1Case {
 
 TEST_F(ProgramSettings, TheFilesRulesAndRateReachF1) {
     const char* TODAY = "gst-rate = 5\npst-base = price\nround-taxes = yes\ntax-rate = 7\n";
+    const double PST_8 = 115.56 / 108 * 8;
     const F1Case cases[] = {
         // No file: the first version's results, bit for bit.
-        {"no file, B", nullptr, 115.56, {KEY_F1, 'B'}, "8\r", (115.56 - 115.56 / 108 * 8) / 107 * 7,
-         115.56 / 108 * 8},
+        {"no file, B", nullptr, 115.56, {KEY_F1, 'B'}, "8\r", (115.56 - PST_8) / 107 * 7, PST_8},
         {"no file, C", nullptr, 10.00, {KEY_F1, 'C'}, "", 10.00 / 107 * 7, 0},
         // An answer that holds no number takes the file's tax-rate.
         {"today, text", TODAY, 156.80, {KEY_F1, 'B'}, "none\r", 7.00, 9.80},

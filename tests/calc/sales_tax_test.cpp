@@ -53,16 +53,16 @@ TEST(SalesTax, SplitsTheTaxOutOfTotalLessOther) {
 // through the keys: every province's receipt comes out as it was printed.
 TEST(SalesTax, TodaysRulesGiveEachProvincesReceipt) {
     const TaxCase cases[] = {
-        {"B7\r", 512.96, 0, "22.90", "32.06"},     // British Columbia, hotel
-        {"B7\r", 156.80, 0, "7.00", "9.80"},       // British Columbia, car rental
-        {"B9.975\r", 281.69, 0, "12.25", "24.44"}, // Quebec, hotel
-        {"B6\r", 88.80, 0, "4.00", "4.80"},        // Saskatchewan
-        {"B7\r", 168.00, 0, "7.50", "10.50"},      // Manitoba
-        {"C", 262.50, 0, "12.50", "0.00"},         // Alberta
-        {"A13\r", 56.50, 0, "6.50", "0.00"},       // Ontario, HST
-        {"A14\r", 114.00, 0, "14.00", "0.00"},     // Nova Scotia, HST
-        {"A13\r", 4.50, 0, "0.52", "0.00"},        // Ontario, a coffee: 0.52, not 0.5177
-        {"B7\r", 522.96, 10.00, "22.90", "32.06"}, // the other part carries no tax
+        {"B7\r", 512.96, 0, "22.90", "32.06"},      // British Columbia, hotel
+        {"B7\r", 156.80, 0, "7.00", "9.80"},        // British Columbia, car rental
+        {"B9.975\r", 281.69, 0, "12.25", "24.44"},  // Quebec, hotel
+        {"B6\r", 88.80, 0, "4.00", "4.80"},         // Saskatchewan
+        {"B7\r", 168.00, 0, "7.50", "10.50"},       // Manitoba
+        {"C", 262.50, 0, "12.50", "0.00"},          // Alberta
+        {"A13\r", 56.50, 0, "6.50", "0.00"},        // Ontario, HST
+        {"A14\r", 114.00, 0, "14.00", "0.00"},      // Nova Scotia, HST
+        {"A13\r", 4.50, 0, "0.52", "0.00"},         // Ontario, a coffee: 0.52, not 0.5177
+        {"B7\r", 522.96, 10.00, "22.90", "32.06"},  // the other part carries no tax
     };
     for (const TaxCase& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " on " + cents(c.total));

@@ -18,6 +18,8 @@ using Split = std::optional<TaxParts> (*)(double taxed, float rate, const TaxRul
 
 const TaxRules FIRST_VERSION;  // the defaults
 const TaxRules TODAY{5, PstBase::Price, true};
+const TaxRules GST_5{5, PstBase::PriceAndGst, false};
+const TaxRules ROUNDED{7, PstBase::PriceAndGst, true};
 
 struct SplitCase {
     const char* name;
@@ -32,18 +34,16 @@ struct SplitCase {
 TEST(TaxSplit, PartsToTheCent) {
     const SplitCase cases[] = {
         {"one tax", split_one_tax, 114.00, 14, FIRST_VERSION, "14.00", "0.00"},
-        {"one tax, other part taken off", split_one_tax, 120.00 - 6.00, 14, FIRST_VERSION,
-         "14.00", "0.00"},
+        {"one tax, other part taken off", split_one_tax, 120.00 - 6.00, 14, FIRST_VERSION, "14.00",
+         "0.00"},
         {"PST on the GST-included price", split_gst_and_pst, 115.56, 8, FIRST_VERSION, "7.00",
          "8.56"},
         {"GST only", split_gst_only, 53.50, 0, FIRST_VERSION, "3.50", "0.00"},
-        {"GST only at 5", split_gst_only, 105.00, 0, {5, PstBase::PriceAndGst, false}, "5.00",
-         "0.00"},
-        {"PST on the GST-included price, GST at 5", split_gst_and_pst, 113.40, 8,
-         {5, PstBase::PriceAndGst, false}, "5.00", "8.40"},
+        {"GST only at 5", split_gst_only, 105.00, 0, GST_5, "5.00", "0.00"},
+        {"PST on the GST-included price, GST at 5", split_gst_and_pst, 113.40, 8, GST_5, "5.00",
+         "8.40"},
         // Rounded, the GST comes from the PST as stored: 0.08 from the unrounded one.
-        {"GST from the rounded PST", split_gst_and_pst, 1.40, 8, {7, PstBase::PriceAndGst, true},
-         "0.09", "0.10"},
+        {"GST from the rounded PST", split_gst_and_pst, 1.40, 8, ROUNDED, "0.09", "0.10"},
         {"other above total", split_one_tax, 10.00 - 124.00, 14, FIRST_VERSION, "-14.00", "0.00"},
         {"negative rate", split_one_tax, 93.00, -7, FIRST_VERSION, "-7.00", "0.00"},
         {"negative amount, PST on the price", split_gst_and_pst, -112.00, 7, TODAY, "-5.00",
@@ -103,7 +103,7 @@ TEST(TaxSplit, DefaultRulesGiveTheFirstVersionsBits) {
 TEST(TaxSplit, RateOfMinusHundredIsRefusedItsNeighboursAreNot) {
     const float below = std::nextafter(-100.0f, -200.0f);
     const float above = std::nextafter(-100.0f, 0.0f);
-    for (const TaxRules& rules : {FIRST_VERSION, TODAY, TaxRules{5, PstBase::PriceAndGst, true}}) {
+    for (const TaxRules& rules : {FIRST_VERSION, TODAY, ROUNDED}) {
         for (double taxed : {114.00, 0.0, -3.0}) {
             SCOPED_TRACE(std::to_string(taxed) + (rules.round_taxes ? " rounded" : ""));
             EXPECT_FALSE(split_one_tax(taxed, -100, rules));

@@ -43,9 +43,9 @@ void append_utf8(std::string& out, uint32_t c) {
 }
 
 bool inherited(std::string_view entry) {
-    static constexpr std::string_view dropped[] = {
-        "TERM=", "LANG=", "LC_", "ESCDELAY=", "COLUMNS=", "LINES=", "LANGUAGE=",
-        "XDG_CONFIG_HOME="};
+    static constexpr std::string_view dropped[] = {"TERM=",     "LANG=",           "LC_",
+                                                   "ESCDELAY=", "COLUMNS=",        "LINES=",
+                                                   "LANGUAGE=", "XDG_CONFIG_HOME="};
     for (std::string_view prefix : dropped) {
         if (entry.substr(0, prefix.size()) == prefix) return false;
     }
