@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "app/script_mode.h"
 #include "app/version.h"
+#include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
 #include "text/ascii.h"
 #include "text/shown_name.h"
@@ -142,9 +143,9 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 
 NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
     console.write("\nUnable to open " + shown_name(sheet.file_name) + "\nIs it a new file? (Y/N)");
-    bool yes = console.ask_yes_no();
-    if (console.input_ended()) return NewSheetAnswer::InputEnded;
-    if (!yes) return NewSheetAnswer::No;
+    std::optional<bool> yes = ask_yes_no(console);
+    if (!yes) return NewSheetAnswer::InputEnded;
+    if (!*yes) return NewSheetAnswer::No;
     // The question stays on the user's normal screen after the run: end its line,
     // so what the shell writes next starts on a line of its own.
     console.write("\n");

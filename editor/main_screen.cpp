@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "editor/dialogue.h"
 #include "editor/record_fields.h"
 #include "text/shown_name.h"
 
@@ -42,8 +43,8 @@ std::string amount_text(double amount) {
     return text;
 }
 
-void wait_for_key(Console& console) {
-    console.next_key();  // a key without a character is taken whole
+bool wait_for_key(Console& console) {
+    return console.next_key().has_value();  // a key without a character is taken whole
 }
 
 void draw_main_screen(Console& console, std::string_view file_name) {
@@ -72,26 +73,28 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
         }
     }
     write_at(console, 6, 12, "< Esc to quit >");
-    write_at(console, 7, 1, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
-    write_at(console, 8, 1, "  PgUp,PgDn,Home,End to browse records ");
+    show_line(console, STATUS_AREA.upper_row, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
+    show_line(console, STATUS_AREA.lower_row, "  PgUp,PgDn,Home,End to browse records ");
 }
 
-void show_about(Console& console) {
+bool show_about(Console& console) {
     console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
+    // The about box has always said 1.1 while the title says 1.2: the program's own text,
+    // kept on purpose.
     write_at(console, 3, 14, "Fernlowe 1.1");
     write_at(console, 4, 5, "Travel expenses, one trip a sheet");
     write_at(console, 5, 5, "sales tax, GST, PST and mileage,");
     write_at(console, 6, 5, "a claim form and a CSV file.");
-    write_at(console, 8, 1, "Press a key...");
-    wait_for_key(console);
+    show_line(console, STATUS_AREA.lower_row, "Press a key...");
+    return wait_for_key(console);
 }
 
 CommandOutcome about_command(Console& console, Session& session) {
     Position position = session.state.pass_cursor;
     console.reset_screen();
-    show_about(console);
+    bool pressed = show_about(console);
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
-    console.set_cursor(position.row, position.column);
-    return {};
+    place_cursor(console, session.state, position);
+    return pressed ? CommandOutcome{} : INPUT_ENDED;
 }
