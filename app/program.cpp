@@ -63,18 +63,15 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
-        std::unique_ptr<Terminal> terminal = io.open_terminal();
-        if (!terminal) {
-            if (io.terminal_cannot_address && io.terminal_cannot_address()) {
-                io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
-                             " needs a terminal that can move the cursor, and TERM is dumb\n");
-                return EXIT_NO_TERMINAL;
-            }
+        OpenedTerminal opened = io.open_terminal();
+        if (!opened.terminal) {
             io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
-                         " needs a terminal to read keys from, and there is none\n");
+                         (opened.why == NoTerminal::Dumb
+                              ? " needs a terminal that can move the cursor, and TERM is dumb\n"
+                              : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
-        Console console(*terminal);
+        Console console(*opened.terminal);
 
         if (start.is_new) {
             NewSheetAnswer answer = ask_new_sheet(console, sheet);

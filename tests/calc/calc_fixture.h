@@ -11,8 +11,6 @@
 
 namespace calc_test {
 
-inline constexpr KeyCode KEY_F7 = -65, KEY_F9 = -67;
-
 class Calc : public test_support::SessionFixture<Calc> {
   public:
     Calc() : SessionFixture("") { console().reset_screen(); }

@@ -320,7 +320,7 @@ TEST(ReadLine, Editing) {
         {{'a', 'b', BS, 'c', ENTER}, "ac", 0},
         {{BS, 'a', ENTER}, "a", 1},            // nothing to erase
         {{'a', 'b', 21, 'x', ENTER}, "x", 0},  // Ctrl+U
-        {{'a', KEY_F1, 'b', static_cast<KeyCode>(-scan::LEFT), ENTER}, "ab", 2},
+        {{'a', KEY_F1, 'b', KEY_LEFT, ENTER}, "ab", 2},
         {{'a', KEY_ESC, 4, 1, 'b', ENTER}, "ab", 3},  // Esc, Ctrl+D mid-line, Ctrl+A
         {{'a', KEY_TAB, 'b', ENTER}, "a\tb", 0},
     };

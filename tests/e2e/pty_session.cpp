@@ -14,9 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -361,17 +358,6 @@ Press press_function(int number, VTermModifier modifiers) {
     return [=](PtySession& s) { s.function_key(number, modifiers); };
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "flowe-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
                               const std::string& binary) {
     std::string program = binary;
@@ -429,16 +415,4 @@ PlainRun run_without_terminal(const std::vector<std::string>& args, const std::s
     run.status =
         WIFSIGNALED(raw) ? ExitStatus::killed(WTERMSIG(raw)) : ExitStatus::exited(WEXITSTATUS(raw));
     return run;
-}
-
-std::string read_file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file_bytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "tests/e2e/sheet_session.h"
 
@@ -127,37 +129,42 @@ bool stall_output(PtySession& session) {
     return false;
 }
 
-TEST(Signals, StalledTerminalStillLetsTheCopyBeWrittenAtOnce) {
-    constexpr int TRIALS = 20;
-    const ExpenseSheet before = described_sheet();
-    for (int signal_number : {SIGHUP, SIGTERM}) {
-        int copies_in_time = 0;
-        int ended = 0;
-        for (int trial = 0; trial < TRIALS; ++trial) {
-            SCOPED_TRACE(std::string(strsignal(signal_number)) + ", trial " +
-                         std::to_string(trial));
-            TempDir dir;
-            auto session = start_on_sheet(dir, before);
-            ASSERT_TRUE(session);
-            const std::string expected = serialize_sheet(change_date(*session, before));
-            ASSERT_TRUE(stall_output(*session));
+// Each trial is a case of its own, so they run side by side: whether the copy comes in
+// time can depend on where the output stalled, so each signal is tried twenty times.
+constexpr int STALL_TRIALS = 20;
+class StalledTerminal : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-            kill(session->pid(), signal_number);
-            Clock::time_point signalled = Clock::now();
-            while (read_file_bytes(dir.file("TRIP.FLW.save")) != expected &&
-                   Clock::now() - signalled < std::chrono::seconds(1)) {
-                poll(nullptr, 0, 2);
-            }
-            if (read_file_bytes(dir.file("TRIP.FLW.save")) == expected) ++copies_in_time;
-            std::optional<ExitStatus> status = session->wait_exit_unread();
-            if (status == ExitStatus::killed(signal_number)) ++ended;
-            EXPECT_TRUE(session->modes_restored());
-            EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
-        }
-        EXPECT_EQ(copies_in_time, TRIALS) << strsignal(signal_number);
-        EXPECT_EQ(ended, TRIALS) << strsignal(signal_number);
+TEST_P(StalledTerminal, StillLetsTheCopyBeWrittenAtOnce) {
+    const int signal_number = std::get<0>(GetParam());
+    const ExpenseSheet before = described_sheet();
+    TempDir dir;
+    auto session = start_on_sheet(dir, before);
+    ASSERT_TRUE(session);
+    const std::string expected = serialize_sheet(change_date(*session, before));
+    ASSERT_TRUE(stall_output(*session));
+
+    kill(session->pid(), signal_number);
+    Clock::time_point signalled = Clock::now();
+    while (read_file_bytes(dir.file("TRIP.FLW.save")) != expected &&
+           Clock::now() - signalled < std::chrono::seconds(1)) {
+        poll(nullptr, 0, 2);
     }
+    EXPECT_TRUE(read_file_bytes(dir.file("TRIP.FLW.save")) == expected)
+        << "no copy within a second";
+    std::optional<ExitStatus> status = session->wait_exit_unread();
+    EXPECT_TRUE(status == ExitStatus::killed(signal_number))
+        << (status ? describe(*status) : "still running");
+    EXPECT_TRUE(session->modes_restored());
+    EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
+                         ::testing::Combine(::testing::Values(SIGHUP, SIGTERM),
+                                            ::testing::Range(0, STALL_TRIALS)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return "SIG" + std::string(sigabbrev_np(std::get<0>(info.param))) +
+                                    "_trial" + std::to_string(std::get<1>(info.param));
+                         });
 
 // Fernlowe under a file-size limit of 1000 bytes: the sheet (1411 bytes) and the reports
 // cannot be written whole.
