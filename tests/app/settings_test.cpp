@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "console/memory_terminal.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -134,17 +134,11 @@ TEST(Settings, WhereTheFileIs) {
 
 class SettingsFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/flowe-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return dir_.file(name); }
     void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
+        test_support::write_file(path(name), text);
     }
-    std::string dir_;
+    test_support::TempDir dir_;
 };
 
 TEST_F(SettingsFile, MissingFileGivesEveryDefault) {
@@ -189,7 +183,7 @@ TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
     write("closed/flowe.conf", "gst-rate = 5\n");
     write("locked.conf", "gst-rate = 5\n");
     ASSERT_EQ(chmod(path("locked.conf").c_str(), 0), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     // Root reads any file: read as an ordinary user in a child.
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -244,20 +238,14 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
 class ProgramSettings : public SettingsFile {
   protected:
     void SetUp() override {
-        SettingsFile::SetUp();
         ASSERT_EQ(mkdir(path("flowe").c_str(), 0700), 0);
-        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.c_str(), 1), 0);
+        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1), 0);
     }
-    void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        SettingsFile::TearDown();
-    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
-    std::string conf() const { return dir_ + "/flowe/flowe.conf"; }
-    void write_conf(const std::string& text) const {
-        std::ofstream(conf(), std::ios::binary) << text;
-    }
-    std::string sheet_name() const { return dir_ + "/TRIP.FLW"; }
+    std::string conf() const { return path("flowe/flowe.conf"); }
+    void write_conf(const std::string& text) const { write("flowe/flowe.conf", text); }
+    std::string sheet_name() const { return path("TRIP.FLW"); }
 
     // A saved sheet whose first record has `total`, then a run with `keys` and `answer`.
     int run_on_total(double total, std::initializer_list<KeyCode> keys, const std::string& answer,
@@ -282,7 +270,7 @@ class ProgramSettings : public SettingsFile {
 
     int run(std::vector<std::string> args, std::unique_ptr<Terminal> terminal = nullptr) {
         for (std::string& arg : args) {
-            if (!arg.starts_with("--")) arg = dir_ + "/" + arg;
+            if (!arg.starts_with("--")) arg = path(arg);
         }
         out_.clear();
         err_.clear();
