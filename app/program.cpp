@@ -57,6 +57,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     StartupOutcome start = start_up(args, io, sheet, lock);
     if (start.ends) return start.status;
 
+    session->values.tax_rate = start.settings.tax_rate;
     SaveContext saved;
     saved.stored_file = start.loaded_file;
     InputEnd end = InputEnd::None;
@@ -80,7 +81,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         saved.stored_image = serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
 
-        status = run_editor(console, *session, editor_commands(saved));
+        status = run_editor(console, *session, editor_commands(saved, start.settings.taxes));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

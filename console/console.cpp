@@ -117,14 +117,22 @@ void Console::print(const char* format, ...) {
 }
 
 void Console::present() {
+    pacer_.shown();
     if (screen_in_use_) terminal_.present(screen_);
+}
+
+void Console::present_before_wait(Awaited what) {
+    if (!screen_in_use_) return;
+    if (pacer_.show_now(terminal_.input_waiting(what), PresentPacer::Clock::now())) {
+        terminal_.present(screen_);
+    }
 }
 
 std::optional<KeyCode> Console::next_key() {
     // A key half taken as raw codes: what is left of it comes as a code of its own.
     if (second_code_) return character_key(*std::exchange(second_code_, std::nullopt));
     if (input_ended()) return std::nullopt;
-    present();
+    present_before_wait(Awaited::Key);
     KeyRead read = terminal_.read_key();
     if (read.end != InputEnd::None) {
         input_end_ = read.end;
@@ -185,7 +193,7 @@ bool Console::fill_pending_line(std::size_t room) {
     if (terminal_.lines_from_keyboard()) {
         if (edit_line(line, room) != Edit::Line) return false;
     } else {
-        present();  // the prompt is on the screen while the line is awaited
+        present_before_wait(Awaited::StreamLine);  // the prompt is shown while it waits
         switch (terminal_.read_stream_line(line)) {
             case LineStatus::Line:
                 // A file written with CR LF line ends gives its answers without the CR.

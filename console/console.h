@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "console/present_pacer.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -61,12 +62,17 @@ class Console {
     const Charset& charset() const { return terminal_.charset(); }
     bool screen_in_use() const { return screen_in_use_; }
 
-    // Shows what the grid holds now; the console does this itself before every wait.
+    // Shows what the grid holds now, whatever input is waiting (before a slow step). The
+    // console does this itself before every wait for input, unless input is already waiting.
     void present();
 
   private:
     // How a line typed on the keyboard ended.
     enum class Edit { Line, EndOfRead, InputEnded };
+
+    // Before a wait for input: the grid is shown unless input is already waiting (then the
+    // screen after it is the one that counts), held back no longer than the pacer allows.
+    void present_before_wait(Awaited what);
 
     // Fills pending_ with one more line (typed and edited, or from the stream). False at
     // the end of input; `room` bounds what the line editor accepts.
@@ -78,6 +84,7 @@ class Console {
     Screen screen_;
     Position text_position_;
     bool screen_in_use_ = false;
+    PresentPacer pacer_;
     InputEnd input_end_ = InputEnd::None;
     // The extended code of a key whose 0 next_raw_key has given.
     std::optional<uint8_t> second_code_;

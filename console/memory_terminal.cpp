@@ -19,6 +19,13 @@ void MemoryTerminal::press(KeyCode key) {
     keys_.push_back(key);
 }
 
+void MemoryTerminal::press_together(std::initializer_list<KeyCode> keys) {
+    for (const KeyCode& key : keys) {
+        if (&key != keys.begin()) together_.push_back(keys_read_ + static_cast<long>(keys_.size()));
+        press(key);
+    }
+}
+
 void MemoryTerminal::press_raw(int code) {
     auto byte = static_cast<uint8_t>(code);
     if (extended_next_) {
@@ -52,6 +59,15 @@ KeyRead MemoryTerminal::read_key() {
     KeyRead read{keys_.front(), InputEnd::None};
     keys_.pop_front();
     return read;
+}
+
+// The next key is waiting when it came together with the one read last, and no resize
+// (which comes in a wait) stands before it. Lines fed to the stream come one at a time.
+bool MemoryTerminal::input_waiting(Awaited what) {
+    if (what != Awaited::Key || keys_.empty()) return false;
+    while (!together_.empty() && together_.front() < keys_read_) together_.pop_front();
+    bool resize_due = !resizes_.empty() && resizes_.front().first <= keys_read_;
+    return !resize_due && !together_.empty() && together_.front() == keys_read_;
 }
 
 LineStatus MemoryTerminal::read_stream_line(std::string& line) {

@@ -20,9 +20,13 @@ class MemoryTerminal : public Terminal {
     explicit MemoryTerminal(TerminalSize size = {25, 80}, Lines lines = Lines::Keyboard,
                             const Charset& charset = Charset::Utf8);
 
-    // Keys, in order: characters and KeyCodes.
+    // Keys, in order: characters and KeyCodes. Each comes by itself, once the program
+    // waits for it.
     void press(std::initializer_list<KeyCode> keys);
     void press(KeyCode key);
+    // Keys that arrive together, as keys typed ahead: all but the first are already
+    // waiting when the program is done with the one before.
+    void press_together(std::initializer_list<KeyCode> keys);
     // A raw code as a PC keyboard delivers it: a 0 and the code after it are one key.
     void press_raw(int code);
     // Types text on the keyboard, byte for byte as raw codes (use "\r" for Enter).
@@ -49,6 +53,7 @@ class MemoryTerminal : public Terminal {
     TerminalSize window() const { return window_; }
 
     KeyRead read_key() override;
+    bool input_waiting(Awaited what) override;
     bool lines_from_keyboard() const override { return lines_ == Lines::Keyboard; }
     LineStatus read_stream_line(std::string& line) override;
     TerminalSize size() override { return size_; }
@@ -63,6 +68,8 @@ class MemoryTerminal : public Terminal {
     Charset charset_;
     std::deque<KeyCode> keys_;
     long keys_read_ = 0;
+    // The keys, counted from the first, that arrive together with the key before them.
+    std::deque<long> together_;
     bool extended_next_ = false;  // press_raw had a 0: the next code is an extended code
     // Scripted resizes, each with the number of keys read before it comes.
     std::deque<std::pair<long, TerminalSize>> resizes_;

@@ -101,6 +101,23 @@ class PosixTerminal : public Terminal {
         }
     }
 
+    // Bytes already there are read and decoded now, so the answer is exact: true only when
+    // the read would return without waiting. A sequence still arriving is no key yet.
+    bool input_waiting(Awaited what) override {
+        bool key = what == Awaited::Key;
+        auto ready = [&] { return key ? !keys_.empty() : lines_.line_ready(); };
+        if (ended() != InputEnd::None || ready()) return true;
+        pollfd fd{key ? fds_.key_fd : fds_.lines_fd, POLLIN, 0};
+        if (poll(&fd, 1, 0) != 1) return false;
+        if (!key) {
+            read_stream();
+        } else {
+            decoded_.clear();
+            if (read_keys()) take_decoded();
+        }
+        return ended() != InputEnd::None || ready();
+    }
+
     InputEnd why_gone() override {
         InputEnd end = ended();
         return end == InputEnd::None ? InputEnd::Hangup : end;

@@ -23,6 +23,10 @@ struct KeyRead {
 
 enum class LineStatus { Line, EndOfInput, Gone };
 
+// What a wait is for: a key (a key of a line typed on the keyboard too), or a line of the
+// redirected standard input.
+enum class Awaited { Key, StreamLine };
+
 struct TerminalSize {
     int rows = 25;
     int columns = 80;
@@ -48,6 +52,10 @@ class Terminal {
     virtual LineStatus read_stream_line(std::string& line) = 0;
     // After Gone: why, as read_key would say (a hang-up, or a signal asking us to end).
     virtual InputEnd why_gone() { return InputEnd::Hangup; }
+    // True when a read of `what` would return at once: its input is already here (or its
+    // end is). Asked without waiting; what arrived meanwhile may be taken in and decoded on
+    // the way. A terminal that cannot tell says false, and so is shown every grid.
+    virtual bool input_waiting(Awaited) { return false; }
 
     virtual TerminalSize size() = 0;
     virtual const Charset& charset() const = 0;

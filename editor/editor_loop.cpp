@@ -147,9 +147,17 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
     EditorState& state = session.state;
     UndoHistory history;
     start_editor(console, session);
+    long drawn_scrolls = console.screen().scroll_count();
     for (;;) {
         state.pass_cursor = state.cursor;
         if (state.typed_count == 0) {
+            // In a window no taller than the main screen, output that reached its last cell
+            // scrolled the frame and labels away with it: the pass draws them all again.
+            if (console.screen().scroll_count() != drawn_scrolls) {
+                console.reset_screen();
+                draw_main_screen(console, session.sheet.file_name);
+                drawn_scrolls = console.screen().scroll_count();
+            }
             show_record(console, session.sheet, state.current_record);
             place_cursor(console, state, state.pass_cursor);
         }

@@ -103,6 +103,50 @@ TEST_F(PosixTerminalTest, KeysTypedWhileALineIsAwaitedStayQueued) {
     EXPECT_EQ(terminal_->read_stream_line(line), LineStatus::EndOfInput);
 }
 
+// Whether a read would return at once, asked without waiting: bytes already there are
+// decoded on the way, so a sequence still arriving or one that decodes to no key is not
+// input waiting, and a lone Esc still waits out its delay.
+TEST_F(PosixTerminalTest, InputWaitingSaysWhetherAReadWouldReturnAtOnce) {
+    open(true);
+    // Until the bytes sent can be read on the terminal's side.
+    auto arrived = [this] {
+        pollfd fd{slave_, POLLIN, 0};
+        return poll(&fd, 1, 2000) == 1;
+    };
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::Key));
+    send("\x1b[6~");
+    ASSERT_TRUE(arrived());
+    EXPECT_TRUE(terminal_->input_waiting(Awaited::Key));
+    EXPECT_EQ(terminal_->read_key().key, KEY_PGDN);
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::Key));
+
+    send("\x1b[u");  // known to no terminal: a bell, and no key
+    ASSERT_TRUE(arrived());
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::Key));
+    send("\x1b[6");
+    ASSERT_TRUE(arrived());
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::Key));
+    send("~");  // the rest of PgDn
+    ASSERT_TRUE(arrived());
+    EXPECT_TRUE(terminal_->input_waiting(Awaited::Key));
+    EXPECT_EQ(terminal_->read_key().key, KEY_PGDN);
+
+    send("\x1b");
+    ASSERT_TRUE(arrived());
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::Key));
+    EXPECT_EQ(terminal_->read_key().key, KEY_ESC);
+
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::StreamLine));
+    ASSERT_EQ(write(lines_[1], "14", 2), 2);
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::StreamLine));
+    ASSERT_EQ(write(lines_[1], "\n", 1), 1);
+    EXPECT_TRUE(terminal_->input_waiting(Awaited::StreamLine));
+    EXPECT_FALSE(terminal_->input_waiting(Awaited::Key));
+    std::string line;
+    EXPECT_EQ(terminal_->read_stream_line(line), LineStatus::Line);
+    EXPECT_EQ(line, "14");
+}
+
 TEST_F(PosixTerminalTest, AResizeRepaintsTheLastGridWithinTheWait) {
     open(false);
     Screen screen(terminal_->size().rows, terminal_->size().columns);

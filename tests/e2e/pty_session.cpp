@@ -40,8 +40,9 @@ void append_utf8(std::string& out, uint32_t c) {
 }
 
 bool inherited(std::string_view entry) {
-    static constexpr std::string_view dropped[] = {
-        "TERM=", "LANG=", "LC_", "ESCDELAY=", "COLUMNS=", "LINES=", "LANGUAGE="};
+    static constexpr std::string_view dropped[] = {"TERM=",     "LANG=",           "LC_",
+                                                   "ESCDELAY=", "COLUMNS=",        "LINES=",
+                                                   "LANGUAGE=", "XDG_CONFIG_HOME="};
     for (std::string_view prefix : dropped) {
         if (entry.substr(0, prefix.size()) == prefix) return false;
     }
@@ -90,6 +91,10 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
     environment.push_back("TERM=" + options_.term);
     environment.push_back("LANG=" + options_.locale);
     environment.push_back("LC_ALL=" + options_.locale);
+    // The settings of whoever runs the tests stay out of them, unless a test gives its own.
+    if (!overridden("XDG_CONFIG_HOME=")) {
+        environment.push_back("XDG_CONFIG_HOME=/nonexistent/flowe-test-settings");
+    }
     for (const std::string& extra : options_.environment) environment.push_back(extra);
 
     // Everything the child needs is built before the fork.

@@ -28,7 +28,7 @@ struct PtyOptions {
     std::string term = "xterm-256color";
     std::string locale = "C.UTF-8";  // LANG and LC_ALL
     // Extra environment, NAME=value, in place of an inherited NAME; ESCDELAY, COLUMNS and
-    // LINES are not inherited.
+    // LINES are not inherited, and XDG_CONFIG_HOME names a folder that does not exist.
     std::vector<std::string> environment;
     // Standard input read from this file instead of the terminal (keys then come from
     // the controlling terminal).

@@ -1,7 +1,8 @@
 // The terminal answered at once: a resize repaints with no key, a small window gets a notice,
 // answers awaited from a pipe leave the prompt on the screen and the keyboard live, a stop
 // and a continue give the shell its terminal and take it back, and the saving message is
-// on the terminal while the file is written.
+// on the terminal while the file is written (and the main screen whole again after it in a
+// window of exactly 40x8).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -221,6 +222,27 @@ TEST(Saving, TheMessageIsOnTheTerminalBeforeTheFileIsRenamed) {
     size_t saving = since.find("Saving TRIP.FLW");
     ASSERT_NE(saving, std::string::npos) << since;
     EXPECT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+}
+
+// In a window of exactly 40x8 the saving message of a 13-character name fills row 8: the
+// screen scrolls under it, and the main screen comes back whole, title and frame included.
+TEST(Saving, InAWindowOfFortyByEightTheMainScreenComesBackWhole) {
+    TempDir dir;
+    write_file_bytes(dir.file("ABCDEFGHI.FLW"), serialize_sheet(blank_sheet()));
+    PtyOptions options = options_in(dir, "ABCDEFGHI.FLW");
+    options.rows = 8;
+    options.columns = 40;
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    const std::string title = session.row(1), frame_bottom = session.row(6);
+    ASSERT_NE(title.find("ABCDEFGHI.F~"), std::string::npos) << title;
+    std::filesystem::remove(dir.file("ABCDEFGHI.FLW"));
+    session.function_key(2);
+    EXPECT_TRUE(
+        session.wait_for([&] { return std::filesystem::exists(dir.file("ABCDEFGHI.FLW")); }));
+    EXPECT_TRUE(session.wait_for([&] {
+        return is_idle_on(session, 1) && session.row(1) == title && session.row(6) == frame_bottom;
+    })) << session.screen_text();
 }
 
 TEST(DumbTerminal, IsRefusedBeforeTheScreenIsUsed) {

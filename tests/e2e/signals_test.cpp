@@ -113,17 +113,36 @@ long waiting_in(pid_t pid) {
     return std::stol(line);
 }
 
+// The read calls the process has made, from the kernel's count; -1 when it cannot be read.
+long read_calls(pid_t pid) {
+    std::string io = read_file_bytes("/proc/" + std::to_string(pid) + "/io");
+    std::size_t at = io.find("syscr: ");
+    return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
+}
+
 // Drives the editor to redraw the whole screen again and again without our reading its
-// output, until it has waited in write() for a while: the terminal's buffer is full.
+// output, until it has waited in write() for a while: the terminal's buffer is full. Each
+// key goes once the program has read the one before and waits again, so each is drawn:
+// keys already waiting would be drawn once, after the last of them.
 bool stall_output(PtySession& session) {
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        session.function_key(5);  // the about box, then the main screen: two full screens
-        session.send(" ");
-        Clock::time_point since = Clock::now();
-        while (waiting_in(session.pid()) == SYS_write) {
-            if (Clock::now() - since > std::chrono::milliseconds(50)) return true;
-            poll(nullptr, 0, 2);
+    for (int key = 0; Clock::now() < deadline; ++key) {
+        long reads_before = read_calls(session.pid());
+        if (key % 2 == 0) {
+            session.function_key(5);  // the about box, then the main screen: two full screens
+        } else {
+            session.send(" ");
+        }
+        bool taken = false;
+        Clock::time_point in_write_since = Clock::now();
+        for (;;) {
+            long call = waiting_in(session.pid());
+            taken = taken || read_calls(session.pid()) != reads_before;
+            if (call != SYS_write) in_write_since = Clock::now();
+            if (Clock::now() - in_write_since > std::chrono::milliseconds(50)) return true;
+            if (taken && (call == SYS_poll || call == SYS_ppoll)) break;
+            if (Clock::now() > deadline) return false;
+            poll(nullptr, 0, 1);
         }
     }
     return false;

@@ -47,6 +47,23 @@ TEST(EditorLoop, BrowsingKeysEndOnTheDateField) {
     }
 }
 
+// Ten PgDn typed ahead give one screen after the first, record 11's; pressed one at a time
+// each gets its own.
+TEST(EditorLoop, KeysTypedAheadGiveOneScreen) {
+    for (bool together : {true, false}) {
+        Editor editor;
+        if (together) {
+            editor.terminal().press_together({KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN,
+                                              KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN});
+        } else {
+            for (KeyCode key : repeated(KEY_PGDN, 10)) editor.keys({key});
+        }
+        editor.run();
+        EXPECT_EQ(editor.row(2, 10, 11), "11");
+        EXPECT_EQ(editor.terminal().presents(), together ? 2 : 11) << together;
+    }
+}
+
 TEST(EditorLoop, FieldOrderForwardAndBack) {
     const Position homes[] = {{2, 31}, {3, 15}, {5, 4}, {5, 13}, {5, 22}, {5, 31}};
     struct Case {

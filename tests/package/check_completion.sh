@@ -50,8 +50,12 @@ check "" "x"
 # Options: the ones --help names, each once; the answers' options only after --form.
 check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
-check "$(printf '[%s]\n' "--csv" "--form" "--help" "--json" "--list" "--version" | sort)" "--"
-check "$(printf '[%s]\n' "--csv" "--form" "--help" "--json" "--list" "--version" | sort)" "-"
+commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
+    grep -vx -e --name -e --company -e --date -e --purpose -e --personal | sed 's/.*/[&]/')
+[[ $commands == *"[--csv]"* && $commands == *"[--version]"* ]] ||
+    { echo "FAIL: --help names no commands: $commands" >&2; status=1; }
+check "$commands" "--"
+check "$commands" "-"
 check "" "--n"
 answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--purpose" | sort)"
 check "$answers" "--form" "TRIP.FLW" "--"
