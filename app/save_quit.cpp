@@ -70,11 +70,13 @@ void blank_row_8_past_status(Console& console, std::size_t covered) {
 
 enum class Go { Save, Stop };
 
-// Looks at the file now under the sheet's name. Held by another Fernlowe: refused, one
-// key. Not the file this sheet last loaded or saved: the user decides.
-Go check_what_is_replaced(Console& console, const Session& session, const SaveContext& context) {
+// Looks at the file now under the sheet's name (`now` gets it: the only file the save may
+// then replace). Held by another Fernlowe: refused, one key. Not the file this sheet last
+// loaded or saved: the user decides.
+Go check_what_is_replaced(Console& console, const Session& session, const SaveContext& context,
+                          FileStamp& now) {
     const std::string& name = session.sheet.file_name;
-    FileStamp now = file_stamp(name);
+    now = file_stamp(name);
     // Nothing to replace, or nothing a save would replace: the save itself says so.
     if (!now.exists || (now.device != 0 && !now.regular)) return Go::Save;
     long holder = file_holder(name);
@@ -102,8 +104,6 @@ Go check_what_is_replaced(Console& console, const Session& session, const SaveCo
 // said no). Under Esc the cursor waits at the start of each message, under F2 after it.
 bool save_with_message(Console& console, Session& session, SaveContext& context, int saving_tail,
                        bool cursor_back_to_start) {
-    if (check_what_is_replaced(console, session, context) == Go::Stop) return false;
-    if (console.input_ended()) return false;
     int room = row_columns(console) - static_cast<int>(std::strlen(SAVING_WORD)) - saving_tail;
     std::string shown_name = fitted_name(session.sheet.file_name, room);
     if (shown_name.size() < SAVING_NAME_COLUMNS) shown_name.resize(SAVING_NAME_COLUMNS, ' ');
@@ -118,13 +118,23 @@ bool save_with_message(Console& console, Session& session, SaveContext& context,
     hooks.before_rename = [&context](int fd) {
         return !context.before_rename || context.before_rename(fd);
     };
-    SaveOutcome outcome = save_sheet(session.sheet, hooks);
-    blank_row_8_past_status(console, saving.size());
+    SaveOutcome outcome;
+    // What took the name between the look and the rename is found at the rename, and is
+    // looked at (and asked about) in its turn.
+    do {
+        FileStamp looked_at;
+        if (check_what_is_replaced(console, session, context, looked_at) == Go::Stop) return false;
+        if (console.input_ended()) return false;
+        hooks.expected = looked_at;
+        outcome = save_sheet(session.sheet, hooks);
+        blank_row_8_past_status(console, saving.size());
+    } while (outcome.result == SaveResult::Changed);
     if (outcome.result == SaveResult::Saved) {
         // A later hang-up then knows there is nothing new to keep, and a later save knows
         // the file it may replace.
         context.stored_image = serialize_sheet(session.sheet);
         context.stored_file = outcome.stamp;
+        if (context.after_save) context.after_save();
         return true;
     }
     console.set_cursor(8, 1);

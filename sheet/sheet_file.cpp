@@ -155,14 +155,18 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
 }
 
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
-    return replace_file(sheet.file_name, serialize_sheet(sheet), hooks);
+    SaveHooks sheet_hooks = hooks;
+    // An in-place rewrite pads with line ends until the trim: the reader skips blanks
+    // after the odometer reading and stops at the end of the number.
+    sheet_hooks.in_place_fill = '\n';
+    return replace_file(sheet.file_name, serialize_sheet(sheet), sheet_hooks);
 }
 
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name) {
-    return save_sheet_copy(sheet, sheet.file_name, copy_name);
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode) {
+    return save_sheet_copy(sheet, sheet.file_name, copy_name, mode);
 }
 
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
-                            std::string& copy_name) {
-    return create_new_file(base + ".save", serialize_sheet(sheet), copy_name);
+                            std::string& copy_name, mode_t mode) {
+    return create_new_file(base + ".save", serialize_sheet(sheet), copy_name, mode);
 }

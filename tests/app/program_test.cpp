@@ -59,8 +59,10 @@ class LentTerminal : public Terminal {
   public:
     LentTerminal(MemoryTerminal& to, std::function<void()> at_end,
                  std::function<void()> at_start = nullptr,
-                 std::vector<std::string>* rows_8 = nullptr)
-        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8) {}
+                 std::vector<std::string>* rows_8 = nullptr,
+                 std::function<void(const Screen&)> on_present = nullptr)
+        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8),
+          on_present_(on_present) {}
     CodeRead read_code() override {
         if (at_start_) std::exchange(at_start_, nullptr)();
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
@@ -75,6 +77,7 @@ class LentTerminal : public Terminal {
             rows_8_->push_back(screen.row_text(8));
             for (int r = 1; r <= screen.rows(); ++r) rows_8_->back() += "\n" + screen.row_text(r);
         }
+        if (on_present_) on_present_(screen);
         to_.present(screen);
     }
     void write_plain(std::string_view text) override { to_.write_plain(text); }
@@ -85,6 +88,7 @@ class LentTerminal : public Terminal {
     std::function<void()> at_end_;      // runs once, when the scripted keys are used up
     std::function<void()> at_start_;    // runs once, before the first key is read
     std::vector<std::string>* rows_8_;  // row 8 of every screen shown, then all its rows
+    std::function<void(const Screen&)> on_present_;  // sees every screen as it is shown
 };
 
 class ProgramTest : public ::testing::Test {
@@ -104,7 +108,8 @@ class ProgramTest : public ::testing::Test {
             [this](std::string_view text) { err_ += text; },
             [this, with_terminal]() -> std::unique_ptr<Terminal> {
                 if (!with_terminal) return nullptr;
-                return std::make_unique<LentTerminal>(terminal_, at_end_, at_start_, &rows_8_);
+                return std::make_unique<LentTerminal>(terminal_, at_end_, at_start_, &rows_8_,
+                                                      on_present_);
             },
         };
         return run_program(args, io);
@@ -142,6 +147,9 @@ class ProgramTest : public ::testing::Test {
     std::function<void()> at_end_;
     std::function<void()> at_start_;
     std::vector<std::string> rows_8_;
+    // Runs with every screen shown: a save shows its message between its look at the name
+    // and its rename, so what runs there races the save for certain.
+    std::function<void(const Screen&)> on_present_;
 };
 
 TEST_F(ProgramTest, UsageHelpAndVersionNeedNoTerminal) {
@@ -301,6 +309,52 @@ TEST_F(SavedSheetTest, SecondEditorIsRefused) {
                         std::to_string(getpid()) + ")\n");
 }
 
+TEST_F(SavedSheetTest, AReadLockNeverKeepsTheOwnerOut) {
+    // Anyone who may read the sheet can take a read lock: it is no editor's, so the owner
+    // opens, edits and saves, and her saved sheet is held as usual.
+    int reader = open(path("TRIP.FLW").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct flock forged = {};
+    forged.l_type = F_RDLCK;
+    forged.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &forged), 0);
+    terminal_.press({'7', KEY_ENTER, KEY_F2});
+    LockOutcome meanwhile;
+    at_end_ = [&] { meanwhile = SheetLock().acquire(path("TRIP.FLW")); };
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(read_file(path("TRIP.FLW")).substr(5, 2), std::string("7\0", 2));
+    EXPECT_EQ(meanwhile.result, LockResult::HeldByOther);
+    close(reader);
+}
+
+TEST_F(SavedSheetTest, AFernloweThatMayOnlyReadTakesNoLock) {
+    // A viewer who may only read the sheet holds nothing while it has it open: the owner
+    // still gets it. As root, the viewer is the user nobody.
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path("TRIP.FLW").c_str(), geteuid() == 0 ? 0644 : 0444), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+        SheetLock lock;
+        char result = lock.acquire(path("TRIP.FLW")).result == LockResult::Locked ? 'L' : 'F';
+        if (write(ready[1], &result, 1) != 1) _exit(91);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char result = 0;
+    EXPECT_EQ(read(ready[0], &result, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(result, 'L');
+    chmod(path("TRIP.FLW").c_str(), 0644);
+    SheetLock owner;
+    EXPECT_EQ(owner.acquire(path("TRIP.FLW")).result, LockResult::Locked);
+    kill(viewer, SIGKILL);
+    waitpid(viewer, nullptr, 0);
+}
+
 TEST_F(SavedSheetTest, LockFollowsTheSheetAcrossSaves) {
     // After a save has replaced the file, the new file is held too.
     terminal_.press({'9', KEY_ENTER, KEY_F2, KEY_ENTER});
@@ -384,6 +438,8 @@ struct SaveCheckCase {
     const char* file;
     bool replaced;
     const char* untouched;  // a file that must keep OTHER_WORK ("" none)
+    // Done once, between the save's look at the name and its rename.
+    std::function<void(ProgramTest&)> within = nullptr;
 };
 
 void PrintTo(const SaveCheckCase& c, std::ostream* os) {
@@ -408,6 +464,11 @@ class SaveChecks : public ProgramTest, public testing::WithParamInterface<SaveCh
     void append_to(const std::string& name) {
         std::ofstream(path(name), std::ios::binary | std::ios::app) << "x";
     }
+    void link_to_other(const std::string& name, const std::string& other) {
+        write_other(other);
+        ASSERT_EQ(unlink(path(name).c_str()), 0);
+        ASSERT_EQ(symlink(other.c_str(), path(name).c_str()), 0);
+    }
     bool holds_the_edit(const std::string& name) {
         return read_file(path(name)).substr(5, 2) == std::string("7\0", 2);
     }
@@ -418,6 +479,13 @@ TEST_P(SaveChecks, AskOrRefuseBeforeReplacingAnotherFile) {
     if (c.before) c.before(*this);
     at_start_ = [&] {
         if (c.meanwhile) c.meanwhile(*this);
+    };
+    bool raced = false;
+    on_present_ = [&](const Screen& screen) {
+        if (c.within && !raced && screen.row_text(8).find("Saving") != std::string::npos) {
+            raced = true;
+            c.within(*this);
+        }
     };
     for (KeyCode key : c.keys) terminal_.press(key);
     run({path(c.argument)});
@@ -478,7 +546,25 @@ INSTANTIATE_TEST_SUITE_P(
                           static_cast<SaveChecks&>(t).write_other("TRIP.FLW");
                       },
                       nullptr, keys(TYPE_7, {KEY_F4, 'b', KEY_F2}), "", "TRIP.2024.FLW", true,
-                      "TRIP.FLW"}),
+                      "TRIP.FLW"},
+        // Within the save: between its look at the name and its rename.
+        SaveCheckCase{"NewSheetAnotherFernloweSavedAndQuitWithin", "new", nullptr, nullptr,
+                      keys({'y'}, keys(TYPE_7, {KEY_F2, 'n'})),
+                      "NEW.FLW changed on disk. Replace it? (Y/N)", "NEW.FLW", false, "",
+                      sheet_at("NEW.FLW")},
+        SaveCheckCase{"NewSheetAnotherSavedWithinThenYes", "new", nullptr, nullptr,
+                      keys({'y'}, keys(TYPE_7, {KEY_F2, 'y'})), "NEW.FLW changed on disk",
+                      "NEW.FLW", true, "", sheet_at("NEW.FLW")},
+        SaveCheckCase{"RewrittenByAnotherProgramWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
+                      keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false,
+                      "",
+                      [](ProgramTest& t) { static_cast<SaveChecks&>(t).rename_other_over("TRIP.FLW"); }},
+        SaveCheckCase{"MadeALinkToAnotherFileWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
+                      keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false,
+                      "NOTES.TXT",
+                      [](ProgramTest& t) {
+                          static_cast<SaveChecks&>(t).link_to_other("TRIP.FLW", "NOTES.TXT");
+                      }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SavedSheetTest, DatSheetSavedAsFlwAfterAYes) {
