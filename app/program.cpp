@@ -35,13 +35,16 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved, Program
     const std::string name = shown(session.sheet.file_name);
     if (serialize_sheet(session.sheet) == saved.stored_image) return;
     KeptCopy copy = keep_sheet_copy(
-        session.sheet, state_copy_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+        session.sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     if (copy.kept) {
         io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy.name) + "\n");
     } else {
-        io.write_err("Could not keep the unsaved changes to " + name + ": " +
-                     std::strerror(copy.error_beside) + "; nor in " + shown(copy.folder) + ": " +
-                     std::strerror(copy.error_in_folder) + "\n");
+        std::string message = "Could not keep the unsaved changes to " + name + ": " +
+                              std::strerror(copy.error_beside);
+        for (const FolderRefused& folder : copy.refused) {
+            message += "; nor in " + shown(folder.folder) + ": " + folder.why;
+        }
+        io.write_err(message + "\n");
     }
 }
 }  // namespace

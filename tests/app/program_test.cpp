@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -685,6 +686,120 @@ TEST_F(LongPathTest, SavesReportsAndTheHangUpCopyAllWork) {
     EXPECT_EQ(read_file(name_).substr(5, 2), std::string("7\0", 2));
     EXPECT_TRUE(exists(folder_ + "TRIP.CSV"));
     EXPECT_EQ(read_file(name_ + ".save").substr(5, 2), std::string("8\0", 2));
+}
+
+TEST_F(ProgramTest, HangUpCopyIsNoMoreOpenThanTheSheet) {
+    // Whoever may not read the sheet may not read its copy: the sheet's bits at most, and
+    // owner-only for a sheet not yet on disk.
+    struct Case {
+        mode_t sheet;  // 0: no sheet on disk, the new-file question answered yes
+        mode_t copy;
+    };
+    const mode_t mask = umask(022);
+    for (Case c : {Case{0600, 0600}, Case{0640, 0640}, Case{0644, 0644}, Case{0, 0600}}) {
+        SCOPED_TRACE(c.sheet);
+        std::system(("rm -f '" + dir_ + "'/*").c_str());
+        if (c.sheet) {
+            ExpenseSheet sheet;
+            make_blank_sheet(sheet);
+            sheet.file_name = path("TRIP.FLW");
+            ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+            ASSERT_EQ(chmod(sheet.file_name.c_str(), c.sheet), 0);
+        }
+        terminal_ = MemoryTerminal();
+        if (!c.sheet) terminal_.press('y');
+        terminal_.press({'7', KEY_ENTER});
+        EXPECT_EQ(run({path("trip")}), 129);
+        struct stat st {};
+        ASSERT_EQ(stat(path("TRIP.FLW.save").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.copy);
+    }
+    umask(mask);
+}
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ProgramTest, StateFolderOthersCouldReadOrWriteIsNeverUsed) {
+    // The copy cannot go beside a sheet whose name leaves no room for ".save". A state
+    // folder must be the user's own and writable by no one else; the one under HOME is
+    // next, and when both fail nothing is written anywhere and the message says why.
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        bool xdg_others_write;
+        bool xdg_anothers;  // made by another user (needs root)
+        bool home_others_write;
+        const char* said;  // why the first folder was refused, when both were
+    };
+    const Case cases[] = {
+        {"others may write in it", true, false, false, "others may write in it"},
+        {"another user's", false, true, false, "it belongs to another user"},
+        {"both refused", true, false, true, "others may write in it"},
+        {"another user's, and the other refused", false, true, true,
+         "it belongs to another user"},
+    };
+    const std::string name = std::string(251, 'T') + ".FLW";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.xdg_anothers && !root) continue;  // only root may give a folder away
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = path(name);
+        ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+        const std::string shared = path("shared");
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(mkdir((shared + "/flowe").c_str(), 0700), 0);
+        if (c.xdg_others_write) {
+            ASSERT_EQ(chmod((shared + "/flowe").c_str(), 0777), 0);
+        }
+        if (c.xdg_anothers) {
+            ASSERT_EQ(chown((shared + "/flowe").c_str(), 65534, 65534), 0);
+        }
+        const std::string home_state = path("home/.local/state/flowe");
+        std::filesystem::create_directories(home_state);
+        if (c.home_others_write) {
+            ASSERT_EQ(chmod(home_state.c_str(), 0777), 0);
+        }
+        ScopedEnv xdg("XDG_STATE_HOME", shared);
+        ScopedEnv home("HOME", path("home"));
+
+        terminal_ = MemoryTerminal();
+        terminal_.press({'7', KEY_ENTER});
+        err_.clear();
+        EXPECT_EQ(run({path(name)}), 129);
+        EXPECT_TRUE(std::filesystem::is_empty(shared + "/flowe"));
+        if (c.home_others_write) {
+            EXPECT_TRUE(std::filesystem::is_empty(home_state));
+            EXPECT_NE(err_.find("nor in " + shared + "/flowe: " + c.said), std::string::npos)
+                << err_;
+            EXPECT_NE(err_.find("nor in " + home_state + ": others may write in it"),
+                      std::string::npos)
+                << err_;
+        } else {
+            EXPECT_FALSE(std::filesystem::is_empty(home_state));
+            EXPECT_NE(err_.find("were kept in " + home_state), std::string::npos) << err_;
+        }
+    }
 }
 
 TEST(StateCopyFolder, XdgStateHomeThenHome) {
