@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calc/mileage_line.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 
@@ -54,7 +55,10 @@ int main(int argc, char** argv) {
     add(sheet, 3, "03/15/95", "Taxi to plant", 23.50, 2.00, gst_only(23.50, 2.00), 0);
     add(sheet, 4, "03/15/95", "Lunch", 18.40, 0, gst_only(18.40, 0), 0);
     add(sheet, 5, "03/16/95", "Parking", 14.00, 14.00, 0, 0);
-    add(sheet, 6, "03/16/95", "412.0 km @ $0.31/km", 412.0 * 0.31, 0, 0, 0);
+    // 412 km at 0.31 a kilometre, as F3 b writes it.
+    set_text(sheet.records[6].date, DATE_SIZE, "03/16/95");
+    put_mileage_line(mileage_line(sheet.odometer_start, 48622.5f, 0.31f, MileageUnit::Kilometres),
+                     sheet.records[6]);
 
     SaveOutcome saved = save_sheet(sheet, {});
     if (saved.result != SaveResult::Saved) {

@@ -17,6 +17,7 @@
 #include "editor/editor_loop.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
+#include "text/shown_name.h"
 
 namespace {
 int status_for(InputEnd end) {
@@ -32,17 +33,18 @@ int status_for(InputEnd end) {
 
 // The terminal went away or the program was told to end: keep what was not saved.
 void keep_unsaved_work(const Session& session, const SaveContext& saved, ProgramIo& io) {
-    const std::string name = shown(session.sheet.file_name);
+    const std::string name = shown_name(session.sheet.file_name, in_message());
     if (serialize_sheet(session.sheet) == saved.stored_image) return;
     KeptCopy copy = keep_sheet_copy(
         session.sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     if (copy.kept) {
-        io.write_err("Unsaved changes to " + name + " were kept in " + shown(copy.name) + "\n");
+        io.write_err("Unsaved changes to " + name + " were kept in " +
+                     shown_name(copy.name, in_message()) + "\n");
     } else {
         std::string message = "Could not keep the unsaved changes to " + name + ": " +
                               std::strerror(copy.error_beside);
         for (const FolderRefused& folder : copy.refused) {
-            message += "; nor in " + shown(folder.folder) + ": " + folder.why;
+            message += "; nor in " + shown_name(folder.folder, in_message()) + ": " + folder.why;
         }
         io.write_err(message + "\n");
     }
@@ -65,11 +67,11 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         std::unique_ptr<Terminal> terminal = io.open_terminal();
         if (!terminal) {
             if (io.terminal_cannot_address && io.terminal_cannot_address()) {
-                io.write_err("FLOWE: " + shown(sheet.file_name) +
+                io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
                              " needs a terminal that can move the cursor, and TERM is dumb\n");
                 return EXIT_NO_TERMINAL;
             }
-            io.write_err("FLOWE: " + shown(sheet.file_name) +
+            io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
                          " needs a terminal to read keys from, and there is none\n");
             return EXIT_NO_TERMINAL;
         }

@@ -13,13 +13,14 @@
 
 #include "app/exit_status.h"
 #include "app/startup.h"
+#include "report/claim_answers.h"
 #include "report/claim_form.h"
 #include "report/csv_file.h"
 #include "report/sheet_json.h"
 #include "report/sheet_list.h"
 #include "sheet/sheet_file.h"
 #include "text/fd_io.h"
-#include "text/number.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ constexpr const char* SCRIPT_USAGE =
     "       FLOWE --json NAME...\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
-// Room of a typed number line, as the questionnaire gives it.
-constexpr std::size_t NUMBER_ANSWER_ROOM = 256;
+// Room of an answer before the claim cuts it: a typed number line's, the widest.
+constexpr std::size_t ANSWER_ROOM = 256;
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
 
@@ -109,7 +110,7 @@ class OutputPieces {
 
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err) {
-    const std::string name = shown(sheet.file_name);
+    const std::string name = shown_name(sheet.file_name, in_message());
     if (loaded.result == LoadResult::NotASheetFile) {
         write_err("This is not a Fernlowe file: " + name + "\n");
         return EXIT_NOT_A_SHEET;
@@ -158,27 +159,24 @@ void take_typed_answer(std::string_view answer, Charset charset, char* text, std
 
 bool take_claim_answer(std::string_view option, std::string_view value, Charset charset,
                        ClaimDetails& claim) {
+    // The answer as the keyboard would have typed it; the claim's own rooms cut it.
+    char text[ANSWER_ROOM];
+    take_typed_answer(value, charset, text, sizeof text);
+    ClaimAnswers answers;
     if (option == "--name") {
-        take_typed_answer(value, charset, claim.claimant_name, sizeof claim.claimant_name);
+        answers.claimant_name = text;
     } else if (option == "--company") {
-        take_typed_answer(value, charset, claim.company_name, sizeof claim.company_name);
-        for (char* c = claim.company_name; *c; ++c) {
-            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - ('a' - 'A'));
-        }
+        answers.company_name = text;
     } else if (option == "--date") {
-        take_typed_answer(value, charset, claim.claim_date, sizeof claim.claim_date);
+        answers.claim_date = text;
     } else if (option == "--purpose") {
-        take_typed_answer(value, charset, claim.travel_purpose, sizeof claim.travel_purpose);
+        answers.travel_purpose = text;
     } else if (option == "--personal") {
-        char line[NUMBER_ANSWER_ROOM];
-        take_typed_answer(value, charset, line, sizeof line);
-        std::string_view text(line);
-        text.remove_prefix(std::min(text.find_first_not_of(" \t\n"), text.size()));
-        NumberScan scan = scan_number(text, NumberPrecision::Single);
-        claim.personal_expenses = scan.found ? static_cast<float>(scan.value) : 0.0f;
+        answers.personal_expenses = personal_expenses_in(text).value_or(0.0f);
     } else {
         return false;
     }
+    take_claim_answers(answers, claim);
     return true;
 }
 

@@ -7,7 +7,10 @@
 #include "app/exit_status.h"
 #include "app/script_mode.h"
 #include "app/version.h"
+#include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
+#include "text/ascii.h"
+#include "text/shown_name.h"
 
 namespace {
 constexpr const char* USAGE = "\nUsage: FLOWE <filename>\n";
@@ -52,9 +55,9 @@ std::string resolve_file_name(std::string_view argument) {
     start = start == std::string::npos ? 0 : start + 1;
     bool has_point = false;
     for (std::size_t i = start; i < name.size(); ++i) {
-        if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
         if (name[i] == '.') has_point = true;
     }
+    raise_ascii(name.data() + start, name.size() - start);
     if (!has_point) name += DEFAULT_EXTENSION;
     return name;
 }
@@ -63,12 +66,9 @@ bool names_a_folder(std::string_view argument) {
     return !argument.empty() && argument.back() == '/';
 }
 
-std::string shown(const std::string& name) {
-    return printable_name(name, charset_from_locale());
-}
-
 std::string folder_name_message(const std::string& argument) {
-    return "This is not a Fernlowe file: " + shown(argument) + " names a folder\n";
+    return "This is not a Fernlowe file: " + shown_name(argument, in_message()) +
+           " names a folder\n";
 }
 
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
@@ -104,7 +104,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown(sheet.file_name) + ": " +
+            io.write_out("\nUnable to open " + shown_name(sheet.file_name, in_message()) + ": " +
                          std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
@@ -113,7 +113,8 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         case LoadResult::Loaded: {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown(sheet.file_name) + " is open in another Fernlowe (process " +
+                io.write_out(shown_name(sheet.file_name, in_message()) +
+                             " is open in another Fernlowe (process " +
                              std::to_string(locked.holder) + ")\n");
                 return ending(EXIT_SHEET_IN_USE);
             }
@@ -127,11 +128,10 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 }
 
 NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    console.write("\nUnable to open " + utf8_to_cp437_lossy(sheet.file_name) +
-                  "\nIs it a new file? (Y/N)");
-    bool yes = console.ask_yes_no();
-    if (console.input_ended()) return NewSheetAnswer::InputEnded;
-    if (!yes) return NewSheetAnswer::No;
+    console.write("\nUnable to open " + shown_name(sheet.file_name) + "\nIs it a new file? (Y/N)");
+    std::optional<bool> yes = ask_yes_no(console);
+    if (!yes) return NewSheetAnswer::InputEnded;
+    if (!*yes) return NewSheetAnswer::No;
     // The question stays on the user's normal screen after the run: end its line,
     // so what the shell writes next starts on a line of its own.
     console.write("\n");

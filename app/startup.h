@@ -19,8 +19,6 @@ std::string resolve_file_name(std::string_view argument);
 // from it (the default extension alone would give a hidden file).
 bool names_a_folder(std::string_view argument);
 
-// A name as written in a plain message: a control byte in it shows as '?'.
-std::string shown(const std::string& name);
 // The message for an argument that names a folder, so no sheet (line end included).
 std::string folder_name_message(const std::string& argument);
 

@@ -4,23 +4,13 @@
 
 #include <cmath>
 
-#include "console/menu_choice.h"
+#include "editor/dialogue.h"
 
 namespace {
 
 // The GST is fixed at 7 percent: a tax-included amount is divided by 107 and times 7.
 constexpr double GST_DIVISOR = 107;
 constexpr double GST_FACTOR = 7;
-
-// Reads the rate typed after `prompt` into the run's tax rate. False once input has
-// ended, so a missing answer changes no record.
-bool read_rate(Console& console, Session& session, const char* prompt, int answer_column) {
-    console.set_cursor(7, 1);
-    console.write(prompt);
-    console.set_cursor(7, answer_column);
-    console.read_number(session.values.tax_rate);
-    return !console.input_ended();
-}
 
 // The tax held in a tax-included amount at `rate` percent, evaluated as written.
 double tax_included(double amount, double rate) {
@@ -38,33 +28,30 @@ void gst_only(double taxed, double, double& tax_gst, double&) {
     tax_gst = taxed / GST_DIVISOR * GST_FACTOR;
 }
 
-// The menu's choices: the letter, the rate asked for (none for GST only) with the column
-// its answer is typed at, and how the tax-included amount is split.
+// The menu's choices: the letter, the rate asked for (none for GST only), and how the
+// tax-included amount is split.
 struct TaxChoice {
     char letter;
-    const char* rate_prompt;
-    int answer_column;
+    const Prompt* rate_prompt;
     void (*split)(double taxed, double rate, double& tax_gst, double& pst);
 };
 
 constexpr TaxChoice CHOICES[] = {
-    {'A', "Enter sales tax rate:                 ", 23, one_tax},
-    {'B', "Enter PST rate:                       ", 17, gst_and_pst},
-    {'C', nullptr, 0, gst_only},
+    {'A', &SALES_TAX_RATE_PROMPT, one_tax},
+    {'B', &PST_RATE_PROMPT, gst_and_pst},
+    {'C', nullptr, gst_only},
 };
 
 }  // namespace
 
 CommandOutcome sales_tax_command(Console& console, Session& session) {
-    console.set_cursor(7, 1);
-    console.write("    A=One tax  B=GST+PST  C=GST only   \n");
-    console.write("                                       ");
-    console.set_cursor(8, 1);
+    show_menu_prompt(console, TAX_MENU);
     const TaxChoice* choice = read_menu_entry(console, CHOICES);
-    if (choice == nullptr) return {};
+    if (choice == nullptr) return INPUT_ENDED;
+    // A rate answer that holds no number keeps the rate typed before.
     if (choice->rate_prompt &&
-        !read_rate(console, session, choice->rate_prompt, choice->answer_column)) {
-        return {};
+        ask_number(console, *choice->rate_prompt, session.values.tax_rate) == Reply::Ended) {
+        return INPUT_ENDED;
     }
 
     ExpenseRecord& record = session.sheet.records[session.state.current_record];

@@ -166,19 +166,20 @@ bool Console::read_line(char* text, std::size_t room) {
     return true;
 }
 
-void Console::read_number(float& value) {
-    if (input_ended()) return;
+bool Console::read_number(float& value) {
+    if (input_ended()) return false;
     for (;;) {
         std::size_t start = 0;
         while (start < pending_.size() && is_blank(pending_[start])) ++start;
         pending_.erase(0, start);
         if (!pending_.empty()) break;
-        if (!fill_pending_line(NUMBER_LINE_ROOM)) return;
+        if (!fill_pending_line(NUMBER_LINE_ROOM)) return false;
     }
     NumberScan scan = scan_number(pending_, NumberPrecision::Single);
-    if (!scan.found) return;
+    if (!scan.found) return false;
     value = static_cast<float>(scan.value);
     pending_.erase(0, scan.length);
+    return true;
 }
 
 void Console::discard_pending_input() {

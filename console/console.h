@@ -47,8 +47,9 @@ class Console {
     // taken first; at the end of input the text is left as it was. Returns false then.
     bool read_line(char* text, std::size_t room);
     // Reads a single-precision number after blanks, tabs and line ends; leaves the value
-    // unchanged when what follows cannot begin a number (that text stays pending).
-    void read_number(float& value);
+    // unchanged when what follows cannot begin a number (that text stays pending). True
+    // when a number was read.
+    bool read_number(float& value);
     void discard_pending_input();
 
     InputEnd input_end() const { return input_end_; }

@@ -17,7 +17,13 @@ enum class AfterCommand {
 struct CommandOutcome {
     AfterCommand next = AfterCommand::Stay;
     int status = 0;
+    // The input ended during the command: once `next` is taken the editor stops, the screen
+    // as the command left it.
+    bool input_ended = false;
 };
+
+// What a command gives back when its dialogue says the input ended.
+inline constexpr CommandOutcome INPUT_ENDED{AfterCommand::Stay, 0, true};
 
 // A command gets the console and the editing session; what else it needs (the program's
 // lock on the sheet, say) the program binds in when it builds the table.
@@ -27,6 +33,9 @@ struct EditorCommand {
     KeyCode key;
     CommandAction action;
 };
+
+// Puts the cursor at `at` and notes it as the editor's own text position.
+void place_cursor(Console& console, EditorState& state, Position at);
 
 // Takes the way back a command's outcome names (End is left to the caller).
 void finish_command(Console& console, EditorState& state, const CommandOutcome& outcome);

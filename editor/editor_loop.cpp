@@ -38,8 +38,7 @@ void step_field(Console& console, EditorState& state, EditField (*step)(EditFiel
         if (field.home.row != at.row) continue;
         if (field.shown == FieldShown::Amount && field.home.column != at.column) continue;
         EditField to = step(field.field);
-        Position home = field_home(to);
-        console.set_cursor(home.row, home.column);
+        place_cursor(console, state, field_home(to));
         state.active_field = to;
         return;
     }
@@ -111,18 +110,24 @@ void start_editor(Console& console, Session& session) {
 }
 }  // namespace
 
+void place_cursor(Console& console, EditorState& state, Position at) {
+    console.set_cursor(at.row, at.column);
+    state.cursor = at;
+}
+
 void finish_command(Console& console, EditorState& state, const CommandOutcome& outcome) {
     switch (outcome.next) {
         case AfterCommand::FirstRecord:
             state.current_record = 0;
             [[fallthrough]];
-        case AfterCommand::DateField: {
-            Position home = field_home(FIELD_DATE);
-            console.set_cursor(home.row, home.column);
+        case AfterCommand::DateField:
+            place_cursor(console, state, field_home(FIELD_DATE));
             state.active_field = FIELD_DATE;
             break;
-        }
         case AfterCommand::Stay:
+            // Where the command left the cursor is where the editor goes on from.
+            state.cursor = console.get_cursor();
+            break;
         case AfterCommand::End:
             break;
     }
@@ -132,11 +137,11 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
     EditorState& state = session.state;
     UndoHistory history;
     start_editor(console, session);
-    while (!console.input_ended()) {
-        state.pass_cursor = console.get_cursor();
+    for (;;) {
+        state.pass_cursor = state.cursor;
         if (state.typed_count == 0) {
             show_record(console, session.sheet, state.current_record);
-            console.set_cursor(state.pass_cursor.row, state.pass_cursor.column);
+            place_cursor(console, state, state.pass_cursor);
         }
         std::optional<KeyCode> next = console.next_key();
         if (!next) break;
@@ -160,6 +165,7 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             CommandOutcome outcome = command->action(console, session);
             if (outcome.next == AfterCommand::End) return outcome.status;
             finish_command(console, state, outcome);
+            if (outcome.input_ended) break;
         } else if (key == KEY_ALT_BACKSPACE || key == KEY_F6) {
             undo_or_redo(console, session, history, key);
         } else {

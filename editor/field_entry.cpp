@@ -17,24 +17,22 @@ constexpr int AMOUNT_DECIMALS_LIMIT = 3;
 
 void go_to_next_field(Console& console, EditorState& state) {
     state.active_field = next_field(state.active_field);
-    Position home = field_home(state.active_field);
-    console.set_cursor(home.row, home.column);
+    place_cursor(console, state, field_home(state.active_field));
 }
 
 // Blanks the field on the screen when an entry begins; the entry is typed from its home.
-void begin_entry(Console& console, EditField field) {
-    const RecordField& shown = record_field(field);
-    Position home = shown.home;
-    console.set_cursor(home.row, home.column);
+void begin_entry(Console& console, EditorState& state) {
+    const RecordField& shown = record_field(state.active_field);
+    place_cursor(console, state, shown.home);
     console.write(std::string(static_cast<std::size_t>(shown.width), ' '));
-    console.set_cursor(home.row, home.column);
+    place_cursor(console, state, shown.home);
 }
 
 // Shows a taken character and moves the text position one cell on.
-void echo_character(Console& console, const EditorState& state, KeyCode key) {
+void echo_character(Console& console, EditorState& state, KeyCode key) {
     char c = static_cast<char>(key);
     console.write_glyphs(std::string_view(&c, 1));
-    console.set_cursor(state.pass_cursor.row, state.pass_cursor.column + 1);
+    place_cursor(console, state, {state.pass_cursor.row, int16_t(state.pass_cursor.column + 1)});
 }
 
 void enter_text_key(Console& console, EditorState& state, char* text, int limit, KeyCode key) {
@@ -45,7 +43,7 @@ void enter_text_key(Console& console, EditorState& state, char* text, int limit,
         return;
     }
     if (state.typed_count == 0) {
-        begin_entry(console, state.active_field);
+        begin_entry(console, state);
     } else if (state.typed_count >= limit) {
         console.ring_bell();
         return;
@@ -66,7 +64,7 @@ double read_amount(const char* text) {
 void enter_amount_key(Console& console, Session& session, double& amount, KeyCode key) {
     EditorState& state = session.state;
     if (state.typed_count == 0) {
-        begin_entry(console, state.active_field);
+        begin_entry(console, state);
     } else if (state.typed_count >= AMOUNT_WHOLE_LIMIT && state.decimals_count == 0 &&
                key != KEY_ENTER && key != '.') {
         console.ring_bell();
@@ -82,14 +80,14 @@ void enter_amount_key(Console& console, Session& session, double& amount, KeyCod
         return;
     }
     if (key == KEY_ENTER) {
-        session.entry_text[state.typed_count] = '\0';
-        amount = read_amount(session.entry_text);
+        state.entry_text[state.typed_count] = '\0';
+        amount = read_amount(state.entry_text);
         state.typed_count = 0;
         state.decimals_count = 0;
         go_to_next_field(console, state);
         return;
     }
-    session.entry_text[state.typed_count++] = static_cast<char>(key);
+    state.entry_text[state.typed_count++] = static_cast<char>(key);
     echo_character(console, state, key);
 }
 
@@ -114,11 +112,12 @@ void enter_field_key(Console& console, Session& session, KeyCode key) {
 
 void erase_typed_character(Console& console, Session& session) {
     EditorState& state = session.state;
-    console.set_cursor(state.pass_cursor.row, state.pass_cursor.column - 1);
+    const Position erased{state.pass_cursor.row, int16_t(state.pass_cursor.column - 1)};
+    place_cursor(console, state, erased);
     console.write(" ");
-    console.set_cursor(state.pass_cursor.row, state.pass_cursor.column - 1);
+    place_cursor(console, state, erased);
     --state.typed_count;
     // Kept in step with what is left, so the limits judge the next key by what is typed.
     bool amount = record_field(state.active_field).shown == FieldShown::Amount;
-    state.decimals_count = amount ? decimals_typed(session.entry_text, state.typed_count) : 0;
+    state.decimals_count = amount ? decimals_typed(state.entry_text, state.typed_count) : 0;
 }

@@ -4,22 +4,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "editor/dialogue.h"
 #include "editor/record_fields.h"
+#include "text/shown_name.h"
 
 namespace {
-constexpr int TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
-
-// The final path component, cut to what fits between "File: " and the corner.
-std::string title_file_name(std::string_view file_name) {
-    std::size_t slash = file_name.rfind('/');
-    if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
-    std::string shown = screen_file_name(file_name);
-    if (shown.size() > TITLE_NAME_COLUMNS) {
-        shown.resize(TITLE_NAME_COLUMNS - 1);
-        shown += '~';
-    }
-    return shown;
-}
+constexpr std::size_t TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
 
 void write_at(Console& console, int row, int column, std::string_view text) {
     console.set_cursor(row, column);
@@ -53,20 +43,17 @@ std::string amount_text(double amount) {
     return text;
 }
 
-std::string screen_file_name(std::string_view file_name) {
-    return utf8_to_cp437_lossy(file_name);
-}
-
-void wait_for_key(Console& console) {
-    console.next_key();  // a key without a character is taken whole
+bool wait_for_key(Console& console) {
+    return console.next_key().has_value();  // a key without a character is taken whole
 }
 
 void draw_main_screen(Console& console, std::string_view file_name) {
     console.draw_box(1, 1, 6, 40, BOX_SINGLE);
-    write_at(console, 1, 2,
-             "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-             "File: " +
-                 title_file_name(file_name));
+    write_at(
+        console, 1, 2,
+        "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+        "File: " +
+            shown_name(file_name, {.fit = NameFit::FinalComponent, .columns = TITLE_NAME_COLUMNS}));
     write_at(console, 2, 2, "RECORD:                DATE:          ");
     write_at(console, 3, 2, "DESCRIPTION:                          ");
     write_at(console, 4, 2, "   TOTAL    OTHER   TAX/GST    PST    ");
@@ -86,26 +73,28 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
         }
     }
     write_at(console, 6, 12, "< Esc to quit >");
-    write_at(console, 7, 1, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
-    write_at(console, 8, 1, "  PgUp,PgDn,Home,End to browse records ");
+    show_line(console, STATUS_AREA.upper_row, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
+    show_line(console, STATUS_AREA.lower_row, "  PgUp,PgDn,Home,End to browse records ");
 }
 
-void show_about(Console& console) {
+bool show_about(Console& console) {
     console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
+    // The about box has always said 1.1 while the title says 1.2: the program's own text,
+    // kept on purpose.
     write_at(console, 3, 14, "Fernlowe 1.1");
     write_at(console, 4, 5, "Travel expenses, one trip a sheet");
     write_at(console, 5, 5, "sales tax, GST, PST and mileage,");
     write_at(console, 6, 5, "a claim form and a CSV file.");
-    write_at(console, 8, 1, "Press a key...");
-    wait_for_key(console);
+    show_line(console, STATUS_AREA.lower_row, "Press a key...");
+    return wait_for_key(console);
 }
 
 CommandOutcome about_command(Console& console, Session& session) {
     Position position = session.state.pass_cursor;
     console.reset_screen();
-    show_about(console);
+    bool pressed = show_about(console);
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
-    console.set_cursor(position.row, position.column);
-    return {};
+    place_cursor(console, session.state, position);
+    return pressed ? CommandOutcome{} : INPUT_ENDED;
 }

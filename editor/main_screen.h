@@ -11,7 +11,8 @@
 
 void draw_main_screen(Console& console, std::string_view file_name);
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record);
-void show_about(Console& console);
+// The about box until a key; false once input has ended.
+bool show_about(Console& console);
 // F5: the about box on a cleared screen until a key, then the main screen again with the
 // cursor where it stood at the top of the pass.
 CommandOutcome about_command(Console& console, Session& session);
@@ -22,9 +23,6 @@ constexpr int AMOUNT_COLUMNS = 7;
 // fits; else one decimal, then none, then the exponent form (1.2e+11, then 1e+300).
 std::string amount_text(double amount);
 
-// A file name (UTF-8 bytes, as it came from the command line) as the screen shows it, whole:
-// code page 437, '?' for what the code page lacks and for control characters.
-std::string screen_file_name(std::string_view file_name);
 // Waits for one key press and drops it: both codes of a key that arrives as two, so that
-// its scan code is not taken later as a typed character.
-void wait_for_key(Console& console);
+// its scan code is not taken later as a typed character. False once input has ended.
+bool wait_for_key(Console& console);

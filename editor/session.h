@@ -1,6 +1,5 @@
 // The editing session, allocated once and owned by the program's entry: the sheet, the
-// editor's state, the values that live for the run, and the scratch text. Commands receive
-// it whole.
+// editor's state and the values that live for the run. Commands receive it whole.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +10,26 @@
 #include "sheet/claim_details.h"
 #include "sheet/sheet.h"
 
+// The characters of an amount entry (four before the point, the point and two after it)
+// and the zero byte Enter ends them with.
+inline constexpr std::size_t AMOUNT_ENTRY_SIZE = 8;
+
+// The editor's own state. The editor keeps its own text position: `cursor` is where it
+// last put the cursor (the home of the active field, or the cell after the last typed
+// character), set together with the console's cursor by place_cursor(), or where a
+// command that keeps the cursor (AfterCommand::Stay) left it. Tab and Shift+Tab judge the
+// field under the cursor from it, and typing goes to the cell it names, so what a command
+// writes on the status rows on its way never moves the field under the cursor.
 struct EditorState {
     int16_t current_record = 0;  // index 0-19 of the record on the screen
     EditField active_field = FIELD_DATE;
     int16_t typed_count = 0;     // characters typed into the active field; 0: no entry
     int16_t decimals_count = 0;  // the point and what follows it in an amount entry
-    Position pass_cursor;        // the text position at the top of the current pass
+    Position cursor;             // where the editor last put the cursor
+    Position pass_cursor;        // `cursor` at the top of the current pass
+    // The amount being typed, read as a number on Enter; nothing else uses it.
+    char entry_text[AMOUNT_ENTRY_SIZE] = {};
 };
-
-// Room for the longest text any use makes: the mileage description with two
-// single-precision values at their largest is 95 characters.
-inline constexpr std::size_t ENTRY_TEXT_SIZE = 96;
 
 // Values typed at prompts that live for the run and are never saved.
 struct SessionValues {
@@ -35,5 +43,4 @@ struct Session {
     ExpenseSheet sheet;
     EditorState state;
     SessionValues values;
-    char entry_text[ENTRY_TEXT_SIZE] = {};
 };

@@ -59,6 +59,7 @@ std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& clai
     line(RULE);
     line(report_format("  Total TAX/GST: %.2f", total_tax_gst));
     line(report_format("  Total expenses: %.2f", total_expenses));
+    // "Personnal" is the form's own spelling, kept on purpose.
     line(report_format("  Personnal expenses: %.2f", personal_expenses));
     line(report_format("  Total claimed: %.2f", total_claimed));
     for (int i = 0; i < 4; ++i) line("");

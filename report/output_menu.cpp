@@ -9,12 +9,14 @@
 
 #include <cstring>
 
-#include "console/menu_choice.h"
+#include "editor/dialogue.h"
 #include "editor/main_screen.h"
+#include "report/claim_answers.h"
 #include "report/claim_form.h"
 #include "report/csv_file.h"
 #include "sheet/file_holder.h"
 #include "text/safe_file.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -26,73 +28,81 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-void report_failure(Console& console, const char* format, const std::string& name) {
-    console.print(format, screen_file_name(name).c_str());
-    wait_for_key(console);
+// False once input has ended at the key.
+bool report_failure(Console& console, const char* format, const std::string& name) {
+    console.print(format, shown_name(name).c_str());
+    return wait_for_key(console);
 }
 
-// Names the report after the data file and writes it whole; on a failure the user is told
-// at the cursor and presses a key. `file_name` holds the report's name from here until the
-// return to the editor.
+// Writes the report named after the data file whole; on a failure the user is told at the
+// cursor and presses a key. False once input has ended.
 template <typename MakeBytes>
-void write_report(Console& console, Session& session, std::string_view extension,
+bool write_report(Console& console, const Session& session, std::string_view extension,
                   MakeBytes make_bytes) {
-    const std::string data_name = session.sheet.file_name;
-    std::string& output_name = session.sheet.file_name;
-    replace_extension(output_name, extension);
+    const std::string& data_name = session.sheet.file_name;
+    const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
-        report_failure(console, "Unable to open %s\n", output_name);
-        return;
+        return report_failure(console, "Unable to open %s\n", output_name);
     }
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
     long holder = file_holder(output_name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         std::string process = holder > 0 ? std::to_string(holder) : "?";
         console.print("%s is open in another Fernlowe (process %s)\n",
-                      screen_file_name(output_name).c_str(), process.c_str());
-        wait_for_key(console);
-        return;
+                      shown_name(output_name).c_str(), process.c_str());
+        return wait_for_key(console);
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
-        report_failure(console, "Unable to write %s\n", output_name);
+        return report_failure(console, "Unable to write %s\n", output_name);
     }
+    return true;
+}
+
+// The output command has always left the sheet under the default extension, whatever it
+// was loaded as: TRIP.DAT is named, shown and saved as TRIP.FLW from its first report on,
+// beside TRIP.TXT and TRIP.CSV. Users' folders rely on that, so it stays.
+void take_default_extension(ExpenseSheet& sheet) {
+    replace_extension(sheet.file_name, DEFAULT_EXTENSION);
 }
 
 // Every way out of the command ends here: the main screen again under the data file's
 // name, and record 1's date field.
 CommandOutcome return_to_editor(Console& console, Session& session) {
     console.reset_screen();
-    replace_extension(session.sheet.file_name, DEFAULT_EXTENSION);
+    take_default_extension(session.sheet);
     draw_main_screen(console, session.sheet.file_name);
     return {AfterCommand::FirstRecord};
 }
 
-void ask_text(Console& console, const char* prompt, char* text, std::size_t room) {
+// A prompt on its own line of the cleared screen; the answer is typed on the line below.
+Reply ask_line(Console& console, const char* prompt, char* text, std::size_t room) {
     console.write(prompt);
-    console.read_line(text, room);
+    return ask_text(console, text, room);
 }
 
-void claim_form_output(Console& console, Session& session, Charset charset) {
-    ask_claim_details(console, session);
-    if (console.input_ended()) return;
+bool claim_form_output(Console& console, Session& session, Charset charset) {
+    if (!ask_claim_details(console, session)) return false;
     console.reset_screen();
-    write_report(console, session, ".TXT",
-                 [&] { return write_claim_form(session.sheet, session.values.claim, charset); });
+    return write_report(console, session, ".TXT", [&] {
+        return write_claim_form(session.sheet, session.values.claim, charset);
+    });
 }
 
-void csv_output(Console& console, Session& session, Charset charset) {
-    write_report(console, session, ".CSV", [&] { return write_csv_file(session.sheet, charset); });
+bool csv_output(Console& console, Session& session, Charset charset) {
+    return write_report(console, session, ".CSV",
+                        [&] { return write_csv_file(session.sheet, charset); });
 }
 
 // The menu's entries, in the order shown. Adding a format is adding its line here.
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
-    void (*write)(Console& console, Session& session, Charset charset);
+    // False once input has ended.
+    bool (*write)(Console& console, Session& session, Charset charset);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
@@ -109,6 +119,12 @@ void show_menu(Console& console) {
 
 }  // namespace
 
+std::string with_extension(std::string_view file_name, std::string_view extension) {
+    std::string name(file_name);
+    replace_extension(name, extension);
+    return name;
+}
+
 void replace_extension(std::string& file_name, std::string_view extension) {
     // Only the final path component: a folder's name may hold a point.
     std::size_t start = file_name.rfind('/');
@@ -120,53 +136,60 @@ void replace_extension(std::string& file_name, std::string_view extension) {
     file_name += extension;
 }
 
-void ask_claim_details(Console& console, Session& session) {
+bool ask_claim_details(Console& console, Session& session) {
     ClaimDetails& claim = session.values.claim;
     for (;;) {
         // Emptied first, so an answer cut short by the end of input shows nothing older.
-        claim.claimant_name[0] = '\0';
-        claim.company_name[0] = '\0';
-        claim.claim_date[0] = '\0';
-        claim.travel_purpose[0] = '\0';
+        take_claim_answers({"", "", "", "", std::nullopt}, claim);
 
+        // Each answer is typed with its field's room and taken as --form takes it.
         console.reset_screen();
-        ask_text(console, "Enter your name:\n", claim.claimant_name, sizeof claim.claimant_name);
-        if (console.input_ended()) return;
+        char name[sizeof claim.claimant_name] = {};
+        if (ask_line(console, "Enter your name:\n", name, sizeof name) == Reply::Ended)
+            return false;
+        take_claim_answers({.claimant_name = name}, claim);
 
-        // Read into the scratch text with the company name's room, so it fits either.
-        session.entry_text[0] = '\0';
-        ask_text(console, "The company name:\n", session.entry_text, sizeof claim.company_name);
-        if (console.input_ended()) return;
-        for (char* c = session.entry_text; *c; ++c) {
-            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - ('a' - 'A'));
+        char company[sizeof claim.company_name] = {};
+        if (ask_line(console, "The company name:\n", company, sizeof company) == Reply::Ended) {
+            return false;
         }
-        std::strcpy(claim.company_name, session.entry_text);
+        take_claim_answers({.company_name = company}, claim);
 
-        ask_text(console, "The claim date:\n", claim.claim_date, sizeof claim.claim_date);
-        if (console.input_ended()) return;
-        ask_text(console, "The purpose of travel:\n", claim.travel_purpose,
-                 sizeof claim.travel_purpose);
-        if (console.input_ended()) return;
+        char date[sizeof claim.claim_date] = {};
+        if (ask_line(console, "The claim date:\n", date, sizeof date) == Reply::Ended) return false;
+        take_claim_answers({.claim_date = date}, claim);
+
+        char purpose[sizeof claim.travel_purpose] = {};
+        if (ask_line(console, "The purpose of travel:\n", purpose, sizeof purpose) ==
+            Reply::Ended) {
+            return false;
+        }
+        take_claim_answers({.travel_purpose = purpose}, claim);
+
+        // "personnal" is the questionnaire's own spelling, kept on purpose.
         console.write("Enter personnal expenses (0.0 if none):\n");
-        console.read_number(claim.personal_expenses);
-        if (console.input_ended()) return;
+        float personal = claim.personal_expenses;
+        if (ask_number(console, personal) == Reply::Ended) return false;
+        take_claim_answers({.personal_expenses = personal}, claim);
 
         console.reset_screen();
         console.print("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n", claim.claimant_name,
                       claim.company_name, claim.claim_date, claim.travel_purpose,
                       static_cast<double>(claim.personal_expenses));
-        bool confirmed = console.ask_yes_no();
+        std::optional<bool> confirmed = ask_yes_no(console);
         // What followed the number on its line must not answer the next name.
         console.discard_pending_input();
-        if (confirmed || console.input_ended()) return;
+        if (!confirmed) return false;
+        if (*confirmed) return true;
     }
 }
 
 CommandOutcome output_command(Console& console, Session& session) {
     console.reset_screen();
     show_menu(console);
-    if (const OutputEntry* entry = read_menu_entry(console, OUTPUTS)) {
-        entry->write(console, session, console.charset());
-    }
-    return return_to_editor(console, session);
+    const OutputEntry* entry = read_menu_entry(console, OUTPUTS);
+    bool goes_on = entry != nullptr && entry->write(console, session, console.charset());
+    CommandOutcome back = return_to_editor(console, session);
+    back.input_ended = !goes_on;
+    return back;
 }

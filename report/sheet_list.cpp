@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "report/report_text.h"
+#include "text/shown_name.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool only_blanks(const char* text, std::size_t length) {
 }  // namespace
 
 std::string write_sheet_list(const ExpenseSheet& sheet, Charset charset, ListTotals& grand) {
-    std::string out = printable_name(sheet.file_name, charset) + "\n";
+    std::string out = shown_name(sheet.file_name, in_message(charset)) + "\n";
     add_line(out,
              report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", "R#", "DATE", "DESCRIPTION", "TOTAL",
                            "OTHER", "TAX/GST", "PST"),

@@ -2,6 +2,7 @@
 // end reading and the cost, what one number prompt leaves pending for the next, and a
 // description that never runs past its field.
 #include "calc/mileage.h"
+#include "calc/mileage_line.h"
 
 #include <gtest/gtest.h>
 
@@ -222,13 +223,16 @@ TEST(Mileage, DescriptionKeepsItsFirst25Characters) {
     }
 }
 
-TEST(Mileage, LongestDescriptionFitsTheScratchText) {
+TEST(Mileage, LongestDescriptionIsWorkedOutWhole) {
     Calc calc;
     calc.sheet().odometer_start = 3.4028234e38f;
     calc.text("b-3.4028234e38\rN-3.4028234e38\rb").run(mileage_command);
-    EXPECT_EQ(std::strlen(calc.session().entry_text), ENTRY_TEXT_SIZE - 1);
-    EXPECT_EQ(std::string(calc.session().entry_text).substr(0, 1), "-");
-    EXPECT_TRUE(std::string(calc.session().entry_text).ends_with(".00/km"));
+    // The text the line is worked out in holds all 95 characters; the record takes 25.
+    MileageLine line =
+        mileage_line(3.4028234e38f, -3.4028234e38f, -3.4028234e38f, MileageUnit::Kilometres);
+    EXPECT_EQ(line.text.size(), 95u);
+    EXPECT_EQ(line.text.substr(0, 1), "-");
+    EXPECT_TRUE(line.text.ends_with(".00/km"));
     EXPECT_EQ(std::strlen(calc.record().description), DESCRIPTION_SIZE - 1);
     EXPECT_TRUE(std::isfinite(calc.record().total));
 }

@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, LongAnswers,
 TEST(ClaimQuestions, AnswersMissingAtTheEndOfAFileAreEmpty) {
     Report r("TRIP.FLW", MemoryTerminal::Lines::Stream);
     std::strcpy(r.claim().company_name, "OLD CO");
-    std::strcpy(r.session().entry_text, "OLD SCRATCH");
+    std::strcpy(r.session().state.entry_text, "1234.56");
     r.claim().personal_expenses = 2;
     r.terminal().feed_line("Jo");
     r.terminal().end_stream();
@@ -384,7 +384,7 @@ TEST_P(EndOfInput, WritesNothingAndComesBackToRecordOne) {
     move_away_from_record_one(r);
     std::strcpy(r.claim().claimant_name, "Old name");
     std::strcpy(r.claim().company_name, "OLD CO");
-    std::strcpy(r.session().entry_text, "OLD SCRATCH");
+    std::strcpy(r.session().state.entry_text, "1234.56");
     r.text(GetParam().script);
     r.run();
     EXPECT_TRUE(dir.names().empty());
