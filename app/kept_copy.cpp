@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/terminal_signals.h"
 #include "sheet/sheet_file.h"
+#include "text/shown_name.h"
 
 namespace {
 constexpr std::size_t STEM_MAX = 200;
@@ -183,4 +185,28 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
         kept.refused.push_back({folder, std::strerror(there.error)});
     }
     return kept;
+}
+
+namespace {
+std::size_t write_image_of(const void* sheet, char* out, std::size_t room) {
+    return write_sheet_image(*static_cast<const ExpenseSheet*>(sheet), out, room);
+}
+}  // namespace
+
+void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
+    CrashCopyPlan plan;
+    plan.bases[0] = sheet.file_name + ".save";
+    // Made and judged now: the handler may only open a file.
+    for (const std::string& folder : folders) {
+        std::string why;
+        if (private_folder(folder, why)) {
+            plan.bases[1] = folder + "/" + state_copy_stem(full_path_of(sheet.file_name)) + ".save";
+            break;
+        }
+    }
+    plan.mode = copy_mode_for(sheet.file_name);
+    plan.write_image = write_image_of;
+    plan.source = &sheet;
+    plan.shown_name = shown_name(sheet.file_name, in_message());
+    prepare_crash_copy(plan);
 }

@@ -30,6 +30,11 @@ struct KeptCopy {
 // takes the copy.
 KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
 
+// Sets up the copy a crash keeps of `sheet` (which must outlive it, until the crash copy
+// is forgotten): beside it, or in the first of `folders` that exists and passes
+// private_folder, with copy_mode_for's bits.
+void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
+
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
 // when that differs.
 std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home);

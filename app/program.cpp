@@ -13,6 +13,8 @@
 #include "app/kept_copy.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
+#include "app/test_hooks.h"
+#include "console/terminal_signals.h"
 #include "console/console.h"
 #include "editor/editor_loop.h"
 #include "editor/session.h"
@@ -49,6 +51,21 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved, Program
         io.write_err(message + "\n");
     }
 }
+
+// A crash while the sheet is edited keeps the work as a hang-up does; the handler compares
+// it with what was last saved.
+class CrashCopy {
+  public:
+    CrashCopy(const ExpenseSheet& sheet, SaveContext& saved) {
+        prepare_crash_copy_of(sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"),
+                                                        std::getenv("HOME")));
+        note_crash_copy_saved(saved.stored_image);
+        saved.after_save = [&saved] { note_crash_copy_saved(saved.stored_image); };
+    }
+    CrashCopy(const CrashCopy&) = delete;
+    CrashCopy& operator=(const CrashCopy&) = delete;
+    ~CrashCopy() { forget_crash_copy(); }
+};
 }  // namespace
 
 int run_program(std::span<const std::string> args, ProgramIo& io) {
@@ -84,8 +101,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         saved.stored_image = serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
+        CrashCopy crash_copy(sheet, saved);
 
-        status = run_editor(console, *session, editor_commands(saved));
+        status = run_editor(console, *session, with_test_hooks(editor_commands(saved)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

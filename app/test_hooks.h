@@ -1,0 +1,12 @@
+// What the test build adds to the editor so tests can make it fail on purpose; the
+// program as shipped adds nothing.
+#pragma once
+
+#include <vector>
+
+#include "editor/command.h"
+
+// In the test build with FLOWE_TEST_CRASH set, F5 crashes the program instead of showing
+// the about box: "segv" by a write through a null pointer, "abort" by abort(), "overflow"
+// by a stack that grows without end. Elsewhere `commands` come back as they were.
+std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands);
