@@ -119,6 +119,10 @@ std::string state_copy_stem(std::string_view full_path) {
     return std::string(hash) + "-" + tail;
 }
 
+std::string state_copy_base(const std::string& folder, const std::string& sheet_name) {
+    return folder + "/" + state_copy_stem(full_path_of(sheet_name));
+}
+
 std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home) {
     std::vector<std::string> folders;
     for (const std::string& folder :
@@ -176,8 +180,8 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
             kept.refused.push_back({folder, why});
             continue;
         }
-        std::string base = folder + "/" + state_copy_stem(full_path_of(sheet.file_name));
-        SaveOutcome there = save_sheet_copy(sheet, base, kept.name, mode);
+        SaveOutcome there = save_sheet_copy(sheet, state_copy_base(folder, sheet.file_name),
+                                            kept.name, mode);
         if (there.result == SaveResult::Saved) {
             kept.kept = true;
             return kept;
@@ -200,7 +204,7 @@ void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::str
     for (const std::string& folder : folders) {
         std::string why;
         if (private_folder(folder, why)) {
-            plan.bases[1] = folder + "/" + state_copy_stem(full_path_of(sheet.file_name)) + ".save";
+            plan.bases[1] = state_copy_base(folder, sheet.file_name) + ".save";
             break;
         }
     }

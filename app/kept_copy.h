@@ -38,6 +38,8 @@ void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::str
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
 // when that differs.
 std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home);
+// The sheet's copy in `folder` without ".save": state_copy_stem of its full path.
+std::string state_copy_base(const std::string& folder, const std::string& sheet_name);
 // Whether `folder` may hold the user's copies, as ssh and gpg judge their folders: a
 // folder of this user's that no one else may write in. `why` says why not.
 bool private_folder(const std::string& folder, std::string& why);

@@ -11,6 +11,7 @@
 #include "app/commands.h"
 #include "app/exit_status.h"
 #include "app/kept_copy.h"
+#include "app/recovery.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "app/test_hooks.h"
@@ -60,7 +61,6 @@ class CrashCopy {
         prepare_crash_copy_of(sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"),
                                                         std::getenv("HOME")));
         note_crash_copy_saved(saved.stored_image);
-        saved.after_save = [&saved] { note_crash_copy_saved(saved.stored_image); };
     }
     CrashCopy(const CrashCopy&) = delete;
     CrashCopy& operator=(const CrashCopy&) = delete;
@@ -78,6 +78,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
 
     SaveContext saved;
     saved.stored_file = start.loaded_file;
+    Recovery recovery;
+    const std::vector<std::string> folders =
+        state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
@@ -94,14 +97,22 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         Console console(*terminal);
 
-        if (start.is_new) {
+        // The sheet as on disk, before a kept copy may take its place.
+        const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
+        RecoveryAnswer recovered = recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
+        if (recovered == RecoveryAnswer::InputEnded) return status_for(console.input_end());
+        if (start.is_new && recovered != RecoveryAnswer::Opened) {
             NewSheetAnswer answer = ask_new_sheet(console, sheet);
             if (answer == NewSheetAnswer::InputEnded) return status_for(console.input_end());
             if (answer == NewSheetAnswer::No) return EXIT_CANNOT_OPEN;
         }
-        saved.stored_image = serialize_sheet(sheet);
+        saved.stored_image = recovered == RecoveryAnswer::Opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
         CrashCopy crash_copy(sheet, saved);
+        saved.after_save = [&saved, &recovery] {
+            note_crash_copy_saved(saved.stored_image);
+            recovery.forget_opened();
+        };
 
         status = run_editor(console, *session, with_test_hooks(editor_commands(saved)));
         end = console.input_end();

@@ -400,9 +400,9 @@ TEST_F(SavedSheetTest, HangUpKeepsChangesBesideTheSheet) {
     EXPECT_EQ(copy.substr(5, 5), "01/02");
     EXPECT_NE(err_.find("TRIP.FLW.save"), std::string::npos);
 
-    // A second hang-up never replaces the first copy.
+    // A second hang-up never replaces the first copy (offered at the start, and declined).
     terminal_ = MemoryTerminal();
-    terminal_.press({'X', KEY_ENTER});
+    terminal_.press({'n', 'X', KEY_ENTER});
     EXPECT_EQ(run({path("trip")}), 129);
     EXPECT_EQ(read_file(path("TRIP.FLW.save")), copy);
     EXPECT_TRUE(exists(path("TRIP.FLW.save.1")));
@@ -800,6 +800,135 @@ TEST_F(ProgramTest, StateFolderOthersCouldReadOrWriteIsNeverUsed) {
             EXPECT_NE(err_.find("were kept in " + home_state), std::string::npos) << err_;
         }
     }
+}
+
+// Kept copies found at the start: the newest is offered before the main screen, opened
+// as the sheet's unsaved state on yes, left for next time on no.
+class RecoveryTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        xdg_ = std::make_unique<ScopedEnv>("XDG_STATE_HOME", path("state"));
+    }
+    void TearDown() override {
+        xdg_.reset();
+        ProgramTest::TearDown();
+    }
+    // A sheet whose record 1 is dated `date`, as bytes.
+    static std::string sheet_dated(const char* date) {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        std::strcpy(sheet.records[0].date, date);
+        return serialize_sheet(sheet);
+    }
+    static void age(const std::string& name, int seconds_ago) {
+        struct timespec times[2] = {{time(nullptr) - seconds_ago, 0}, {time(nullptr) - seconds_ago, 0}};
+        utimensat(AT_FDCWD, name.c_str(), times, 0);
+    }
+    std::string date_in(const std::string& name) const { return read_file(name).substr(5, 3); }
+    std::unique_ptr<ScopedEnv> xdg_;
+};
+
+TEST_F(RecoveryTest, YesOpensTheNewestCopyAndItsSaveRemovesOnlyThatCopy) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("2/2"));
+    write_file(path("TRIP.FLW.save.1"), sheet_dated("3/3"));
+    age(path("TRIP.FLW.save"), 100);
+    // Yes, then F2: the copy's record goes into TRIP.FLW through the save's checks.
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output(), "\nUnsaved work was kept in " + path("TRIP.FLW.save.1") +
+                                            "\n1 other copy is kept too\nOpen it? (Y/N)\n");
+    EXPECT_TRUE(showed("File: TRIP.FLW"));
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "3/3");
+    EXPECT_FALSE(exists(path("TRIP.FLW.save.1")));
+    EXPECT_EQ(date_in(path("TRIP.FLW.save")), "2/2");
+}
+
+TEST_F(RecoveryTest, YesUnsavedIsKeptAgainAndNoLeavesTheSheetAndTheCopies) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("2/2"));
+    // Yes and nothing more: the work is still unsaved, so the hang-up keeps it again.
+    terminal_.press('Y');
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "1/1");
+    EXPECT_EQ(date_in(path("TRIP.FLW.save")), "2/2");
+    EXPECT_EQ(date_in(path("TRIP.FLW.save.1")), "2/2");
+
+    // No: the sheet as on disk, and both copies stay to be offered next time.
+    terminal_ = MemoryTerminal();
+    terminal_.press({'x', 'n', KEY_ESC, 'N', 'Y'});
+    EXPECT_EQ(run({path("trip")}), 0);
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "1/1");
+    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
+    EXPECT_TRUE(exists(path("TRIP.FLW.save.1")));
+}
+
+TEST_F(RecoveryTest, ACopyEqualToTheSheetGoesWithoutAWord) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("1/1"));
+    terminal_.press(KEY_F5);
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output(), "");
+    EXPECT_FALSE(exists(path("TRIP.FLW.save")));
+}
+
+TEST_F(RecoveryTest, NewSheetStartsFromTheCopyWithNoNewFileQuestion) {
+    write_file(path("TRIP.FLW.save"), sheet_dated("4/4"));
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output().find("Is it a new file"), std::string::npos);
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "4/4");
+    EXPECT_FALSE(exists(path("TRIP.FLW.save")));
+
+    // No: the new-file question follows as usual.
+    std::system(("rm -f '" + dir_ + "'/*").c_str());
+    write_file(path("TRIP.FLW.save"), sheet_dated("4/4"));
+    terminal_ = MemoryTerminal();
+    terminal_.press({'n', 'n'});
+    EXPECT_EQ(run({path("trip")}), 2);
+    EXPECT_NE(terminal_.plain_output().find("Open it? (Y/N)\n\nUnable to open"), std::string::npos)
+        << terminal_.plain_output();
+    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
+}
+
+TEST_F(RecoveryTest, StateFolderCopyIsNamedByItsPathAndForeignFilesAreNamedAndLeft) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    const std::string folder = path("state/flowe");
+    std::filesystem::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    const std::string copy = state_copy_base(folder, path("TRIP.FLW")) + ".save";
+    write_file(copy, sheet_dated("5/5"));
+    write_file(path("TRIP.FLW.save.3"), "not a sheet at all");
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_NE(terminal_.plain_output().find("Not a Fernlowe file, left as it is: " +
+                                            path("TRIP.FLW.save.3")),
+              std::string::npos)
+        << terminal_.plain_output();
+    EXPECT_NE(terminal_.plain_output().find("Unsaved work was kept in " + copy + "\nOpen it?"),
+              std::string::npos)
+        << terminal_.plain_output();
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "5/5");
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read_file(path("TRIP.FLW.save.3")), "not a sheet at all");
+}
+
+TEST_F(RecoveryTest, AnotherUsersCopyOrLinkIsNeverOffered) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("6/6"));
+    ASSERT_EQ(chown(path("TRIP.FLW.save").c_str(), 65534, 65534), 0);
+    // In a shared sticky folder, another user's link to a copy of ours is not followed.
+    write_file(path("MINE"), sheet_dated("7/7"));
+    ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+    ASSERT_EQ(chown(dir_.c_str(), 0, 0), 0);
+    ASSERT_EQ(symlink("MINE", path("TRIP.FLW.save.1").c_str()), 0);
+    ASSERT_EQ(lchown(path("TRIP.FLW.save.1").c_str(), 65534, 65534), 0);
+    terminal_.press(KEY_F5);
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output(), "");
+    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
 }
 
 TEST(StateCopyFolder, XdgStateHomeThenHome) {

@@ -106,8 +106,14 @@ TEST(NothingLost, ALaterCopyNeverReplacesAnEarlierOne) {
     ExpenseSheet kept[3];
     const char* dates[3] = {"1/2", "3/4", "5/6"};
     for (int run = 0; run < 3; ++run) {
-        auto session = start_on_sheet(dir, before);
-        ASSERT_TRUE(session);
+        write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(before));
+        auto session = std::make_unique<PtySession>(options_in(dir, "TRIP.FLW"));
+        if (run > 0) {
+            // The earlier copies are offered at each start; declined, they stay.
+            ASSERT_TRUE(session->wait_for_text("Open it? (Y/N)")) << session->screen_text();
+            session->send("n");
+        }
+        ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
         kept[run] = type_date(*session, before, dates[run]);
         session->hang_up();
         ASSERT_TRUE(session->wait_exit().has_value());
