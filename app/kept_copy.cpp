@@ -180,8 +180,8 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
             kept.refused.push_back({folder, why});
             continue;
         }
-        SaveOutcome there = save_sheet_copy(sheet, state_copy_base(folder, sheet.file_name),
-                                            kept.name, mode);
+        SaveOutcome there =
+            save_sheet_copy(sheet, state_copy_base(folder, sheet.file_name), kept.name, mode);
         if (there.result == SaveResult::Saved) {
             kept.kept = true;
             return kept;

@@ -18,8 +18,8 @@ struct FolderRefused {
 
 struct KeptCopy {
     bool kept = false;
-    std::string name;                   // the file written, when kept
-    int error_beside = 0;               // errno of the copy beside the sheet, when that failed
+    std::string name;                    // the file written, when kept
+    int error_beside = 0;                // errno of the copy beside the sheet, when that failed
     std::vector<FolderRefused> refused;  // each state folder tried in vain, and why
 };
 

@@ -15,8 +15,8 @@
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "app/test_hooks.h"
-#include "console/terminal_signals.h"
 #include "console/console.h"
+#include "console/terminal_signals.h"
 #include "editor/editor_loop.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
@@ -58,8 +58,8 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved, Program
 class CrashCopy {
   public:
     CrashCopy(const ExpenseSheet& sheet, SaveContext& saved) {
-        prepare_crash_copy_of(sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"),
-                                                        std::getenv("HOME")));
+        prepare_crash_copy_of(
+            sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
@@ -99,7 +99,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
-        RecoveryAnswer recovered = recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
+        RecoveryAnswer recovered =
+            recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
         if (recovered == RecoveryAnswer::InputEnded) return status_for(console.input_end());
         if (start.is_new && recovered != RecoveryAnswer::Opened) {
             NewSheetAnswer answer = ask_new_sheet(console, sheet);

@@ -60,8 +60,8 @@ bool read_whole(const std::string& name, std::string& bytes) {
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              read_up_to(fd, bytes, COMPARE_READ_MAX);
+    bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_up_to(fd, bytes, COMPARE_READ_MAX);
     ::close(fd);
     return ok;
 }

@@ -17,8 +17,8 @@
 // the work kept. A signal meant for someone else's program still must not lose the edit.
 // The real-time signals, SIGRTMIN to SIGRTMAX, go with them (their numbers are known only
 // at run time).
-inline constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                         SIGPROF, SIGXCPU,   SIGPWR,  SIGIO,   SIGSTKFLT};
+inline constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                         SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 // A fault or an abort: the program cannot go on, so the handler itself keeps the work (as
 // prepare_crash_copy set it up), restores the terminal and ends the run by the signal.
 inline constexpr int CRASH_SIGNALS[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
@@ -33,7 +33,7 @@ inline constexpr int DYING_SIGNALS[] = {SIGINT};
 // and give 0 when the room is too small.
 using ImageWriter = std::size_t (*)(const void* source, char* out, std::size_t room);
 struct CrashCopyPlan {
-    std::string bases[2];   // "" for none
+    std::string bases[2];  // "" for none
     mode_t mode = 0600;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
@@ -108,7 +108,7 @@ class TerminalHandlers {
 
     bool installed_ = false;
     struct sigaction previous_ending_[std::size(ENDING_SIGNALS)]{};
-    struct sigaction previous_realtime_[NSIG]{};
+    struct sigaction previous_realtime_[NSIG] {};
     struct sigaction previous_crash_[std::size(CRASH_SIGNALS)]{};
     struct sigaction previous_dying_[std::size(DYING_SIGNALS)]{};
     struct sigaction previous_resize_ {};

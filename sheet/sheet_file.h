@@ -42,8 +42,7 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks);
 // The copy kept when the session ends unasked with unsaved changes: file_name + ".save",
 // or ".save.1", ".save.2" ... when taken, with `mode` less the umask. Never replaces a
 // file and never touches the data file. `copy_name` gets the name written.
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name,
-                            mode_t mode = 0666);
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode = 0666);
 // The same copy under `base` + ".save" (".save.1", ...) instead, wherever that is.
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
                             std::string& copy_name, mode_t mode = 0666);

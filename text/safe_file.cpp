@@ -425,7 +425,8 @@ SaveOutcome place_temporary(int dir, PendingTemporary& temp, const char* leaf,
         if (!swap_unsupported(error)) return failure(SaveResult::WriteFailed, error);
         if (!holds_expected(dir, leaf, *expected)) return changed_meanwhile();
     }
-    if (::renameat(dir, from.c_str(), dir, leaf) != 0) return failure(SaveResult::WriteFailed, errno);
+    if (::renameat(dir, from.c_str(), dir, leaf) != 0)
+        return failure(SaveResult::WriteFailed, errno);
     temp.placed();
     return SaveOutcome{};
 }
@@ -609,7 +610,8 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     SaveOutcome outcome = finish(temp.file.get(), bytes, hooks);
     if (outcome.result != SaveResult::Saved) return outcome;
     // A kept descriptor stays the temporary's until the file has its name.
-    if (!hooks.keep_descriptor && !temp.file.close()) return failure(SaveResult::WriteFailed, errno);
+    if (!hooks.keep_descriptor && !temp.file.close())
+        return failure(SaveResult::WriteFailed, errno);
     SaveOutcome placed = place_temporary(dir, temp, leaf, hooks.expected);
     if (placed.result != SaveResult::Saved) return placed;
     if (hooks.keep_descriptor) outcome.fd = temp.file.release();
@@ -617,8 +619,8 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     return outcome;
 }
 
-SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
-                            std::string& used_name, mode_t mode) {
+SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
+                            mode_t mode) {
     Place place;
     if (!place_of(base, place)) return failure(SaveResult::CannotCreate, errno);
     const int dir = place.dir();

@@ -82,8 +82,8 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes,
 // Writes `bytes` to a file that did not exist: `base`, or when that is taken base.1,
 // base.2 and so on. Never replaces anything and never follows a link; the file appears
 // whole or not at all, with `mode` less the umask. `used_name` gets the name written.
-SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
-                            std::string& used_name, mode_t mode = 0666);
+SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
+                            mode_t mode = 0666);
 
 // Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
 // that no process holds now: each temporary is locked while it is written. Gives how

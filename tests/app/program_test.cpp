@@ -62,8 +62,7 @@ class LentTerminal : public Terminal {
                  std::function<void()> at_start = nullptr,
                  std::vector<std::string>* rows_8 = nullptr,
                  std::function<void(const Screen&)> on_present = nullptr)
-        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8),
-          on_present_(on_present) {}
+        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8), on_present_(on_present) {}
     CodeRead read_code() override {
         if (at_start_) std::exchange(at_start_, nullptr)();
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
@@ -556,10 +555,10 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCheckCase{"NewSheetAnotherSavedWithinThenYes", "new", nullptr, nullptr,
                       keys({'y'}, keys(TYPE_7, {KEY_F2, 'y'})), "NEW.FLW changed on disk",
                       "NEW.FLW", true, "", sheet_at("NEW.FLW")},
-        SaveCheckCase{"RewrittenByAnotherProgramWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
-                      keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false,
-                      "",
-                      [](ProgramTest& t) { static_cast<SaveChecks&>(t).rename_other_over("TRIP.FLW"); }},
+        SaveCheckCase{
+            "RewrittenByAnotherProgramWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
+            keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false, "",
+            [](ProgramTest& t) { static_cast<SaveChecks&>(t).rename_other_over("TRIP.FLW"); }},
         SaveCheckCase{"MadeALinkToAnotherFileWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
                       keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false,
                       "NOTES.TXT",
@@ -753,8 +752,7 @@ TEST_F(ProgramTest, StateFolderOthersCouldReadOrWriteIsNeverUsed) {
         {"others may write in it", true, false, false, "others may write in it"},
         {"another user's", false, true, false, "it belongs to another user"},
         {"both refused", true, false, true, "others may write in it"},
-        {"another user's, and the other refused", false, true, true,
-         "it belongs to another user"},
+        {"another user's, and the other refused", false, true, true, "it belongs to another user"},
     };
     const std::string name = std::string(251, 'T') + ".FLW";
     for (const Case& c : cases) {
@@ -822,7 +820,8 @@ class RecoveryTest : public ProgramTest {
         return serialize_sheet(sheet);
     }
     static void age(const std::string& name, int seconds_ago) {
-        struct timespec times[2] = {{time(nullptr) - seconds_ago, 0}, {time(nullptr) - seconds_ago, 0}};
+        struct timespec times[2] = {{time(nullptr) - seconds_ago, 0},
+                                    {time(nullptr) - seconds_ago, 0}};
         utimensat(AT_FDCWD, name.c_str(), times, 0);
     }
     std::string date_in(const std::string& name) const { return read_file(name).substr(5, 3); }

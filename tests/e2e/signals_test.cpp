@@ -59,15 +59,30 @@ struct SignalCase {
 
 TEST(Signals, EachSignalEndsTheRunTruthfullyOrIsIgnored) {
     const SignalCase cases[] = {
-        {SIGHUP, Fate::Kept},     {SIGTERM, Fate::Kept},    {SIGUSR1, Fate::Kept},
-        {SIGUSR2, Fate::Kept},    {SIGALRM, Fate::Kept},    {SIGVTALRM, Fate::Kept},
-        {SIGPROF, Fate::Kept},    {SIGXCPU, Fate::Kept},    {SIGPWR, Fate::Kept},
-        {SIGSTKFLT, Fate::Kept},  {SIGIO, Fate::Kept},      {SIGRTMIN, Fate::Kept},
-        {SIGRTMIN + 7, Fate::Kept}, {SIGRTMAX, Fate::Kept},
+        {SIGHUP, Fate::Kept},
+        {SIGTERM, Fate::Kept},
+        {SIGUSR1, Fate::Kept},
+        {SIGUSR2, Fate::Kept},
+        {SIGALRM, Fate::Kept},
+        {SIGVTALRM, Fate::Kept},
+        {SIGPROF, Fate::Kept},
+        {SIGXCPU, Fate::Kept},
+        {SIGPWR, Fate::Kept},
+        {SIGSTKFLT, Fate::Kept},
+        {SIGIO, Fate::Kept},
+        {SIGRTMIN, Fate::Kept},
+        {SIGRTMIN + 7, Fate::Kept},
+        {SIGRTMAX, Fate::Kept},
         // A fault or an abort keeps the work from the handler itself.
-        {SIGTRAP, Fate::Kept},    {SIGSYS, Fate::Kept},     {SIGQUIT, Fate::Kept},
-        {SIGBUS, Fate::Kept},     {SIGFPE, Fate::Kept},     {SIGILL, Fate::Kept},
-        {SIGINT, Fate::Crashed},  {SIGPIPE, Fate::Ignored}, {SIGXFSZ, Fate::Ignored},
+        {SIGTRAP, Fate::Kept},
+        {SIGSYS, Fate::Kept},
+        {SIGQUIT, Fate::Kept},
+        {SIGBUS, Fate::Kept},
+        {SIGFPE, Fate::Kept},
+        {SIGILL, Fate::Kept},
+        {SIGINT, Fate::Crashed},
+        {SIGPIPE, Fate::Ignored},
+        {SIGXFSZ, Fate::Ignored},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(strsignal(c.signal_number));
@@ -140,7 +155,8 @@ TEST(Signals, ACrashKeepsTheWorkFromTheHandlerItself) {
         struct stat st {};
         ASSERT_EQ(stat(dir.file("TRIP.FLW.save").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_TRUE(session.screen_contains("Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save"))
+        EXPECT_TRUE(
+            session.screen_contains("Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save"))
             << session.screen_text();
     }
 }
