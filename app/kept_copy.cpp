@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/test_hooks.h"
 #include "console/terminal_signals.h"
 #include "sheet/sheet_file.h"
 #include "text/shown_name.h"
@@ -209,7 +210,7 @@ void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::str
         }
     }
     plan.mode = copy_mode_for(sheet.file_name);
-    plan.write_image = write_image_of;
+    plan.write_image = with_test_delay(write_image_of);
     plan.source = &sheet;
     plan.shown_name = shown_name(sheet.file_name, in_message());
     prepare_crash_copy(plan);

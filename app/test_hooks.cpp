@@ -2,10 +2,25 @@
 #include "app/test_hooks.h"
 
 #ifdef FLOWE_TEST_HOOKS
+#include <time.h>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+ImageWriter g_slowed = nullptr;  // the writer a slowed one calls in the end
+
+// Async-signal-safe: a second of the clock, then the real image.
+std::size_t slow_image(const void* source, char* out, std::size_t room) {
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    do {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) <
+             1000000000L);
+    return g_slowed(source, out, room);
+}
+
 // Each frame keeps a page the compiler cannot drop, and the call is no tail call; the
 // depth the test asks never comes before the stack ends.
 volatile long g_depth_left = 1L << 40;
@@ -39,8 +54,18 @@ std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) 
     }
     return commands;
 }
+
+ImageWriter with_test_delay(ImageWriter writer) {
+    if (!std::getenv("FLOWE_TEST_SLOW_COPY")) return writer;
+    g_slowed = writer;
+    return slow_image;
+}
 #else
 std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) {
     return commands;
+}
+
+ImageWriter with_test_delay(ImageWriter writer) {
+    return writer;
 }
 #endif

@@ -180,10 +180,10 @@ void on_alarm_while_crashing(int) {}
 void keep_crash_copy() {
     if (!g_crash.ready || !g_crash.write_image) return;
     g_crash.ready = 0;  // once, even if the copy itself faults
-    std::size_t size = g_crash.write_image(g_crash.source, g_crash.image, sizeof g_crash.image);
-    if (size == 0) return;
-    if (size == g_crash.saved_size && std::memcmp(g_crash.image, g_crash.saved, size) == 0) return;
     const timespec deadline = later_by(CRASH_COPY_WAIT_MS);
+    std::size_t size = g_crash.write_image(g_crash.source, g_crash.image, sizeof g_crash.image);
+    if (size == 0 || ms_until(deadline) == 0) return;
+    if (size == g_crash.saved_size && std::memcmp(g_crash.image, g_crash.saved, size) == 0) return;
     struct sigaction alarm_action {};
     alarm_action.sa_handler = on_alarm_while_crashing;
     sigemptyset(&alarm_action.sa_mask);

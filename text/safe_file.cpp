@@ -230,8 +230,8 @@ bool lock_temporary(int fd) {
 }
 
 // The mark in the name is what lets a later start-up remove a dead save's temporary: a
-// file of the user's such as .TRIP.FLW.backup, or another program's temporary beside the
-// sheet, never carries it.
+// file of the user's such as .NAME.backup, or another program's temporary beside the
+// file, never carries it.
 std::string temp_prefix(const std::string& stem) {
     return "." + stem.substr(0, TEMP_STEM_MAX) + TEMP_MARK;
 }
@@ -497,7 +497,7 @@ SaveOutcome write_in_place(const Place& place, std::string_view bytes, const Sav
         restore_in_place(fd, old_bytes, old_size);
         return failure(SaveResult::WriteFailed, error);
     }
-    // The sheet is whole now; a trim that fails leaves it whole with line ends behind it.
+    // The file is whole now; a trim that fails leaves it whole with the fill behind it.
     if (old_size > static_cast<off_t>(bytes.size()) &&
         (!truncate_fd(fd, static_cast<off_t>(bytes.size())) || !sync_fd(fd))) {
         return failure(SaveResult::WriteFailed, errno);
@@ -589,7 +589,7 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
         if (::faccessat(dir, leaf, W_OK, AT_EACCESS) != 0) {
             return failure(SaveResult::CannotCreate, errno);
         }
-        // A file with several names is one sheet under each: all of them get the new one.
+        // A file with several names is one file under each: all of them get the new bytes.
         if (hooks.rewrite_in_place && old.st_nlink > 1) return write_in_place(place, bytes, hooks);
     }
 

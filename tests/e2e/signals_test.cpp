@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "tests/e2e/sheet_session.h"
 
@@ -161,19 +162,33 @@ TEST(Signals, ACrashKeepsTheWorkFromTheHandlerItself) {
     }
 }
 
-TEST(Signals, ACrashWithNothingUnsavedKeepsNothing) {
-    TempDir dir;
-    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
-    PtyOptions options = options_in(dir, "TRIP.FLW");
-    options.environment = {"FLOWE_TEST_CRASH=segv"};
-    PtySession session(options);
-    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
-    session.function_key(5);
-    std::optional<ExitStatus> status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
-    EXPECT_TRUE(session.modes_restored());
-    EXPECT_EQ(files_in(dir), std::set<std::string>{"TRIP.FLW"});
+TEST(Signals, ACrashKeepsNothingWhenNothingIsUnsavedOrTheCopyTakesTooLong) {
+    struct Case {
+        const char* what;
+        bool change;
+        std::vector<std::string> environment;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", false, {"FLOWE_TEST_CRASH=segv"}},
+        // The test build makes the copy take a second; a quarter of one is all it gets.
+        {"a copy that takes a second", true, {"FLOWE_TEST_CRASH=segv", "FLOWE_TEST_SLOW_COPY=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
+        PtyOptions options = options_in(dir, "TRIP.FLW");
+        options.environment = c.environment;
+        PtySession session(options);
+        ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+        if (c.change) change_date(session, blank_sheet());
+        session.function_key(5);
+        std::optional<ExitStatus> status = session.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
+        EXPECT_TRUE(session.modes_restored());
+        EXPECT_EQ(files_in(dir), std::set<std::string>{"TRIP.FLW"});
+    }
 }
 
 // The system call the process waits in now, or -1 when it runs or cannot be read.
