@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/save_quit.h"
+#include "calc/tax_split.h"
 #include "editor/command.h"
 
-// The table, with the save commands bound to the program's `save` context.
-std::vector<EditorCommand> editor_commands(SaveContext& save);
+// The table, with the save commands bound to the program's `save` context and F1 to the
+// run's tax rules.
+std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes = {});

@@ -1,10 +1,12 @@
 // The program's entry: hands the arguments and the process's standard streams to the program.
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/program.h"
 #include "console/posix_terminal.h"
 
@@ -24,11 +26,12 @@ int main(int argc, char** argv) {
         [](std::string_view text) { write_all(STDOUT_FILENO, text); },
         [](std::string_view text) { write_all(STDERR_FILENO, text); },
         [] { return open_posix_terminal(); },
-        [] { return terminal_cannot_address(); },
     };
     int status = run_program(args, io);
     // A hang-up or SIGTERM has been dealt with (the work kept, the terminal restored): end
     // by that signal, so the parent sees what ended the run.
     if (int signal_number = terminal_signal_received()) terminal_exit_by_signal(signal_number);
+    // Ctrl+C has ended the run as the break it is, nothing saved: the parent sees SIGINT.
+    if (status == EXIT_BREAK) terminal_exit_by_signal(SIGINT);
     return status;
 }

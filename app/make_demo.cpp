@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calc/mileage_line.h"
+#include "calc/tax_split.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 
@@ -27,12 +28,12 @@ void add(ExpenseSheet& sheet, int index, const char* date, const char* descripti
     record.pst = pst;
 }
 
-// The tax parts of a tax-included amount, worked out as the program's F1 does.
-double gst_only(double total, double other) {
-    return (total - other) / 107 * 7;
-}
-double pst_part(double total, double other, double rate) {
-    return (total - other) / (rate + 100) * rate;
+// A record whose tax parts are split out as F1 does it under the first version's rules.
+void add_taxed(ExpenseSheet& sheet, int index, const char* date, const char* description,
+               double total, double other,
+               std::optional<TaxParts> (*split)(double, float, const TaxRules&), float rate = 0) {
+    const TaxParts parts = split(total - other, rate, TaxRules{}).value_or(TaxParts{});
+    add(sheet, index, date, description, total, other, parts.tax_gst, parts.pst);
 }
 }  // namespace
 
@@ -46,14 +47,11 @@ int main(int argc, char** argv) {
     sheet.file_name = argv[1];
     sheet.odometer_start = 48210.5f;
 
-    const double hotel = 268.45, hotel_other = 12.00, pst_rate = 8;
-    double hotel_pst = pst_part(hotel, hotel_other, pst_rate);
-    add(sheet, 0, "03/14/95", "Harbour Inn, 2 nights", hotel, hotel_other,
-        (hotel - hotel_other - hotel_pst) / 107 * 7, hotel_pst);
-    add(sheet, 1, "03/14/95", "Dinner with client", 86.20, 0, gst_only(86.20, 0), 0);
-    add(sheet, 2, "03/15/95", "Breakfast", 11.75, 0, gst_only(11.75, 0), 0);
-    add(sheet, 3, "03/15/95", "Taxi to plant", 23.50, 2.00, gst_only(23.50, 2.00), 0);
-    add(sheet, 4, "03/15/95", "Lunch", 18.40, 0, gst_only(18.40, 0), 0);
+    add_taxed(sheet, 0, "03/14/95", "Harbour Inn, 2 nights", 268.45, 12.00, split_gst_and_pst, 8);
+    add_taxed(sheet, 1, "03/14/95", "Dinner with client", 86.20, 0, split_gst_only);
+    add_taxed(sheet, 2, "03/15/95", "Breakfast", 11.75, 0, split_gst_only);
+    add_taxed(sheet, 3, "03/15/95", "Taxi to plant", 23.50, 2.00, split_gst_only);
+    add_taxed(sheet, 4, "03/15/95", "Lunch", 18.40, 0, split_gst_only);
     add(sheet, 5, "03/16/95", "Parking", 14.00, 14.00, 0, 0);
     // 412 km at 0.31 a kilometre, as F3 b writes it.
     set_text(sheet.records[6].date, DATE_SIZE, "03/16/95");

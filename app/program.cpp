@@ -76,6 +76,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     StartupOutcome start = start_up(args, io, sheet, lock);
     if (start.ends) return start.status;
 
+    session->values.tax_rate = start.settings.tax_rate;
     SaveContext saved;
     saved.stored_file = start.loaded_file;
     Recovery recovery;
@@ -84,18 +85,15 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
-        std::unique_ptr<Terminal> terminal = io.open_terminal();
-        if (!terminal) {
-            if (io.terminal_cannot_address && io.terminal_cannot_address()) {
-                io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
-                             " needs a terminal that can move the cursor, and TERM is dumb\n");
-                return EXIT_NO_TERMINAL;
-            }
+        OpenedTerminal opened = io.open_terminal();
+        if (!opened.terminal) {
             io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
-                         " needs a terminal to read keys from, and there is none\n");
+                         (opened.why == NoTerminal::Dumb
+                              ? " needs a terminal that can move the cursor, and TERM is dumb\n"
+                              : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
-        Console console(*terminal);
+        Console console(*opened.terminal);
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
@@ -115,7 +113,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             recovery.forget_opened();
         };
 
-        status = run_editor(console, *session, with_test_hooks(editor_commands(saved)));
+        status = run_editor(console, *session,
+                            with_test_hooks(editor_commands(saved, start.settings.taxes)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

@@ -13,12 +13,10 @@ struct ProgramIo {
     // Standard output and error, for what is written before a terminal is needed.
     std::function<void(std::string_view)> write_out;
     std::function<void(std::string_view)> write_err;
-    // The user's terminal, opened when a key is first needed; nullptr when there is none.
-    std::function<std::unique_ptr<Terminal>()> open_terminal;
-    // True when the terminal there is cannot move its cursor (then no terminal opens).
-    std::function<bool()> terminal_cannot_address = nullptr;
+    // The user's terminal, opened when a key is first needed, or why there is none.
+    std::function<OpenedTerminal()> open_terminal;
 };
 
 // Runs Fernlowe with the command-line arguments (without the program's own name) and
-// gives the exit status.
+// gives the exit status; EXIT_BREAK when Ctrl+C ended the run, with nothing saved.
 int run_program(std::span<const std::string> args, ProgramIo& io);

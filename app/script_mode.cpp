@@ -31,6 +31,7 @@ constexpr const char* SCRIPT_USAGE =
     "                         [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
     "       FLOWE --json NAME...\n"
+    "       FLOWE --settings\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 // Room of an answer before the claim cuts it: a typed number line's, the widest.

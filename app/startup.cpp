@@ -36,6 +36,12 @@ constexpr const char* HELP =
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
     "could not be written.\n"
     "\n"
+    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not) and its\n"
+    "starting rate come from $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf);\n"
+    "with no such file they are the first version's: GST 7 percent, the PST on the price\n"
+    "with GST. A file that holds a fault stops the start with status 7.\n"
+    "  --settings           the settings in force, written as a settings file\n"
+    "\n"
     "Options: --help (this text), --version.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 
@@ -73,6 +79,9 @@ std::string folder_name_message(const std::string& argument) {
 
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock) {
+    if (args.size() == 1 && args[0] == "--settings") {
+        return ending(settings_command(io.write_out, io.write_err));
+    }
     if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
     if (args.size() != 1) {
         io.write_out(USAGE);
@@ -93,8 +102,13 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         return ending(EXIT_NOT_A_SHEET);
     }
 
+    // The settings come first: nothing runs on a settings file that is not understood.
+    Settings settings;
+    if (!settings_for_run(io.write_err, settings)) return ending(EXIT_BAD_SETTINGS);
+
     sheet.file_name = resolve_file_name(args[0]);
     StartupOutcome start;
+    start.settings = settings;
 
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {

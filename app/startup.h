@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "app/settings.h"
 #include "app/sheet_lock.h"
 #include "console/console.h"
 #include "sheet/sheet.h"
@@ -27,6 +28,7 @@ struct StartupOutcome {
     int status = 0;
     bool is_new = false;    // no such file: ask_new_sheet comes once a terminal is open
     FileStamp loaded_file;  // the file loaded: what a save expects to replace
+    Settings settings;      // the user's, read before the sheet
 };
 
 // Usage, --help, --version and a folder's name end the program here. Otherwise the sheet's

@@ -1,6 +1,8 @@
 // F1: splits the sales tax (one tax, GST and PST, or GST only) out of the current record.
 #pragma once
 
+#include "calc/tax_split.h"
 #include "editor/command.h"
 
-CommandOutcome sales_tax_command(Console& console, Session& session);
+// `rules`: the GST rate, what the PST is charged on and whether parts are rounded.
+CommandOutcome sales_tax_command(Console& console, Session& session, const TaxRules& rules);

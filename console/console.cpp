@@ -1,11 +1,12 @@
 // The console operations over a Terminal: output goes into the cell grid once the screen
-// is in use (plainly to the terminal before that), keys come as raw PC codes, and answers
-// come as lines that are edited here when they are typed on the keyboard.
+// is in use (plainly to the terminal before that), keys come whole or as raw PC codes, and
+// answers come as lines that are edited here when they are typed on the keyboard.
 #include "console/console.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "console/menu_choice.h"
 #include "text/number.h"
@@ -16,7 +17,6 @@ constexpr int CODE_BACKSPACE = 8;
 constexpr int CODE_TAB = 9;
 constexpr int CODE_ENTER = 13;
 constexpr int CODE_CTRL_U = 21;
-constexpr int CODE_ESC = 27;
 
 // Room for a typed number: far more than any number needs, so nothing sensible is refused.
 constexpr std::size_t NUMBER_LINE_ROOM = 256;
@@ -117,36 +117,37 @@ void Console::print(const char* format, ...) {
 }
 
 void Console::present() {
+    pacer_.shown();
     if (screen_in_use_) terminal_.present(screen_);
 }
 
-std::optional<int> Console::next_raw_key() {
+void Console::present_before_wait(Awaited what) {
+    if (!screen_in_use_) return;
+    if (pacer_.show_now(terminal_.input_waiting(what), PresentPacer::Clock::now())) {
+        terminal_.present(screen_);
+    }
+}
+
+std::optional<KeyCode> Console::next_key() {
+    // A key half taken as raw codes: what is left of it comes as a code of its own.
+    if (second_code_) return character_key(*std::exchange(second_code_, std::nullopt));
     if (input_ended()) return std::nullopt;
-    present();
-    CodeRead read = terminal_.read_code();
+    present_before_wait(Awaited::Key);
+    KeyRead read = terminal_.read_key();
     if (read.end != InputEnd::None) {
         input_end_ = read.end;
         return std::nullopt;
     }
-    return read.code;
+    return read.key;
 }
 
-std::optional<KeyCode> Console::next_key() {
-    std::optional<int> code = next_raw_key();
-    if (!code) return std::nullopt;
-    return translate_key(*code);
-}
-
-std::optional<KeyCode> Console::translate_key(int code) {
-    if (code == 0) {
-        std::optional<int> second = next_raw_key();
-        if (!second) return std::nullopt;
-        return static_cast<KeyCode>(-*second);
-    }
-    if (code == CODE_BACKSPACE || code == CODE_TAB || code == CODE_ENTER || code == CODE_ESC) {
-        return static_cast<KeyCode>(-code);
-    }
-    return static_cast<KeyCode>(code);
+std::optional<int> Console::next_raw_key() {
+    if (second_code_) return *std::exchange(second_code_, std::nullopt);
+    std::optional<KeyCode> key = next_key();
+    if (!key) return std::nullopt;
+    RawKey raw = raw_for(*key);
+    if (raw.count == 2) second_code_ = raw.codes[1];
+    return raw.codes[0];
 }
 
 bool Console::ask_yes_no() {
@@ -192,7 +193,7 @@ bool Console::fill_pending_line(std::size_t room) {
     if (terminal_.lines_from_keyboard()) {
         if (edit_line(line, room) != Edit::Line) return false;
     } else {
-        present();  // the prompt is on the screen while the line is awaited
+        present_before_wait(Awaited::StreamLine);  // the prompt is shown while it waits
         switch (terminal_.read_stream_line(line)) {
             case LineStatus::Line:
                 // A file written with CR LF line ends gives its answers without the CR.

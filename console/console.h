@@ -1,5 +1,5 @@
 // The console operations every screen and prompt goes through: the text position, plain
-// output, the bell, boxes, raw keys and their KeyCodes, yes-or-no questions, and answers
+// output, the bell, boxes, keys and their raw codes, yes-or-no questions, and answers
 // read as lines or numbers with what a read leaves unconsumed kept pending.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "console/present_pacer.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -36,10 +37,11 @@ class Console {
     // Formatted plain output; numbers always with a decimal point.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // The next raw code 0-255, or nothing once input has ended (input_end() says why).
-    std::optional<int> next_raw_key();
-    // The next key whole (a key without a character read as its two codes), or nothing.
+    // The next key, or nothing once input has ended (input_end() says why).
     std::optional<KeyCode> next_key();
+    // The next raw code 0-255, for what judges codes one by one: a key without a character
+    // gives 0 and then its extended code. Nothing once input has ended.
+    std::optional<int> next_raw_key();
     // Y gives true, N false; other keys ring the bell. At the end of input: false.
     bool ask_yes_no();
 
@@ -60,16 +62,17 @@ class Console {
     Charset charset() const { return terminal_.charset(); }
     bool screen_in_use() const { return screen_in_use_; }
 
-    // Shows what the grid holds now; the console does this itself before every wait.
+    // Shows what the grid holds now, whatever input is waiting (before a slow step). The
+    // console does this itself before every wait for input, unless input is already waiting.
     void present();
 
   private:
     // How a line typed on the keyboard ended.
     enum class Edit { Line, EndOfRead, InputEnded };
 
-    // The KeyCode of a code already read, the second code of a key without a character
-    // read here; nothing once input has ended between the two.
-    std::optional<KeyCode> translate_key(int code);
+    // Before a wait for input: the grid is shown unless input is already waiting (then the
+    // screen after it is the one that counts), held back no longer than the pacer allows.
+    void present_before_wait(Awaited what);
 
     // Fills pending_ with one more line (typed and edited, or from the stream). False at
     // the end of input; `room` bounds what the line editor accepts.
@@ -81,7 +84,10 @@ class Console {
     Screen screen_;
     Position text_position_;
     bool screen_in_use_ = false;
+    PresentPacer pacer_;
     InputEnd input_end_ = InputEnd::None;
+    // The extended code of a key whose 0 next_raw_key has given.
+    std::optional<uint8_t> second_code_;
     // Characters a line read has taken in and no read has consumed; line ends kept as '\n'.
     std::string pending_;
 };

@@ -1,5 +1,5 @@
 // Byte sequences of xterm and its kin, the Linux console, rxvt, tmux and screen, turned into
-// the raw codes a PC keyboard gives. Everything a terminal sends for one key arrives in one
+// the keys of a PC keyboard. Everything a terminal sends for one key arrives in one
 // write, so a sequence still unfinished after the Esc wait is a broken one.
 //
 // Choices worth knowing:
@@ -187,7 +187,7 @@ int alt_code(int code) {
     }
 }
 
-// What one key decodes to, before it becomes raw codes.
+// What the bytes of one key parse to, before they become a DecodedKey.
 struct Event {
     enum Kind { Nothing, Character, Extended, Press, Bell, Break } kind;
     int value = 0;      // the character, the extended code, or the Key of a Press
@@ -398,16 +398,16 @@ Step parse(std::string_view s, bool at_end, Charset charset) {
     }
 }
 
-void emit(Event e, std::vector<int>& out) {
+void emit(Event e, std::vector<DecodedKey>& out) {
+    constexpr DecodedKey BELL_KEY{DecodedKey::Kind::Bell};
     switch (e.kind) {
         case Event::Nothing:
             break;
         case Event::Character:
-            out.push_back(e.value);
+            out.push_back({DecodedKey::Kind::Key, character_key(static_cast<uint8_t>(e.value))});
             break;
         case Event::Extended:
-            out.push_back(0);
-            out.push_back(e.value);
+            out.push_back({DecodedKey::Kind::Key, extended_key(static_cast<uint8_t>(e.value))});
             break;
         case Event::Press: {
             const PcCodes& pc = PC_CODES[e.value];
@@ -416,18 +416,17 @@ void emit(Event e, std::vector<int>& out) {
                        : (e.modifiers & SHIFT)        ? pc.shift
                                                       : pc.plain;
             if (code == 0) {
-                out.push_back(DECODED_BELL);
+                out.push_back(BELL_KEY);
             } else {
-                out.push_back(0);
-                out.push_back(code);
+                out.push_back({DecodedKey::Kind::Key, extended_key(static_cast<uint8_t>(code))});
             }
             break;
         }
         case Event::Bell:
-            out.push_back(DECODED_BELL);
+            out.push_back(BELL_KEY);
             break;
         case Event::Break:
-            out.push_back(DECODED_BREAK);
+            out.push_back({DecodedKey::Kind::Break});
             break;
     }
 }
@@ -437,17 +436,17 @@ void emit(Event e, std::vector<int>& out) {
 KeyDecoder::KeyDecoder(Charset charset, int escape_delay_ms)
     : charset_(charset), escape_delay_ms_(escape_delay_ms) {}
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<int>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<DecodedKey>& out) {
     held_.append(bytes);
     settle(false, out);
 }
 
-void KeyDecoder::expire(std::vector<int>& out) {
+void KeyDecoder::expire(std::vector<DecodedKey>& out) {
     skipping_ = false;
     settle(true, out);
 }
 
-void KeyDecoder::settle(bool at_end, std::vector<int>& out) {
+void KeyDecoder::settle(bool at_end, std::vector<DecodedKey>& out) {
     std::string_view rest = held_;
     while (!rest.empty()) {
         if (skipping_) {

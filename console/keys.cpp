@@ -1,4 +1,4 @@
-// The raw codes a PC keyboard delivers for each key, for tests and scripted input.
+// The raw codes a PC keyboard delivers for each key.
 #include "console/keys.h"
 
 RawKey raw_for(KeyCode key) {

@@ -1,5 +1,6 @@
-// Keys as the program sees them: raw codes as a PC keyboard delivers them (a character
-// 1-255, or 0 and an extended key code) and the KeyCode the editor acts on.
+// Keys as the program sees them: the KeyCode every key arrives as, and the raw codes a PC
+// keyboard delivers for it (a character 1-255, or 0 and an extended key code), which the
+// menus and questions that judge codes one by one take it apart into.
 #pragma once
 
 #include <cstdint>
@@ -12,31 +13,39 @@ inline constexpr KeyCode KEY_ENTER = -13;
 inline constexpr KeyCode KEY_ESC = -27;
 inline constexpr KeyCode KEY_ALT_BACKSPACE = -14;
 inline constexpr KeyCode KEY_SHIFT_TAB = -15;
-inline constexpr KeyCode KEY_F1 = -59;
+inline constexpr KeyCode KEY_F1 = -59;  // F1..F10 are -59..-68
 inline constexpr KeyCode KEY_F2 = -60;
 inline constexpr KeyCode KEY_F3 = -61;
 inline constexpr KeyCode KEY_F4 = -62;
 inline constexpr KeyCode KEY_F5 = -63;
 inline constexpr KeyCode KEY_F6 = -64;
+inline constexpr KeyCode KEY_F7 = -65;
+inline constexpr KeyCode KEY_F8 = -66;
+inline constexpr KeyCode KEY_F9 = -67;
+inline constexpr KeyCode KEY_F10 = -68;
 inline constexpr KeyCode KEY_HOME = -71;
 inline constexpr KeyCode KEY_UP = -72;
 inline constexpr KeyCode KEY_PGUP = -73;
+inline constexpr KeyCode KEY_LEFT = -75;
+inline constexpr KeyCode KEY_RIGHT = -77;
 inline constexpr KeyCode KEY_END = -79;
 inline constexpr KeyCode KEY_DOWN = -80;
 inline constexpr KeyCode KEY_PGDN = -81;
+inline constexpr KeyCode KEY_INS = -82;
+inline constexpr KeyCode KEY_DEL = -83;
 
-// PC extended key codes (the second raw code of a key without a character).
-namespace scan {
-inline constexpr uint8_t SHIFT_TAB = 15;
-inline constexpr uint8_t F1 = 59;  // F1..F10 are 59..68
-inline constexpr uint8_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77;
-inline constexpr uint8_t END = 79, DOWN = 80, PGDN = 81, INS = 82, DEL = 83;
-inline constexpr uint8_t SHIFT_F1 = 84, CTRL_F1 = 94, ALT_F1 = 104;
-inline constexpr uint8_t F11 = 133, F12 = 134;
-}  // namespace scan
+// The KeyCode of a character code: Backspace, Tab, Enter and Esc are keys of their own.
+constexpr KeyCode character_key(uint8_t c) {
+    return c == 8 || c == 9 || c == 13 || c == 27 ? static_cast<KeyCode>(-c)
+                                                  : static_cast<KeyCode>(c);
+}
+// The KeyCode of a key without a character, by its extended code.
+constexpr KeyCode extended_key(uint8_t scan_code) {
+    return static_cast<KeyCode>(-scan_code);
+}
 
-// The raw codes of a key, as a test or the decoder delivers them: one code for a
-// character, two (0 and the scan code) for a key without one.
+// The raw codes of a key: one code for a character, two (0 and the scan code) for a key
+// without one.
 struct RawKey {
     uint8_t codes[2];
     uint8_t count;
@@ -47,5 +56,6 @@ inline constexpr RawKey raw_char(uint8_t c) {
 inline constexpr RawKey raw_extended(uint8_t scan_code) {
     return {{0, scan_code}, 2};
 }
-// The raw codes that give `key` (a KeyCode from the table above, or a character).
+// The raw codes of `key` (a KeyCode from the table above, or a character): the one place a
+// key is taken apart into what a PC keyboard delivers.
 RawKey raw_for(KeyCode key);

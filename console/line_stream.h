@@ -21,6 +21,10 @@ class LineStream {
     // stream has ended with nothing left (then finished() is true).
     std::optional<std::string> next_line();
     bool finished() const { return ended_ && taken_.empty(); }
+    // True when next_line() gives a line, or finished() is true, without more bytes.
+    bool line_ready() const {
+        return ended_ || taken_.size() >= LONGEST_LINE || taken_.find('\n') != std::string::npos;
+    }
 
   private:
     std::string taken_;  // read and not yet given as lines

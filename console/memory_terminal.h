@@ -1,5 +1,5 @@
-// An in-memory terminal for tests: scripted raw key codes and answer lines, a record of
-// the plain output and bells written before the screen was in use.
+// An in-memory terminal for tests: scripted keys and answer lines, a record of the plain
+// output and bells written before the screen was in use.
 #pragma once
 
 #include <deque>
@@ -20,11 +20,16 @@ class MemoryTerminal : public Terminal {
     explicit MemoryTerminal(TerminalSize size = {25, 80}, Lines lines = Lines::Keyboard,
                             Charset charset = Charset::Utf8);
 
-    // Keys, in order: characters and KeyCodes (KEY_F1 gives 0 and 59).
+    // Keys, in order: characters and KeyCodes. Each comes by itself, once the program
+    // waits for it.
     void press(std::initializer_list<KeyCode> keys);
     void press(KeyCode key);
+    // Keys that arrive together, as keys typed ahead: all but the first are already
+    // waiting when the program is done with the one before.
+    void press_together(std::initializer_list<KeyCode> keys);
+    // A raw code as a PC keyboard delivers it: a 0 and the code after it are one key.
     void press_raw(int code);
-    // Types text on the keyboard, byte for byte (use "\r" for Enter).
+    // Types text on the keyboard, byte for byte as raw codes (use "\r" for Enter).
     void type(std::string_view text);
     // The window takes `window` after the keys scripted so far, before the next one is read,
     // as a resize in the wait: the screen last presented is repainted at once. The grid's
@@ -32,21 +37,23 @@ class MemoryTerminal : public Terminal {
     void resize(TerminalSize window);
     // A line of the redirected standard input (Lines::Stream).
     void feed_line(std::string_view line);
-    // After the scripted codes: how input ends (Hangup by default, as a closed terminal).
+    // After the scripted keys: how input ends (Hangup by default, as a closed terminal).
     // `why` is never None: a script that runs out always ends the input.
     void end_input(InputEnd why) { end_ = why == InputEnd::None ? InputEnd::Hangup : why; }
     // After the fed lines the stream reaches its end (end of file). Without it, a stream
     // that runs out behaves as a terminal that went away.
     void end_stream() { stream_ended_ = true; }
 
-    std::size_t codes_left() const { return codes_.size(); }
+    // The keys scripted and not yet read.
+    std::size_t codes_left() const { return keys_.size(); }
     const std::string& plain_output() const { return plain_; }
     long plain_bells() const { return plain_bells_; }
     long presents() const { return presents_; }
     long repaints() const { return repaints_; }
     TerminalSize window() const { return window_; }
 
-    CodeRead read_code() override;
+    KeyRead read_key() override;
+    bool input_waiting(Awaited what) override;
     bool lines_from_keyboard() const override { return lines_ == Lines::Keyboard; }
     LineStatus read_stream_line(std::string& line) override;
     TerminalSize size() override { return size_; }
@@ -59,9 +66,12 @@ class MemoryTerminal : public Terminal {
     TerminalSize size_;
     Lines lines_;
     Charset charset_;
-    std::deque<int> codes_;
-    long codes_read_ = 0;
-    // Scripted resizes, each with the number of codes read before it comes.
+    std::deque<KeyCode> keys_;
+    long keys_read_ = 0;
+    // The keys, counted from the first, that arrive together with the key before them.
+    std::deque<long> together_;
+    bool extended_next_ = false;  // press_raw had a 0: the next code is an extended code
+    // Scripted resizes, each with the number of keys read before it comes.
     std::deque<std::pair<long, TerminalSize>> resizes_;
     TerminalSize window_;
     long repaints_ = 0;

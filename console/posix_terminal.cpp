@@ -27,7 +27,6 @@
 namespace {
 
 constexpr char ENTER_ALTERNATE[] = "\x1b[?1049h";
-bool g_dumb_terminal = false;  // the last open found a terminal named dumb
 
 termios raw_modes(termios modes) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -76,13 +75,13 @@ class PosixTerminal : public Terminal {
         return true;
     }
 
-    CodeRead read_code() override {
+    KeyRead read_key() override {
         for (;;) {
             if (InputEnd end = ended(); end != InputEnd::None) return {0, end};
-            if (!codes_.empty()) {
-                int code = codes_.front();
-                codes_.pop_front();
-                return {code, InputEnd::None};
+            if (!keys_.empty()) {
+                KeyCode key = keys_.front();
+                keys_.pop_front();
+                return {key, InputEnd::None};
             }
             wait(false);
         }
@@ -100,6 +99,23 @@ class PosixTerminal : public Terminal {
             if (ended() != InputEnd::None) return LineStatus::Gone;
             wait(true);
         }
+    }
+
+    // Bytes already there are read and decoded now, so the answer is exact: true only when
+    // the read would return without waiting. A sequence still arriving is no key yet.
+    bool input_waiting(Awaited what) override {
+        bool key = what == Awaited::Key;
+        auto ready = [&] { return key ? !keys_.empty() : lines_.line_ready(); };
+        if (ended() != InputEnd::None || ready()) return true;
+        pollfd fd{key ? fds_.key_fd : fds_.lines_fd, POLLIN, 0};
+        if (poll(&fd, 1, 0) != 1) return false;
+        if (!key) {
+            read_stream();
+        } else {
+            decoded_.clear();
+            if (read_keys()) take_decoded();
+        }
+        return ended() != InputEnd::None || ready();
     }
 
     InputEnd why_gone() override {
@@ -242,13 +258,19 @@ class PosixTerminal : public Terminal {
         return true;
     }
 
+    // Ctrl+C ends input at once, keys typed ahead of it unread, as a hang-up does.
     void take_decoded() {
-        for (int code : decoded_) {
-            if (code == DECODED_BREAK) die_by(SIGINT);  // Ctrl+C: at once, nothing saved
-            if (code == DECODED_BELL) {
-                write_literal(fds_.screen_fd, "\a");
-            } else {
-                codes_.push_back(code);
+        for (const DecodedKey& decoded : decoded_) {
+            switch (decoded.kind) {
+                case DecodedKey::Kind::Break:
+                    if (end_ == InputEnd::None) end_ = InputEnd::Break;
+                    return;
+                case DecodedKey::Kind::Bell:
+                    write_literal(fds_.screen_fd, "\a");
+                    break;
+                case DecodedKey::Kind::Key:
+                    keys_.push_back(decoded.key);
+                    break;
             }
         }
     }
@@ -268,8 +290,8 @@ class PosixTerminal : public Terminal {
     Charset charset_;
     KeyDecoder decoder_;
     termios raw_{};
-    std::deque<int> codes_;     // decoded keys not yet read
-    std::vector<int> decoded_;  // scratch for one decode
+    std::deque<KeyCode> keys_;         // decoded keys not yet read
+    std::vector<DecodedKey> decoded_;  // scratch for one decode
     InputEnd end_ = InputEnd::None;
     LineStream lines_;
 
@@ -290,38 +312,34 @@ class PosixTerminal : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> open_posix_terminal(const PosixTerminalFds& fds) {
-    if (terminal_held_for_signals())
-        return nullptr;  // one at a time: the handlers' state is shared
+OpenedTerminal open_posix_terminal(const PosixTerminalFds& fds) {
+    // One at a time: the handlers' state is shared.
+    if (terminal_held_for_signals()) return NoTerminal::AlreadyOpen;
     auto terminal = std::make_unique<PosixTerminal>(fds);
-    if (!terminal->start()) return nullptr;
-    return terminal;
+    if (!terminal->start()) return NoTerminal::ModesNotSet;
+    return std::unique_ptr<Terminal>(std::move(terminal));
 }
 
-std::unique_ptr<Terminal> open_posix_terminal() {
-    if (terminal_held_for_signals()) return nullptr;
+OpenedTerminal open_posix_terminal() {
+    if (terminal_held_for_signals()) return NoTerminal::AlreadyOpen;
+    const char* term = std::getenv("TERM");
+    bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
     PosixTerminalFds fds;
     if (isatty(STDIN_FILENO)) {
         fds.key_fd = STDIN_FILENO;
         fds.screen_fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
     } else {
         fds.key_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fds.key_fd < 0) return nullptr;
+        if (fds.key_fd < 0) return NoTerminal::Missing;
         fds.screen_fd = fds.key_fd;
         fds.lines_fd = STDIN_FILENO;
         fds.owns_key_fd = true;
     }
-    const char* term = std::getenv("TERM");
-    g_dumb_terminal = term != nullptr && std::strcmp(term, "dumb") == 0;
-    if (g_dumb_terminal) {
+    if (dumb) {
         if (fds.owns_key_fd) close(fds.key_fd);
-        return nullptr;
+        return NoTerminal::Dumb;
     }
     return open_posix_terminal(fds);
-}
-
-bool terminal_cannot_address() {
-    return g_dumb_terminal;
 }
 
 int terminal_signal_received() {

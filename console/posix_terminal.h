@@ -1,4 +1,4 @@
-// The real terminal: raw keys decoded from what the terminal sends, lines typed or read
+// The real terminal: keys decoded from what the terminal sends, lines typed or read
 // from a redirected standard input, and the cell grid drawn with one write per pass.
 #pragma once
 
@@ -8,25 +8,27 @@
 #include "console/terminal.h"
 
 // Opens the user's terminal: keys and the screen on standard input and output when they
-// are a terminal, else on /dev/tty (answers then come from standard input). Gives nullptr
+// are a terminal, else on /dev/tty (answers then come from standard input). Says why not
 // when there is no terminal to read keys from or none that can move the cursor, or when
 // one is already open. One wait serves keys, answer lines, resizes and signals: a resize
 // (or a continue after a stop) repaints the grid last presented at once, and a window
 // smaller than 40x8 shows a notice instead of the screen. SIGTSTP restores the terminal
 // before the stop; SIGCONT takes the modes and the screen again. The terminal
 // is in raw mode from here on. It is restored when the object goes, and also on every
-// signal that ends the program (Ctrl+C and SIGINT, SIGQUIT, and the crash signals, SIGTRAP
-// and SIGSYS among them, restore and die by their signal at once). From here to the end of
-// the process SIGPIPE and SIGXFSZ are ignored, so such writes fail with their error.
+// signal that ends the program (SIGINT, SIGQUIT, and the crash signals, SIGTRAP and SIGSYS
+// among them, restore and die by their signal at once). Ctrl+C is a key here, not a
+// signal: read_key gives Break from then on, and once the terminal object is gone the run
+// ends with terminal_exit_by_signal(SIGINT), nothing saved. From here to the end of the
+// process SIGPIPE and SIGXFSZ are ignored, so such writes fail with their error.
 //
 // SIGHUP, SIGTERM and the other signals that would end the program (SIGUSR1, SIGUSR2,
 // SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT) do not end it by themselves:
-// from then on read_code gives Hangup (SIGHUP) or Terminate, so the program can unwind and
+// from then on read_key gives Hangup (SIGHUP) or Terminate, so the program can unwind and
 // keep its work, and output to the terminal waits for it a quarter of a second in all at
 // most. Once the terminal object is gone, end with
 // terminal_exit_by_signal(terminal_signal_received()) when that is not 0, so the parent
 // sees the signal that ended the run.
-std::unique_ptr<Terminal> open_posix_terminal();
+OpenedTerminal open_posix_terminal();
 
 // Where a terminal's keys, screen and answer lines are: the caller's descriptors (a test
 // passes a pseudo-terminal pair). lines_fd is -1 when answers are typed on the keyboard.
@@ -36,12 +38,8 @@ struct PosixTerminalFds {
     int lines_fd = -1;
     bool owns_key_fd = false;  // closed with the terminal
 };
-// The same on the descriptors given; nullptr when their modes cannot be set.
-std::unique_ptr<Terminal> open_posix_terminal(const PosixTerminalFds& fds);
-
-// True when the last open_posix_terminal() found a terminal whose TERM says it cannot move
-// its cursor (TERM=dumb), and so gave nullptr: there is no screen to draw on.
-bool terminal_cannot_address();
+// The same on the descriptors given; ModesNotSet when their modes cannot be set.
+OpenedTerminal open_posix_terminal(const PosixTerminalFds& fds);
 
 // The first of those signals that arrived while a terminal was open; 0 otherwise, a
 // terminal that hung up without a signal included.

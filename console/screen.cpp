@@ -88,4 +88,5 @@ void Screen::new_line() {
 void Screen::scroll_up() {
     std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
     std::fill(cells_.end() - columns_, cells_.end(), BLANK);
+    ++scrolls_;
 }

@@ -41,6 +41,8 @@ class Screen {
     long bell_count() const { return bells_; }
     // Counts every clear, so a renderer knows when to start from a blank terminal.
     long clear_count() const { return clears_; }
+    // Counts every scroll, so a screen drawn in place knows when its rows have moved.
+    long scroll_count() const { return scrolls_; }
 
   private:
     std::size_t index(int row, int column) const;
@@ -53,4 +55,5 @@ class Screen {
     Position cursor_;
     long bells_ = 0;
     long clears_ = 0;
+    long scrolls_ = 0;
 };

@@ -1,6 +1,6 @@
-// The record editor's loop: one pass per key. Browsing and moving between fields are the
-// loop's own keys; characters go to the field entry; every other key is looked up in the
-// table of commands the program hands in.
+// The record editor's loop: one pass per key. Browsing, moving between fields, undo and
+// redo are the loop's own keys; characters go to the field entry; every other key is
+// looked up in the table of commands the program hands in.
 #include "editor/editor_loop.h"
 
 #include <array>
@@ -54,24 +54,47 @@ void enter_key(Console& console, Session& session) {
     enter_field_key(console, session, KEY_ENTER);
 }
 
+// Alt+Backspace undoes; F6 redoes, and so does Alt+Shift+Backspace, which arrives as F6.
+// The record the change was made on is shown, from its date field.
+void show_undone(Console& console, Session& session, bool done) {
+    if (done) {
+        finish_command(console, session.state, {AfterCommand::DateField});
+    } else {
+        console.ring_bell();
+    }
+}
+void undo(Console& console, Session& session, UndoHistory& history) {
+    show_undone(console, session, history.undo(session.sheet, session.state.current_record));
+}
+void redo(Console& console, Session& session, UndoHistory& history) {
+    show_undone(console, session, history.redo(session.sheet, session.state.current_record));
+}
+
+// A key of the loop's own; most of them leave the undo history alone.
 struct LoopKey {
     KeyCode key;
-    void (*action)(Console&, Session&);
+    void (*action)(Console&, Session&, UndoHistory&);
 };
+template <void (*action)(Console&, Session&)>
+void without_history(Console& console, Session& session, UndoHistory&) {
+    action(console, session);
+}
 
 // Enter and Backspace arrive here only while an entry is under way; when idle the loop has
 // already turned them into Tab and Shift+Tab.
-constexpr std::array<LoopKey, 10> LOOP_KEYS{{
-    {KEY_PGDN, next_record},
-    {KEY_DOWN, next_record},
-    {KEY_END, last_record},
-    {KEY_PGUP, previous_record},
-    {KEY_UP, previous_record},
-    {KEY_HOME, first_record},
-    {KEY_TAB, to_next_field},
-    {KEY_SHIFT_TAB, to_previous_field},
-    {KEY_ENTER, enter_key},
-    {KEY_BACKSPACE, erase_typed_character},
+constexpr std::array<LoopKey, 12> LOOP_KEYS{{
+    {KEY_PGDN, without_history<next_record>},
+    {KEY_DOWN, without_history<next_record>},
+    {KEY_END, without_history<last_record>},
+    {KEY_PGUP, without_history<previous_record>},
+    {KEY_UP, without_history<previous_record>},
+    {KEY_HOME, without_history<first_record>},
+    {KEY_TAB, without_history<to_next_field>},
+    {KEY_SHIFT_TAB, without_history<to_previous_field>},
+    {KEY_ENTER, without_history<enter_key>},
+    {KEY_BACKSPACE, without_history<erase_typed_character>},
+    {KEY_ALT_BACKSPACE, undo},
+    {KEY_F6, redo},
 }};
 
 const LoopKey* find_loop_key(KeyCode key) {
@@ -86,19 +109,6 @@ const EditorCommand* find_command(std::span<const EditorCommand> commands, KeyCo
         if (command.key == key) return &command;
     }
     return nullptr;
-}
-
-// Alt+Backspace undoes; F6 redoes, and so does Alt+Shift+Backspace, which arrives as F6.
-// The record the change was made on is shown, from its date field.
-void undo_or_redo(Console& console, Session& session, UndoHistory& history, KeyCode key) {
-    EditorState& state = session.state;
-    bool done = key == KEY_ALT_BACKSPACE ? history.undo(session.sheet, state.current_record)
-                                         : history.redo(session.sheet, state.current_record);
-    if (done) {
-        finish_command(console, state, {AfterCommand::DateField});
-    } else {
-        console.ring_bell();
-    }
 }
 
 void start_editor(Console& console, Session& session) {
@@ -137,9 +147,17 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
     EditorState& state = session.state;
     UndoHistory history;
     start_editor(console, session);
+    long drawn_scrolls = console.screen().scroll_count();
     for (;;) {
         state.pass_cursor = state.cursor;
         if (state.typed_count == 0) {
+            // In a window no taller than the main screen, output that reached its last cell
+            // scrolled the frame and labels away with it: the pass draws them all again.
+            if (console.screen().scroll_count() != drawn_scrolls) {
+                console.reset_screen();
+                draw_main_screen(console, session.sheet.file_name);
+                drawn_scrolls = console.screen().scroll_count();
+            }
             show_record(console, session.sheet, state.current_record);
             place_cursor(console, state, state.pass_cursor);
         }
@@ -160,14 +178,12 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
         if (key >= 0) {
             enter_field_key(console, session, key);
         } else if (const LoopKey* loop_key = find_loop_key(key)) {
-            loop_key->action(console, session);
+            loop_key->action(console, session, history);
         } else if (const EditorCommand* command = find_command(commands, key)) {
             CommandOutcome outcome = command->action(console, session);
             if (outcome.next == AfterCommand::End) return outcome.status;
             finish_command(console, state, outcome);
             if (outcome.input_ended) break;
-        } else if (key == KEY_ALT_BACKSPACE || key == KEY_F6) {
-            undo_or_redo(console, session, history, key);
         } else {
             console.ring_bell();
         }

@@ -21,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +31,13 @@
 #include "console/memory_terminal.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
+#include "tests/support/files.h"
 
 namespace {
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 TEST(ResolveFileName, FinalComponentOnly) {
     struct Case {
@@ -63,10 +67,10 @@ class LentTerminal : public Terminal {
                  std::vector<std::string>* rows_8 = nullptr,
                  std::function<void(const Screen&)> on_present = nullptr)
         : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8), on_present_(on_present) {}
-    CodeRead read_code() override {
+    KeyRead read_key() override {
         if (at_start_) std::exchange(at_start_, nullptr)();
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
-        return to_.read_code();
+        return to_.read_key();
     }
     bool lines_from_keyboard() const override { return to_.lines_from_keyboard(); }
     LineStatus read_stream_line(std::string& line) override { return to_.read_stream_line(line); }
@@ -93,12 +97,7 @@ class LentTerminal : public Terminal {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/flowe-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -115,18 +114,10 @@ class ProgramTest : public ::testing::Test {
         return run_program(args, io);
     }
 
-    static std::string read_file(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    static void write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     static bool exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
 
-    std::string dir_;
+    TempDir temp_;
+    const std::string dir_ = temp_.path();
     std::string out_, err_;
     // Whether row 8 of a screen shown during the run held `text`.
     bool showed_on_row_8(const std::string& text) const {

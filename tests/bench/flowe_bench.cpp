@@ -1,7 +1,8 @@
 // Measures Fernlowe in a pseudo-terminal over many runs: the time from start to the first
 // full screen, and from one key to its finished screen update, with the bytes and write
-// calls each key costs. Prints one table, then how far start-up is above its floor (below)
-// and the resident memory with the first screen up.
+// calls each key costs; and ten PgDn written at once, which should cost about what one PgDn
+// does. Prints one table, then the burst beside one PgDn, how far start-up is above its
+// floor (below) and the resident memory with the first screen up.
 //
 // Start-up is measured against a floor: printf exec'ed with the very bytes of Fernlowe's
 // first screen, run the same way and interleaved with Fernlowe's runs, so what is left
@@ -239,6 +240,22 @@ int main() {
             s.settle(5);
         }));
 
+    // Keys typed ahead: ten PgDn in one write, from record 1 to record 11's screen.
+    rows.push_back(measure_key(
+        dir.path(), "ten PgDn written at once",
+        [](PtySession& s, int) {
+            std::string ten;
+            for (int i = 0; i < 10; ++i) ten += "\x1b[6~";
+            s.send(ten);
+            return std::function<bool()>(
+                [&s] { return s.row(2).find(record_label(11)) != std::string::npos; });
+        },
+        [](PtySession& s, int) {
+            home(s);
+            s.settle(5);
+        }));
+    const std::size_t one_pgdn_row = rows.size() - 2, burst_row = rows.size() - 1;
+
     rows.push_back(measure_key(
         dir.path(), "Tab",
         [](PtySession& s, int run) {
@@ -279,7 +296,14 @@ int main() {
                     row.micros.size(), percentile(row.micros, 0.5), percentile(row.micros, 0.9),
                     percentile(row.micros, 1.0), row.bytes, row.writes);
     }
-    std::printf("\nstart above the floor: %.0f us (difference of the medians)\n",
+    const Row& one_pgdn = rows[one_pgdn_row];
+    const Row& burst = rows[burst_row];
+    std::printf(
+        "\nfirst screen: %.0f bytes; ten PgDn at once: %.1f bytes in %.2f writes, "
+        "one PgDn: %.1f bytes in %.2f writes (burst / one PgDn: %.2f)\n",
+        start.flowe.bytes, burst.bytes, burst.writes, one_pgdn.bytes, one_pgdn.writes,
+        one_pgdn.bytes > 0 ? burst.bytes / one_pgdn.bytes : 0.0);
+    std::printf("start above the floor: %.0f us (difference of the medians)\n",
                 percentile(start.flowe.micros, 0.5) - percentile(start.floor.micros, 0.5));
     std::printf("resident memory with the first screen up: %.0f kB (median VmRSS), peak %.0f kB\n",
                 percentile(start.resident_kb, 0.5), percentile(start.peak_kb, 0.5));

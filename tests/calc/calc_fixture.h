@@ -4,22 +4,37 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
+#include "calc/tax_split.h"
 #include "tests/support/session_fixture.h"
 
 namespace calc_test {
-
-inline constexpr KeyCode KEY_F7 = -65, KEY_F9 = -67;
 
 class Calc : public test_support::SessionFixture<Calc> {
   public:
     Calc() : SessionFixture("") { console().reset_screen(); }
 
-    // Runs one command as the editor loop does.
+    // The tax rules F1 runs under (the defaults unless a test sets them).
+    Calc& rules(const TaxRules& rules) {
+        rules_ = rules;
+        return *this;
+    }
+
+    // Runs one command as the editor loop does; one that takes tax rules gets the fixture's.
     template <typename Command>
     void run(Command command) {
-        run_command(command);
+        if constexpr (std::is_invocable_v<Command, Console&, Session&, const TaxRules&>) {
+            run_command([this, command](Console& console, Session& session) {
+                return command(console, session, rules_);
+            });
+        } else {
+            run_command(command);
+        }
     }
+
+  private:
+    TaxRules rules_;
 };
 
 // An amount as the screen and the reports show it.

@@ -142,19 +142,31 @@ TEST(Mileage, OdometerStartChangesAndIsSaved) {
               serialize_sheet(before).substr(0, SHEET_ODOMETER_OFFSET));
 }
 
-TEST(Mileage, EachYesOpensTheStartEntryAgain) {
-    Calc calc;
-    calc.text("ay120\ry125\rn").run(mileage_command);
-    EXPECT_EQ(calc.sheet().odometer_start, 125.0f);
-    EXPECT_EQ(calc.row(7), "Odometer start: 125.0 Change? (Y/N)     ");
-    EXPECT_EQ(calc.terminal().codes_left(), 0u);
-}
-
-TEST(Mileage, EndReadingAskedAgainAfterYes) {
-    Calc calc;
-    calc.text("b300\rY250\rN0.25\ra").run(mileage_command);
-    EXPECT_EQ(calc.values().odometer_end, 250.0f);
-    EXPECT_EQ(description(calc.record()), "250.0 m @ $0.25/m");
+// A yes to a reading's question opens its entry again, the start's as the end's.
+TEST(Mileage, EachYesOpensTheReadingsEntryAgain) {
+    const struct {
+        const char* answers;
+        float start, end;
+        const char* description;  // of the mileage line; nullptr: none is made
+        const char* row7;         // nullptr: not looked at
+    } cases[] = {
+        {"ay120\ry125\rn", 125, 0, nullptr, "Odometer start: 125.0 Change? (Y/N)     "},
+        {"b300\rY250\rN0.25\ra", 0, 250, "250.0 m @ $0.25/m", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        Calc calc;
+        calc.text(c.answers).run(mileage_command);
+        EXPECT_EQ(calc.sheet().odometer_start, c.start);
+        EXPECT_EQ(calc.values().odometer_end, c.end);
+        if (c.description) {
+            EXPECT_EQ(description(calc.record()), c.description);
+        }
+        if (c.row7) {
+            EXPECT_EQ(calc.row(7), c.row7);
+        }
+        EXPECT_EQ(calc.terminal().codes_left(), 0u);
+    }
 }
 
 TEST(Mileage, OneLineAnswersTwoPrompts) {

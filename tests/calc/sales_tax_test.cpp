@@ -49,6 +49,57 @@ TEST(SalesTax, SplitsTheTaxOutOfTotalLessOther) {
     }
 }
 
+// Today's rules (GST 5, the provincial tax on the price, each part rounded to the cent)
+// through the keys: every province's receipt comes out as it was printed.
+TEST(SalesTax, TodaysRulesGiveEachProvincesReceipt) {
+    const TaxCase cases[] = {
+        {"B7\r", 512.96, 0, "22.90", "32.06"},      // British Columbia, hotel
+        {"B7\r", 156.80, 0, "7.00", "9.80"},        // British Columbia, car rental
+        {"B9.975\r", 281.69, 0, "12.25", "24.44"},  // Quebec, hotel
+        {"B6\r", 88.80, 0, "4.00", "4.80"},         // Saskatchewan
+        {"B7\r", 168.00, 0, "7.50", "10.50"},       // Manitoba
+        {"C", 262.50, 0, "12.50", "0.00"},          // Alberta
+        {"A13\r", 56.50, 0, "6.50", "0.00"},        // Ontario, HST
+        {"A14\r", 114.00, 0, "14.00", "0.00"},      // Nova Scotia, HST
+        {"A13\r", 4.50, 0, "0.52", "0.00"},         // Ontario, a coffee: 0.52, not 0.5177
+        {"B7\r", 522.96, 10.00, "22.90", "32.06"},  // the other part carries no tax
+    };
+    for (const TaxCase& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " on " + cents(c.total));
+        Calc calc;
+        calc.rules({5, PstBase::Price, true});
+        calc.record().total = c.total;
+        calc.record().other = c.other;
+        calc.text(c.keys).run(sales_tax_command);
+        // Stored as the cent itself, as the receipt shows it.
+        EXPECT_EQ(calc.record().tax_gst, std::stod(c.tax_gst));
+        EXPECT_EQ(calc.record().pst, std::stod(c.pst));
+        EXPECT_EQ(calc.bells(), 0);
+        // The menu and the prompts are the same under every rule.
+        const std::string row7 = c.keys[0] == 'A'   ? "Enter sales tax rate: "
+                                 : c.keys[0] == 'B' ? "Enter PST rate: "
+                                                    : "    A=One tax  B=GST+PST  C=GST only    ";
+        EXPECT_EQ(calc.row(7, 1, static_cast<int>(row7.size())), row7);
+    }
+}
+
+// A rate the rules refuse rings and leaves the record alone under today's rules as well.
+TEST(SalesTax, TodaysRulesRefuseWhatTheFirstVersionsRefuse) {
+    const char* cases[] = {"A-100\r", "B-100\r", "B-105\r"};
+    for (const char* keys : cases) {
+        SCOPED_TRACE(keys);
+        Calc calc;
+        calc.rules({5, PstBase::Price, true});
+        calc.record().total = 50.00;
+        calc.record().tax_gst = 1.5;
+        calc.record().pst = 2.5;
+        calc.text(keys).run(sales_tax_command);
+        EXPECT_EQ(calc.bells(), 1);
+        EXPECT_EQ(calc.record().tax_gst, 1.5);
+        EXPECT_EQ(calc.record().pst, 2.5);
+    }
+}
+
 // A resize while the rate is half typed keeps what was typed: the answer, the prompt's row
 // and the cursor come out as without it, and the screen was sent again once.
 TEST(SalesTax, AResizeWhileTheRateIsHalfTypedKeepsIt) {

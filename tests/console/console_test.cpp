@@ -109,6 +109,58 @@ TEST_F(ConsoleTest, TheGridIsPresentedBeforeEveryWait) {
     EXPECT_EQ(terminal.presents(), 2);
 }
 
+// Keys typed ahead are all taken in before the grid is shown again, so the screen after the
+// last of them is the only one sent. A present before a slow step shows the grid whatever
+// is waiting.
+TEST_F(ConsoleTest, KeysAlreadyWaitingAreTakenBeforeTheGridIsShown) {
+    terminal.press_together({KEY_PGDN, 'a', KEY_F1, KEY_TAB});
+    for (KeyCode key : {KEY_PGDN, KeyCode{'a'}, KEY_F1, KEY_TAB})
+        EXPECT_EQ(console.next_key(), key);
+    EXPECT_EQ(terminal.presents(), 1);  // before the first, when nothing was waiting yet
+
+    terminal.press_together({'b', 'c'});
+    terminal.press(KEY_F2);
+    console.next_key();
+    console.present();
+    EXPECT_EQ(terminal.presents(), 3);
+    console.next_key();  // 'c' was waiting
+    EXPECT_EQ(terminal.presents(), 3);
+    EXPECT_EQ(console.next_key(), KEY_F2);  // it came by itself, once the screen was shown
+    EXPECT_EQ(terminal.presents(), 4);
+    EXPECT_FALSE(console.next_key());
+    EXPECT_EQ(terminal.presents(), 5);
+}
+
+// The pacer holds the grid back while input waits, but never more than 100 ms from the
+// first show it left out; a show for another reason starts the count again.
+TEST(PresentPacer, HoldsTheGridBackWhileInputWaitsAtMostItsBound) {
+    struct Step {
+        bool waiting;
+        int at_ms;
+        bool shown;  // the answer; "explicit" steps are shows before a slow step
+        bool explicit_show = false;
+    };
+    const Step steps[] = {
+        {false, 0, true},   {true, 10, false},       {true, 60, false},  {true, 109, false},
+        {true, 110, true},  // a key held down: the grid goes out 100 ms after the first hold
+        {true, 120, false}, {true, 219, false},      {true, 220, true},  {false, 225, true},
+        {true, 300, false}, {false, 301, true},  // the queue emptied: shown at once
+        {true, 400, false}, {true, 450, true, true}, {true, 460, false}, {true, 549, false},
+        {true, 560, true},
+    };
+    PresentPacer pacer;
+    const PresentPacer::Clock::time_point start{};
+    for (const Step& step : steps) {
+        if (step.explicit_show) {
+            pacer.shown();
+            continue;
+        }
+        EXPECT_EQ(pacer.show_now(step.waiting, start + std::chrono::milliseconds(step.at_ms)),
+                  step.shown)
+            << step.at_ms << " ms";
+    }
+}
+
 // The corners and lines a box leaves, drawn over a screen full of '.'.
 std::vector<std::string> box_rows(int top, int left, int bottom, int right, BoxStyle style) {
     MemoryTerminal terminal({8, 12});
@@ -320,7 +372,7 @@ TEST(ReadLine, Editing) {
         {{'a', 'b', BS, 'c', ENTER}, "ac", 0},
         {{BS, 'a', ENTER}, "a", 1},            // nothing to erase
         {{'a', 'b', 21, 'x', ENTER}, "x", 0},  // Ctrl+U
-        {{'a', KEY_F1, 'b', static_cast<KeyCode>(-scan::LEFT), ENTER}, "ab", 2},
+        {{'a', KEY_F1, 'b', KEY_LEFT, ENTER}, "ab", 2},
         {{'a', KEY_ESC, 4, 1, 'b', ENTER}, "ab", 3},  // Esc, Ctrl+D mid-line, Ctrl+A
         {{'a', KEY_TAB, 'b', ENTER}, "a\tb", 0},
     };

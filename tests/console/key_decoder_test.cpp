@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/raw_code_decoder.h"
+
 namespace {
 
 constexpr int BELL = DECODED_BELL;
@@ -20,7 +22,7 @@ struct Case {
 };
 
 std::vector<int> decode_whole(const Case& c, Charset charset, bool expire) {
-    KeyDecoder d(charset);
+    RawCodeDecoder d(charset);
     std::vector<int> out;
     d.feed(c.bytes, out);
     if (expire) d.expire(out);
@@ -29,7 +31,7 @@ std::vector<int> decode_whole(const Case& c, Charset charset, bool expire) {
 }
 
 std::vector<int> decode_split(const Case& c, Charset charset, bool expire) {
-    KeyDecoder d(charset);
+    RawCodeDecoder d(charset);
     std::vector<int> out;
     for (char b : c.bytes) d.feed(std::string(1, b), out);
     if (expire) d.expire(out);
@@ -241,7 +243,7 @@ TEST(KeyDecoder, ExpireSettlesWhatIsHeld) {
 // clang-format on
 
 TEST(KeyDecoder, HoldsAnUnfinishedSequenceUntilItCompletesOrExpires) {
-    KeyDecoder d(Charset::Utf8);
+    RawCodeDecoder d(Charset::Utf8);
     std::vector<int> out;
     d.feed("a\033", out);
     EXPECT_EQ(out, std::vector<int>{'a'});
@@ -269,7 +271,7 @@ TEST(KeyDecoder, AnySplitDecodesAsTheWhole) {
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
         for (int n = random() % 12 + 1; n > 0; --n) bytes += alphabet[random() % alphabet.size()];
-        KeyDecoder whole(Charset::Utf8), cut(Charset::Utf8);
+        RawCodeDecoder whole(Charset::Utf8), cut(Charset::Utf8);
         std::vector<int> a, b;
         whole.feed(bytes, a);
         for (size_t at = 0; at < bytes.size();) {

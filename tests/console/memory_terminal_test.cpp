@@ -1,4 +1,4 @@
-// The in-memory terminal delivers scripted keys as a PC keyboard's raw codes, then ends.
+// The in-memory terminal delivers scripted keys and raw codes as keys, in order, then ends.
 #include "console/memory_terminal.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,13 @@
 
 namespace {
 
+// Every key scripted, as the raw codes a PC keyboard gives for it.
 std::vector<int> drain(MemoryTerminal& terminal) {
     std::vector<int> codes;
-    for (CodeRead read = terminal.read_code(); read.end == InputEnd::None;
-         read = terminal.read_code()) {
-        codes.push_back(read.code);
+    for (KeyRead read = terminal.read_key(); read.end == InputEnd::None;
+         read = terminal.read_key()) {
+        RawKey raw = raw_for(read.key);
+        codes.insert(codes.end(), raw.codes, raw.codes + raw.count);
     }
     return codes;
 }
@@ -19,7 +21,7 @@ std::vector<int> drain(MemoryTerminal& terminal) {
 TEST(MemoryTerminal, KeysArriveAsRawCodesInOrder) {
     MemoryTerminal terminal;
     terminal.press({'a', KEY_ENTER, KEY_ESC, KEY_BACKSPACE, KEY_TAB, KEY_F1, KEY_SHIFT_TAB,
-                    KEY_PGDN, static_cast<KeyCode>(-scan::LEFT), 0xE9});
+                    KEY_PGDN, KEY_LEFT, 0xE9});
     terminal.type("Hi\r");
     terminal.press_raw(0);
     terminal.press_raw(89);
@@ -29,14 +31,14 @@ TEST(MemoryTerminal, KeysArriveAsRawCodesInOrder) {
 
 TEST(MemoryTerminal, InputEndsAfterTheScript) {
     MemoryTerminal hung_up;
-    EXPECT_EQ(hung_up.read_code().end, InputEnd::Hangup);
-    EXPECT_EQ(hung_up.read_code().end, InputEnd::Hangup);
+    EXPECT_EQ(hung_up.read_key().end, InputEnd::Hangup);
+    EXPECT_EQ(hung_up.read_key().end, InputEnd::Hangup);
 
     MemoryTerminal terminated;
     terminated.end_input(InputEnd::Terminate);
     terminated.type("x");
-    EXPECT_EQ(terminated.read_code().code, 'x');
-    EXPECT_EQ(terminated.read_code().end, InputEnd::Terminate);
+    EXPECT_EQ(terminated.read_key().key, 'x');
+    EXPECT_EQ(terminated.read_key().end, InputEnd::Terminate);
 }
 
 TEST(MemoryTerminal, StreamLinesThenTheirEnd) {

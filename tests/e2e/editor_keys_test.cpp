@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/support/screen_texts.h"
 
 namespace {
 
@@ -75,11 +76,11 @@ std::function<bool(Editor&)> saved_and_on_record_1() {
     };
 }
 
-constexpr const char* TAX_MENU = "A=One tax  B=GST+PST  C=GST only";
-constexpr const char* MILEAGE_MENU = "a) Odometer start | b) Calculate";
-constexpr const char* OUTPUT_MENU = "Type of output desired:";
-constexpr const char* ABOUT = "Fernlowe 1.1";
-constexpr const char* SAVE_QUESTION = "Save file? (Y/N)";
+using test_support::ABOUT;
+using test_support::MILEAGE_MENU;
+using test_support::OUTPUT_MENU;
+using test_support::SAVE_QUESTION;
+using test_support::TAX_MENU;
 
 TEST(EditorKeys, EveryKeyInEveryTerminalsForm) {
     const KeyCase cases[] = {

@@ -1,5 +1,6 @@
 // A user's first run of the built program: a new sheet, two records typed, saved with F2,
-// left with Esc; the data file on disk holds exactly what was typed, byte for byte.
+// left with Esc; the data file on disk holds exactly what was typed, byte for byte. And keys
+// typed ahead: the terminal gets the screen after the last of them only.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/sheet_session.h"
@@ -64,6 +65,30 @@ TEST(EditorRun, NewSheetTwoRecordsSavedAndLeft) {
     const std::string zeros(2, '\0');
     EXPECT_EQ(on_disk.substr(0, 15), std::string("FLW\x01\0", 5) + "12/05/93" + zeros);
     EXPECT_EQ(on_disk.substr(15, 26), "Hotel Vancouver" + zeros.substr(1) + "        " + zeros);
+}
+
+// Ten PgDn written at once are all taken in before the screen is drawn: one frame, the one
+// of record 11. Each PgDn frame ends by putting the cursor back on the date field.
+TEST(EditorRun, TenPgDnWrittenAtOnceGiveOneFrame) {
+    TempDir dir;
+    std::unique_ptr<PtySession> session = start_on_sheet(dir, blank_sheet());
+    ASSERT_TRUE(session);
+    session->settle(20);
+    const std::size_t before = session->output().size();
+    std::string ten_pgdn;
+    for (int i = 0; i < 10; ++i) ten_pgdn += "\x1b[6~";
+    session->send(ten_pgdn);
+    ASSERT_TRUE(wait_idle_on(*session, 11)) << session->screen_text();
+    session->settle(50);
+
+    const std::string sent = session->output().substr(before);
+    const std::string park = "\x1b[2;31H";
+    int frames = 0;
+    for (std::size_t at = sent.find(park); at != std::string::npos; at = sent.find(park, at + 1)) {
+        ++frames;
+    }
+    EXPECT_EQ(frames, 1) << testing::PrintToString(sent);
+    EXPECT_EQ(sent.find("\x1b[2;11H2"), std::string::npos);  // no frame of record 2
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // it draws a box, shows the raw codes of every key, rings the bell for B, reads a line for
 // L and ends for Q (a code after a 0 is a key's second code, never one of these). Its first
 // argument (code page 437 bytes) is shown inside the box.
+#include <signal.h>
+
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -22,11 +24,12 @@ void show_codes(Console& console, const std::string& codes) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
-    std::unique_ptr<Terminal> terminal = open_posix_terminal();
+    std::unique_ptr<Terminal> terminal = open_posix_terminal().terminal;
     if (!terminal) {
         std::fputs("no terminal\n", stderr);
         return EXIT_NO_TERMINAL;
     }
+    InputEnd end = InputEnd::None;
     {
         Console console(*terminal);
         // A key before the screen is in use, as the new-file question takes it.
@@ -57,8 +60,10 @@ int main(int argc, char** argv) {
             if (codes.size() > 60) codes.erase(0, codes.size() - 60);
             show_codes(console, codes);
         }
+        end = console.input_end();
     }
     terminal.reset();
     if (int signal_number = terminal_signal_received()) terminal_exit_by_signal(signal_number);
+    if (end == InputEnd::Break) terminal_exit_by_signal(SIGINT);
     return 0;
 }

@@ -14,9 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -43,8 +40,9 @@ void append_utf8(std::string& out, uint32_t c) {
 }
 
 bool inherited(std::string_view entry) {
-    static constexpr std::string_view dropped[] = {
-        "TERM=", "LANG=", "LC_", "ESCDELAY=", "COLUMNS=", "LINES=", "LANGUAGE="};
+    static constexpr std::string_view dropped[] = {"TERM=",     "LANG=",           "LC_",
+                                                   "ESCDELAY=", "COLUMNS=",        "LINES=",
+                                                   "LANGUAGE=", "XDG_CONFIG_HOME="};
     for (std::string_view prefix : dropped) {
         if (entry.substr(0, prefix.size()) == prefix) return false;
     }
@@ -93,6 +91,10 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
     environment.push_back("TERM=" + options_.term);
     environment.push_back("LANG=" + options_.locale);
     environment.push_back("LC_ALL=" + options_.locale);
+    // The settings of whoever runs the tests stay out of them, unless a test gives its own.
+    if (!overridden("XDG_CONFIG_HOME=")) {
+        environment.push_back("XDG_CONFIG_HOME=/nonexistent/flowe-test-settings");
+    }
     for (const std::string& extra : options_.environment) environment.push_back(extra);
 
     // Everything the child needs is built before the fork.
@@ -356,17 +358,6 @@ Press press_function(int number, VTermModifier modifiers) {
     return [=](PtySession& s) { s.function_key(number, modifiers); };
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "flowe-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
                               const std::string& binary) {
     std::string program = binary;
@@ -424,16 +415,4 @@ PlainRun run_without_terminal(const std::vector<std::string>& args, const std::s
     run.status =
         WIFSIGNALED(raw) ? ExitStatus::killed(WTERMSIG(raw)) : ExitStatus::exited(WEXITSTATUS(raw));
     return run;
-}
-
-std::string read_file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file_bytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

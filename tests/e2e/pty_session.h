@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
+
 struct PtyOptions {
     std::vector<std::string> args;  // without the program's name
     std::string binary;             // empty: the built Fernlowe (FLOWE_BINARY)
@@ -26,7 +28,7 @@ struct PtyOptions {
     std::string term = "xterm-256color";
     std::string locale = "C.UTF-8";  // LANG and LC_ALL
     // Extra environment, NAME=value, in place of an inherited NAME; ESCDELAY, COLUMNS and
-    // LINES are not inherited.
+    // LINES are not inherited, and XDG_CONFIG_HOME names a folder that does not exist.
     std::vector<std::string> environment;
     // Standard input read from this file instead of the terminal (keys then come from
     // the controlling terminal).
@@ -136,19 +138,7 @@ Press press_bytes(std::string bytes);
 Press press_key(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
 Press press_function(int number, VTermModifier modifiers = VTERM_MOD_NONE);
 
-// A fresh temporary directory, removed with what it holds when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  private:
-    std::string path_;
-};
+using test_support::TempDir;
 
 // A run with no terminal at all (a new session, standard input from /dev/null), as in CI
 // or a cron job: what it wrote on standard output and error, and how it ended.
@@ -160,5 +150,10 @@ struct PlainRun {
 PlainRun run_without_terminal(const std::vector<std::string>& args, const std::string& directory,
                               const std::string& binary = "");
 
-std::string read_file_bytes(const std::string& path);
-void write_file_bytes(const std::string& path, std::string_view bytes);
+// The files as bytes, by the names the end-to-end tests know them by.
+inline std::string read_file_bytes(const std::string& path) {
+    return test_support::read_file(path);
+}
+inline void write_file_bytes(const std::string& path, std::string_view bytes) {
+    test_support::write_file(path, bytes);
+}

@@ -1,7 +1,8 @@
 // The terminal answered at once: a resize repaints with no key, a small window gets a notice,
 // answers awaited from a pipe leave the prompt on the screen and the keyboard live, a stop
 // and a continue give the shell its terminal and take it back, and the saving message is
-// on the terminal while the file is written.
+// on the terminal while the file is written (and the main screen whole again after it in a
+// window of exactly 40x8).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/e2e/sheet_session.h"
@@ -56,41 +58,57 @@ TEST(Resize, ToASmallWindowAndBackRepaintsWithNoKey) {
         << session->screen_text();
 }
 
-TEST(Resize, AHalfTypedAnswerAndTheCursorSurvive) {
-    TempDir dir;
-    auto session = start_on_sheet(dir, blank_sheet());
-    ASSERT_TRUE(session);
-    session->function_key(3);
-    ASSERT_TRUE(session->wait_for_text(MILEAGE_MENU));
-    session->type("b");
-    ASSERT_TRUE(session->wait_for_text("Odometer end:"));
-    session->type("25");
-    ASSERT_TRUE(session->wait_for_text("Odometer end: 25"));
-
-    ASSERT_TRUE(through_small_window(*session, 20, 60)) << session->screen_text();
-    ASSERT_TRUE(session->wait_for([&] {
-        return session->row(7) == "Odometer end: 25" && session->cursor() == std::make_pair(7, 17);
-    })) << session->screen_text();
-    EXPECT_TRUE(session->screen_contains("RECORD:"));
-
-    session->type("0");
-    session->key(VTERM_KEY_ENTER);
-    EXPECT_TRUE(session->wait_for_text("Odometer end: 250.0 Change? (Y/N)"))
-        << session->screen_text();
-}
-
-TEST(Resize, TheAboutBoxIsRepaintedToo) {
-    TempDir dir;
-    auto session = start_on_sheet(dir, blank_sheet());
-    ASSERT_TRUE(session);
-    session->function_key(5);
-    ASSERT_TRUE(session->wait_for_text(ABOUT));
-    ASSERT_TRUE(through_small_window(*session, 25, 80)) << session->screen_text();
-    EXPECT_TRUE(session->wait_for([&] {
-        return session->screen_contains(ABOUT) && session->row(8) == "Press a key...";
-    })) << session->screen_text();
-    session->type(" ");
-    EXPECT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+// What stands on the status rows through a window too small for the screen: a half-typed
+// answer with its cursor, and the about box, come back as they were and take the next key.
+TEST(Resize, APromptComesBackAfterASmallWindow) {
+    struct Case {
+        const char* name;
+        std::function<bool(PtySession&)> open;  // false when the prompt never came
+        int rows, columns;                      // the window it comes back to
+        std::function<bool(PtySession&)> back;  // the screen as it came back
+        std::function<void(PtySession&)> then;  // the next keys
+        std::function<bool(PtySession&)> done;  // what they did
+    };
+    const Case cases[] = {
+        {"half-typed answer",
+         [](PtySession& s) {
+             s.function_key(3);
+             if (!s.wait_for_text(MILEAGE_MENU)) return false;
+             s.type("b");
+             if (!s.wait_for_text("Odometer end:")) return false;
+             s.type("25");
+             return s.wait_for_text("Odometer end: 25");
+         },
+         20, 60,
+         [](PtySession& s) {
+             return s.row(7) == "Odometer end: 25" && s.cursor() == std::make_pair(7, 17) &&
+                    s.screen_contains("RECORD:");
+         },
+         [](PtySession& s) {
+             s.type("0");
+             s.key(VTERM_KEY_ENTER);
+         },
+         [](PtySession& s) { return s.wait_for_text("Odometer end: 250.0 Change? (Y/N)"); }},
+        {"about box",
+         [](PtySession& s) {
+             s.function_key(5);
+             return s.wait_for_text(ABOUT);
+         },
+         25, 80,
+         [](PtySession& s) { return s.screen_contains(ABOUT) && s.row(8) == "Press a key..."; },
+         [](PtySession& s) { s.type(" "); }, [](PtySession& s) { return wait_idle_on(s, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto session = start_on_sheet(dir, blank_sheet());
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(c.open(*session)) << session->screen_text();
+        ASSERT_TRUE(through_small_window(*session, c.rows, c.columns)) << session->screen_text();
+        ASSERT_TRUE(session->wait_for([&] { return c.back(*session); })) << session->screen_text();
+        c.then(*session);
+        EXPECT_TRUE(c.done(*session)) << session->screen_text();
+    }
 }
 
 // Answers from a pipe that has not spoken yet: the prompt is shown, keys typed meanwhile
@@ -204,6 +222,27 @@ TEST(Saving, TheMessageIsOnTheTerminalBeforeTheFileIsRenamed) {
     size_t saving = since.find("Saving TRIP.FLW");
     ASSERT_NE(saving, std::string::npos) << since;
     EXPECT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+}
+
+// In a window of exactly 40x8 the saving message of a 13-character name fills row 8: the
+// screen scrolls under it, and the main screen comes back whole, title and frame included.
+TEST(Saving, InAWindowOfFortyByEightTheMainScreenComesBackWhole) {
+    TempDir dir;
+    write_file_bytes(dir.file("ABCDEFGHI.FLW"), serialize_sheet(blank_sheet()));
+    PtyOptions options = options_in(dir, "ABCDEFGHI.FLW");
+    options.rows = 8;
+    options.columns = 40;
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    const std::string title = session.row(1), frame_bottom = session.row(6);
+    ASSERT_NE(title.find("ABCDEFGHI.F~"), std::string::npos) << title;
+    std::filesystem::remove(dir.file("ABCDEFGHI.FLW"));
+    session.function_key(2);
+    EXPECT_TRUE(
+        session.wait_for([&] { return std::filesystem::exists(dir.file("ABCDEFGHI.FLW")); }));
+    EXPECT_TRUE(session.wait_for([&] {
+        return is_idle_on(session, 1) && session.row(1) == title && session.row(6) == frame_bottom;
+    })) << session.screen_text();
 }
 
 TEST(DumbTerminal, IsRefusedBeforeTheScreenIsUsed) {

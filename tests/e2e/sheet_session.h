@@ -14,15 +14,16 @@
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/support/screen_texts.h"
 
-inline constexpr const char* TAX_MENU = "A=One tax  B=GST+PST  C=GST only";
-inline constexpr const char* MILEAGE_MENU = "a) Odometer start | b) Calculate";
-inline constexpr const char* OUTPUT_MENU = "Type of output desired:";
-inline constexpr const char* ABOUT = "Fernlowe 1.1";
-inline constexpr const char* NEW_FILE_QUESTION = "Is it a new file? (Y/N)";
-inline constexpr const char* SAVE_QUESTION = "Save file? (Y/N)";
-inline constexpr const char* EXIT_QUESTION = "Exit Fernlowe? (Y/N)";
-inline constexpr const char* SAVE_FAILED = "Cannot save file: write error";
+using test_support::ABOUT;
+using test_support::EXIT_QUESTION;
+using test_support::MILEAGE_MENU;
+using test_support::NEW_FILE_QUESTION;
+using test_support::OUTPUT_MENU;
+using test_support::SAVE_FAILED;
+using test_support::SAVE_QUESTION;
+using test_support::TAX_MENU;
 
 // Columns first to last of a row, one character a cell (the cells read here are ASCII).
 inline std::string cells(const PtySession& session, int row, int first, int last) {

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/e2e/sheet_session.h"
@@ -198,53 +200,77 @@ long waiting_in(pid_t pid) {
     return std::stol(line);
 }
 
+// The read calls the process has made, from the kernel's count; -1 when it cannot be read.
+long read_calls(pid_t pid) {
+    std::string io = read_file_bytes("/proc/" + std::to_string(pid) + "/io");
+    std::size_t at = io.find("syscr: ");
+    return at == std::string::npos ? -1 : std::stol(io.substr(at + 7));
+}
+
 // Drives the editor to redraw the whole screen again and again without our reading its
-// output, until it has waited in write() for a while: the terminal's buffer is full.
+// output, until it has waited in write() for a while: the terminal's buffer is full. Each
+// key goes once the program has read the one before and waits again, so each is drawn:
+// keys already waiting would be drawn once, after the last of them.
 bool stall_output(PtySession& session) {
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        session.function_key(5);  // the about box, then the main screen: two full screens
-        session.send(" ");
-        Clock::time_point since = Clock::now();
-        while (waiting_in(session.pid()) == SYS_write) {
-            if (Clock::now() - since > std::chrono::milliseconds(50)) return true;
-            poll(nullptr, 0, 2);
+    for (int key = 0; Clock::now() < deadline; ++key) {
+        long reads_before = read_calls(session.pid());
+        if (key % 2 == 0) {
+            session.function_key(5);  // the about box, then the main screen: two full screens
+        } else {
+            session.send(" ");
+        }
+        bool taken = false;
+        Clock::time_point in_write_since = Clock::now();
+        for (;;) {
+            long call = waiting_in(session.pid());
+            taken = taken || read_calls(session.pid()) != reads_before;
+            if (call != SYS_write) in_write_since = Clock::now();
+            if (Clock::now() - in_write_since > std::chrono::milliseconds(50)) return true;
+            if (taken && (call == SYS_poll || call == SYS_ppoll)) break;
+            if (Clock::now() > deadline) return false;
+            poll(nullptr, 0, 1);
         }
     }
     return false;
 }
 
-TEST(Signals, StalledTerminalStillLetsTheCopyBeWrittenAtOnce) {
-    constexpr int TRIALS = 20;
-    const ExpenseSheet before = described_sheet();
-    for (int signal_number : {SIGHUP, SIGTERM}) {
-        int copies_in_time = 0;
-        int ended = 0;
-        for (int trial = 0; trial < TRIALS; ++trial) {
-            SCOPED_TRACE(std::string(strsignal(signal_number)) + ", trial " +
-                         std::to_string(trial));
-            TempDir dir;
-            auto session = start_on_sheet(dir, before);
-            ASSERT_TRUE(session);
-            const std::string expected = serialize_sheet(change_date(*session, before));
-            ASSERT_TRUE(stall_output(*session));
+// Each trial is a case of its own, so they run side by side: whether the copy comes in
+// time can depend on where the output stalled, so each signal is tried twenty times.
+constexpr int STALL_TRIALS = 20;
+class StalledTerminal : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-            kill(session->pid(), signal_number);
-            Clock::time_point signalled = Clock::now();
-            while (read_file_bytes(dir.file("TRIP.FLW.save")) != expected &&
-                   Clock::now() - signalled < std::chrono::seconds(1)) {
-                poll(nullptr, 0, 2);
-            }
-            if (read_file_bytes(dir.file("TRIP.FLW.save")) == expected) ++copies_in_time;
-            std::optional<ExitStatus> status = session->wait_exit_unread();
-            if (status == ExitStatus::killed(signal_number)) ++ended;
-            EXPECT_TRUE(session->modes_restored());
-            EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
-        }
-        EXPECT_EQ(copies_in_time, TRIALS) << strsignal(signal_number);
-        EXPECT_EQ(ended, TRIALS) << strsignal(signal_number);
+TEST_P(StalledTerminal, StillLetsTheCopyBeWrittenAtOnce) {
+    const int signal_number = std::get<0>(GetParam());
+    const ExpenseSheet before = described_sheet();
+    TempDir dir;
+    auto session = start_on_sheet(dir, before);
+    ASSERT_TRUE(session);
+    const std::string expected = serialize_sheet(change_date(*session, before));
+    ASSERT_TRUE(stall_output(*session));
+
+    kill(session->pid(), signal_number);
+    Clock::time_point signalled = Clock::now();
+    while (read_file_bytes(dir.file("TRIP.FLW.save")) != expected &&
+           Clock::now() - signalled < std::chrono::seconds(1)) {
+        poll(nullptr, 0, 2);
     }
+    EXPECT_TRUE(read_file_bytes(dir.file("TRIP.FLW.save")) == expected)
+        << "no copy within a second";
+    std::optional<ExitStatus> status = session->wait_exit_unread();
+    EXPECT_TRUE(status == ExitStatus::killed(signal_number))
+        << (status ? describe(*status) : "still running");
+    EXPECT_TRUE(session->modes_restored());
+    EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
+                         ::testing::Combine(::testing::Values(SIGHUP, SIGTERM),
+                                            ::testing::Range(0, STALL_TRIALS)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return "SIG" + std::string(sigabbrev_np(std::get<0>(info.param))) +
+                                    "_trial" + std::to_string(std::get<1>(info.param));
+                         });
 
 // Fernlowe under a file-size limit of 1000 bytes: the sheet (1411 bytes) and the reports
 // cannot be written whole.

@@ -13,12 +13,12 @@
 #include "app/save_quit.h"
 #include "editor/editor_loop.h"
 #include "editor/main_screen.h"
+#include "tests/support/files.h"
 #include "tests/support/session_fixture.h"
 
 namespace editor_test {
 
-inline constexpr KeyCode KEY_LEFT = -75, KEY_RIGHT = -77, KEY_INS = -82, KEY_DEL = -83;
-inline constexpr KeyCode KEY_F6 = -64, KEY_F10 = -68;
+using test_support::TempDir;
 
 class Editor : public test_support::SessionFixture<Editor> {
   public:
@@ -40,26 +40,6 @@ class Editor : public test_support::SessionFixture<Editor> {
         {KEY_F5, about_command},
         {KEY_ESC, [this](Console& c, Session& s) { return quit_command(c, s, save_); }},
     };
-};
-
-// A folder of its own for each test that writes files.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = std::filesystem::temp_directory_path() / "flowe-editor-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
 };
 
 }  // namespace editor_test

@@ -47,6 +47,23 @@ TEST(EditorLoop, BrowsingKeysEndOnTheDateField) {
     }
 }
 
+// Ten PgDn typed ahead give one screen after the first, record 11's; pressed one at a time
+// each gets its own.
+TEST(EditorLoop, KeysTypedAheadGiveOneScreen) {
+    for (bool together : {true, false}) {
+        Editor editor;
+        if (together) {
+            editor.terminal().press_together({KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN,
+                                              KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN, KEY_PGDN});
+        } else {
+            for (KeyCode key : repeated(KEY_PGDN, 10)) editor.keys({key});
+        }
+        editor.run();
+        EXPECT_EQ(editor.row(2, 10, 11), "11");
+        EXPECT_EQ(editor.terminal().presents(), together ? 2 : 11) << together;
+    }
+}
+
 TEST(EditorLoop, FieldOrderForwardAndBack) {
     const Position homes[] = {{2, 31}, {3, 15}, {5, 4}, {5, 13}, {5, 22}, {5, 31}};
     struct Case {
@@ -78,10 +95,10 @@ CommandOutcome cursor_to(Console& console, Session&) {
 
 TEST(EditorLoop, FieldMovesFollowTheCursorNotTheActiveField) {
     const EditorCommand commands[] = {
-        {KEY_F6, cursor_to<2, 5>},
-        {-65, cursor_to<3, 39>},
-        {-66, cursor_to<5, 5>},
-        {-67, cursor_to<7, 1>},
+        {KEY_F10, cursor_to<2, 5>},
+        {KEY_F7, cursor_to<3, 39>},
+        {KEY_F8, cursor_to<5, 5>},
+        {KEY_F9, cursor_to<7, 1>},
     };
     // A text field is found anywhere on its row; elsewhere nothing moves.
     struct Case {
@@ -91,12 +108,12 @@ TEST(EditorLoop, FieldMovesFollowTheCursorNotTheActiveField) {
         EditField field;
     };
     const Case cases[] = {
-        {KEY_F6, KEY_TAB, {3, 15}, FIELD_DESCRIPTION},
-        {-65, KEY_TAB, {5, 4}, FIELD_TOTAL},
-        {-65, KEY_SHIFT_TAB, {2, 31}, FIELD_DATE},
-        {KEY_F6, KEY_SHIFT_TAB, {5, 31}, FIELD_PST},
-        {-66, KEY_TAB, {5, 5}, FIELD_DESCRIPTION},
-        {-67, KEY_SHIFT_TAB, {7, 1}, FIELD_DESCRIPTION},
+        {KEY_F10, KEY_TAB, {3, 15}, FIELD_DESCRIPTION},
+        {KEY_F7, KEY_TAB, {5, 4}, FIELD_TOTAL},
+        {KEY_F7, KEY_SHIFT_TAB, {2, 31}, FIELD_DATE},
+        {KEY_F10, KEY_SHIFT_TAB, {5, 31}, FIELD_PST},
+        {KEY_F8, KEY_TAB, {5, 5}, FIELD_DESCRIPTION},
+        {KEY_F9, KEY_SHIFT_TAB, {7, 1}, FIELD_DESCRIPTION},
     };
     for (const Case& c : cases) {
         Editor editor;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "editor_fixture.h"
@@ -15,10 +16,7 @@
 namespace editor_test {
 namespace {
 
-std::string file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 bool exists(const std::string& name) {
     return std::filesystem::exists(name);
@@ -30,7 +28,7 @@ TEST(SaveCommand, NewSheetWritesTheBlankFileAndShowsRecordOne) {
     TempDir dir;
     Editor editor(dir / "TRIP.FLW");
     editor.keys({KEY_F2}).run();
-    std::string bytes = file_bytes(dir / "TRIP.FLW");
+    std::string bytes = read_file(dir / "TRIP.FLW");
     EXPECT_EQ(bytes.size(), 1411u);
     EXPECT_EQ(bytes, serialize_sheet(editor.sheet()));
     EXPECT_EQ(editor.save_context().stored_image, bytes);
@@ -82,32 +80,6 @@ class InFolder : public ::testing::Test {
     std::filesystem::path old_;
 };
 
-TEST_F(InFolder, SavingMessages) {
-    Editor f2("TRIP.FLW");
-    SeenAtRename seen;
-    watch_rename(f2, seen);
-    f2.keys({KEY_F2}).run();
-    std::string message = "          Saving TRIP.FLW              ";
-    EXPECT_EQ(message.size(), 39u);
-    EXPECT_EQ(seen.row_8, message + std::string(41, ' '));
-    EXPECT_EQ(seen.cursor, (Position{8, 40}));
-
-    Editor esc("TRIP.FLW");
-    esc.save_context().stored_file = file_stamp("TRIP.FLW");  // as when it was loaded
-    watch_rename(esc, seen);
-    esc.keys({KEY_ESC, 'Y', 'N'}).run();
-    EXPECT_EQ(seen.row_8.substr(0, 34), "          Saving TRIP.FLW         ");
-    EXPECT_EQ(seen.cursor, (Position{8, 1}));
-
-    // A longer name is shown whole, in the screen's code page.
-    Editor long_name("trips.d/R\xC3\xA9SUM\xC3\xA9-OF-TRIP.FLW");
-    std::filesystem::create_directory("trips.d");
-    watch_rename(long_name, seen);
-    long_name.keys({KEY_F2}).run();
-    std::string whole = "          Saving trips.d/R\x82SUM\x82-OF-TRIP.FLW          ";
-    EXPECT_EQ(seen.row_8.substr(0, whole.size()), whole);
-}
-
 // Row 8 past the status line: a message longer than it (a long name, a save check) leaves
 // nothing there once the editor is back.
 TEST_F(InFolder, NothingOfALongerMessageStaysBesideTheStatusLine) {
@@ -123,7 +95,9 @@ TEST_F(InFolder, NothingOfALongerMessageStaysBesideTheStatusLine) {
     EXPECT_EQ(changed.row(8, 1, 80), status + std::string(41, ' '));
 }
 
-TEST_F(InFolder, SavingMessagesFitTheRowWithTheNameCutFromTheLeft) {
+// "Saving NAME" on row 8 while the file is renamed, for F2 and for Esc: the name as given,
+// in the screen's code page, cut from the left when it would not fit the row.
+TEST_F(InFolder, SavingMessages) {
     // A path as long as the system takes, and a final component longer than the row.
     std::string folder;
     while (folder.size() < 4082) {
@@ -131,28 +105,46 @@ TEST_F(InFolder, SavingMessagesFitTheRowWithTheNameCutFromTheLeft) {
         ASSERT_TRUE(std::filesystem::create_directory(folder));
     }
     ASSERT_TRUE(std::filesystem::create_directory("d"));
+    ASSERT_TRUE(std::filesystem::create_directory("trips.d"));
     const std::string long_final(196, 'T');
+    const std::string f2_message = "          Saving TRIP.FLW              ";
+    EXPECT_EQ(f2_message.size(), 39u);
+    const auto whole_row = [](const std::string& shown) {
+        return shown + std::string(80 - shown.size(), ' ');
+    };
     struct Case {
         std::string name;
         KeyCode key;
-        std::string shown;
+        std::string row_8;               // how row 8 begins at the rename
+        std::optional<Position> cursor;  // at the rename, where it is looked at
     };
     const Case cases[] = {
-        {folder + "TRIP.FLW", KEY_F2, "          Saving .../TRIP.FLW          "},
-        {folder + "TRIP.FLW", KEY_ESC, "          Saving .../TRIP.FLW     "},
+        {"TRIP.FLW", KEY_F2, f2_message + std::string(41, ' '), Position{8, 40}},
+        {"TRIP.FLW", KEY_ESC, "          Saving TRIP.FLW         ", Position{8, 1}},
+        // A longer name is shown whole, in the screen's code page.
+        {"trips.d/R\xC3\xA9SUM\xC3\xA9-OF-TRIP.FLW", KEY_F2,
+         "          Saving trips.d/R\x82SUM\x82-OF-TRIP.FLW          ", std::nullopt},
+        {folder + "TRIP.FLW", KEY_F2, whole_row("          Saving .../TRIP.FLW          "),
+         std::nullopt},
+        {folder + "TRIP.FLW", KEY_ESC, whole_row("          Saving .../TRIP.FLW     "),
+         std::nullopt},
         {"d/" + long_final + ".FLW", KEY_F2,
-         "          Saving ..." + long_final.substr(0, 46) + ".FLW          "},
+         whole_row("          Saving ..." + long_final.substr(0, 46) + ".FLW          "),
+         std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.row_8);
         Editor editor(c.name);
-        editor.save_context().stored_file = file_stamp(c.name);
+        editor.save_context().stored_file = file_stamp(c.name);  // as when it was loaded
         SeenAtRename seen;
         watch_rename(editor, seen);
         editor.keys({c.key});
         if (c.key == KEY_ESC) editor.keys({'Y', 'N'});
         editor.run();
-        EXPECT_EQ(seen.row_8, c.shown + std::string(80 - c.shown.size(), ' '));
+        EXPECT_EQ(seen.row_8.substr(0, c.row_8.size()), c.row_8);
+        if (c.cursor) {
+            EXPECT_EQ(seen.cursor, *c.cursor);
+        }
         EXPECT_EQ(editor.row(9, 1, 80), std::string(80, ' ')) << "nothing wrapped or scrolled";
         EXPECT_EQ(editor.row(1, 1, 13),
                   "\xDA"

@@ -73,8 +73,8 @@ class WatchingTerminal : public MemoryTerminal {
         if (show_) show(screen);
         MemoryTerminal::present(screen);
     }
-    CodeRead read_code() override {
-        CodeRead read = MemoryTerminal::read_code();
+    KeyRead read_key() override {
+        KeyRead read = MemoryTerminal::read_key();
         if (read.end != InputEnd::None) note_end();
         return read;
     }

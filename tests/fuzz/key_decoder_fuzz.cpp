@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/raw_code_decoder.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void check_codes(const std::vector<int>& out) {
 }
 
 std::vector<int> decode_whole(Charset charset, const std::string& bytes) {
-    KeyDecoder decoder(charset);
+    RawCodeDecoder decoder(charset);
     std::vector<int> out;
     decoder.feed(bytes, out);
     decoder.expire(out);
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Split and expired as the input says.
-    KeyDecoder decoder(charset);
+    RawCodeDecoder decoder(charset);
     std::vector<int> split_out;
     std::size_t fed = 0, breaks_fed = 0;
     for (const Segment& segment : segments) {

@@ -13,20 +13,7 @@
 
 namespace report_test {
 
-// Keeps a copy of each screen shown: the console shows the grid before every wait, so
-// these are the screens the user saw while the program waited for a key or a line.
-class RecordingTerminal : public MemoryTerminal {
-  public:
-    using MemoryTerminal::MemoryTerminal;
-    void present(const Screen& screen) override {
-        MemoryTerminal::present(screen);
-        shown_.push_back(screen);
-    }
-    const std::vector<Screen>& shown() const { return shown_; }
-
-  private:
-    std::vector<Screen> shown_;
-};
+using test_support::RecordingTerminal;
 
 class Report : public test_support::SessionFixture<Report, RecordingTerminal> {
   public:

@@ -1,5 +1,5 @@
-// Scratch folders and file helpers for the sheet tests: every test gets its own folder,
-// and tests that need an ordinary user run their part in a child that drops root.
+// File helpers for the sheet tests: every test gets its own folder, and tests that need
+// an ordinary user run their part in a child that drops root.
 #pragma once
 
 #include <fcntl.h>
@@ -16,57 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace test_files {
 
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
 inline constexpr uid_t NOBODY = 65534;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "flowe-sheet-XXXXXX");
-        char* made = ::mkdtemp(pattern.data());
-        if (made) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        // A test may leave a folder read-only; make it removable again first.
-        for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-                ::chmod(entry.path().c_str(), 0700);
-            }
-        }
-        ::chmod(path_.c_str(), 0700);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-    // Names in the folder (one level), sorted.
-    std::vector<std::string> names(const std::string& sub = "") const {
-        std::vector<std::string> out;
-        for (auto& entry : std::filesystem::directory_iterator(sub.empty() ? path_ : *this / sub)) {
-            out.push_back(entry.path().filename().string());
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-  private:
-    std::string path_;
-};
-
-inline std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 inline mode_t mode_of(const std::string& name) {
     struct stat st {};

@@ -1,6 +1,7 @@
 // The editing session over the in-memory terminal, as the editor, calculator and report
 // tests drive it: a blank sheet, scripted keys and typed text, then the session and the
-// screen read back. Each test's own fixture derives from it and adds only what is its own.
+// screen read back (every screen shown too, with RecordingTerminal). Each test's own fixture
+// derives from it and adds only what is its own.
 #pragma once
 
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/memory_terminal.h"
@@ -21,6 +23,22 @@ inline void PrintTo(const Position& p, std::ostream* os) {
 }
 
 namespace test_support {
+
+// Keeps a copy of each screen shown: the console shows the grid before every wait for a key
+// that comes by itself (as MemoryTerminal::press gives them), so these are the screens the
+// user saw while the program waited for a key or a line.
+class RecordingTerminal : public MemoryTerminal {
+  public:
+    using MemoryTerminal::MemoryTerminal;
+    void present(const Screen& screen) override {
+        MemoryTerminal::present(screen);
+        shown_.push_back(screen);
+    }
+    const std::vector<Screen>& shown() const { return shown_; }
+
+  private:
+    std::vector<Screen> shown_;
+};
 
 // Self: the deriving fixture, which the chained calls give back.
 template <typename Self, typename TerminalType = MemoryTerminal>

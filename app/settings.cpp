@@ -1,0 +1,261 @@
+// The settings file: its place, its lines read into the settings with every fault named by
+// file and line, and the settings in force written back as a file. Money is at stake, so a
+// line that is not understood is a fault, never skipped.
+#include "app/settings.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/exit_status.h"
+#include "text/fd_io.h"
+#include "text/number.h"
+#include "text/shown_name.h"
+
+namespace {
+
+// A settings file is a few lines; anything much larger is something else.
+constexpr std::size_t SETTINGS_FILE_MAX = 64 * 1024;
+
+// One setting: its key, what it takes (for the fault message), and how its value is read
+// and written back.
+struct SettingKind {
+    const char* key;
+    const char* takes;
+    bool (*take)(std::string_view value, Settings& settings);
+    std::string (*text)(const Settings& settings);
+};
+
+// The whole value is one number as the number reader reads it.
+bool whole_number(std::string_view value, NumberPrecision precision, double& number) {
+    NumberScan scan = scan_number(value, precision);
+    if (!scan.found || scan.length != value.size()) return false;
+    number = scan.value;
+    return true;
+}
+
+template <typename Number>
+std::string shortest(Number number) {
+    char text[64];
+    std::to_chars_result written = std::to_chars(text, text + sizeof text, number);
+    return std::string(text, written.ptr);
+}
+
+bool take_gst_rate(std::string_view value, Settings& settings) {
+    double rate = 0;
+    if (!whole_number(value, NumberPrecision::Double, rate) || rate < 0 || rate > 100) return false;
+    settings.taxes.gst_rate = rate + 0.0;  // never -0
+    return true;
+}
+std::string gst_rate_text(const Settings& settings) {
+    return shortest(settings.taxes.gst_rate);
+}
+
+bool take_pst_base(std::string_view value, Settings& settings) {
+    if (value == "price") {
+        settings.taxes.pst_base = PstBase::Price;
+    } else if (value == "price-and-gst") {
+        settings.taxes.pst_base = PstBase::PriceAndGst;
+    } else {
+        return false;
+    }
+    return true;
+}
+std::string pst_base_text(const Settings& settings) {
+    return settings.taxes.pst_base == PstBase::Price ? "price" : "price-and-gst";
+}
+
+bool take_round_taxes(std::string_view value, Settings& settings) {
+    if (value != "yes" && value != "no") return false;
+    settings.taxes.round_taxes = value == "yes";
+    return true;
+}
+std::string round_taxes_text(const Settings& settings) {
+    return settings.taxes.round_taxes ? "yes" : "no";
+}
+
+bool take_tax_rate(std::string_view value, Settings& settings) {
+    double rate = 0;
+    if (!whole_number(value, NumberPrecision::Single, rate)) return false;
+    settings.tax_rate = static_cast<float>(rate);
+    return true;
+}
+std::string tax_rate_text(const Settings& settings) {
+    return shortest(settings.tax_rate);
+}
+
+constexpr SettingKind KINDS[SETTING_COUNT] = {
+    {"gst-rate", "a percentage from 0 to 100", take_gst_rate, gst_rate_text},
+    {"pst-base", "price or price-and-gst", take_pst_base, pst_base_text},
+    {"round-taxes", "yes or no", take_round_taxes, round_taxes_text},
+    {"tax-rate", "a number", take_tax_rate, tax_rate_text},
+};
+
+std::string_view trimmed(std::string_view text) {
+    constexpr const char* BLANKS = " \t\r";
+    std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+}
+
+std::string shown(std::string_view text) {
+    return shown_name(text, in_message());
+}
+
+// Reads one line (already trimmed, neither blank nor a comment) into `read`.
+void take_line(std::string_view line, int number, const std::string& where, SettingsRead& read) {
+    const std::string at = where + ":" + std::to_string(number) + ": ";
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        read.faults.push_back(at + "no '=' in \"" + shown(line) + "\"");
+        return;
+    }
+    const std::string_view key = trimmed(line.substr(0, equals));
+    const std::string_view value = trimmed(line.substr(equals + 1));
+    int kind = 0;
+    while (kind < SETTING_COUNT && key != KINDS[kind].key) ++kind;
+    if (kind == SETTING_COUNT) {
+        read.faults.push_back(at + (key.empty() ? std::string("no setting before '='")
+                                                : "unknown setting " + shown(key)));
+        return;
+    }
+    if (read.line_of[kind] != 0) {
+        // Two values for one setting: which one was meant is not ours to guess.
+        read.faults.push_back(at + KINDS[kind].key + " is set again (first on line " +
+                              std::to_string(read.line_of[kind]) + ")");
+        return;
+    }
+    if (!KINDS[kind].take(value, read.settings)) {
+        read.faults.push_back(at + KINDS[kind].key + " takes " + KINDS[kind].takes + ", not \"" +
+                              shown(value) + "\"");
+        return;
+    }
+    read.line_of[kind] = number;
+}
+
+SettingsRead unreadable(const std::string& path, const std::string& why) {
+    SettingsRead read;
+    read.path = path;
+    read.found = true;
+    read.faults.push_back(shown(path) + ": " + why);
+    return read;
+}
+
+}  // namespace
+
+std::string settings_path(const char* xdg_config_home, const char* home) {
+    if (xdg_config_home && xdg_config_home[0] == '/') {
+        return std::string(xdg_config_home) + "/flowe/flowe.conf";
+    }
+    std::string base = home && home[0] == '/' ? home : "";
+    if (base.empty()) {
+        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) base = user->pw_dir;
+    }
+    if (base.empty() || base[0] != '/') return "";
+    return base + "/.config/flowe/flowe.conf";
+}
+
+SettingsRead parse_settings(std::string_view text, const std::string& path) {
+    SettingsRead read;
+    read.path = path;
+    read.found = true;
+    const std::string where = shown(path);
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        take_line(line, number, where, read);
+    }
+    return read;
+}
+
+SettingsRead read_settings(const std::string& path) {
+    SettingsRead none;
+    if (path.empty()) return none;
+    none.path = path;
+    // Non-blocking, so a FIFO under the name cannot hold the start up.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return none;
+        // A folder on the way that this user may not search (another user's home, under
+        // sudo) holds no file of theirs; a file they may see but not read is a fault.
+        struct stat st;
+        if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
+        return unreadable(path, std::string("cannot be read: ") + std::strerror(error));
+    }
+    struct stat st;
+    std::string bytes;
+    std::string why;
+    if (::fstat(fd, &st) != 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (!read_up_to(fd, bytes, SETTINGS_FILE_MAX + 1)) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+    } else if (bytes.size() > SETTINGS_FILE_MAX) {
+        why = "larger than " + std::to_string(SETTINGS_FILE_MAX) + " bytes, so no settings file";
+    }
+    ::close(fd);
+    if (!why.empty()) return unreadable(path, why);
+    return parse_settings(bytes, path);
+}
+
+SettingsRead read_user_settings() {
+    return read_settings(settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+}
+
+std::string settings_file_text(const SettingsRead& read) {
+    const std::string where = shown(read.path);
+    std::string text = "# Fernlowe's settings in force";
+    if (read.path.empty()) {
+        text += ": no settings file (no home folder is known), every one the default\n";
+    } else if (!read.found) {
+        text += ": no file " + where + ", every one the default\n";
+    } else {
+        text += ", read from " + where + "\n";
+    }
+    for (int kind = 0; kind < SETTING_COUNT; ++kind) {
+        text += "\n# ";
+        text += read.line_of[kind] != 0
+                    ? "from " + where + ", line " + std::to_string(read.line_of[kind])
+                    : std::string("the default");
+        text += "\n";
+        text += KINDS[kind].key;
+        text += " = " + KINDS[kind].text(read.settings) + "\n";
+    }
+    return text;
+}
+
+namespace {
+bool report_faults(const SettingsRead& read, const SettingsWriter& write_err) {
+    for (const std::string& fault : read.faults) write_err(fault + "\n");
+    return read.faults.empty();
+}
+}  // namespace
+
+bool settings_for_run(const SettingsWriter& write_err, Settings& settings) {
+    SettingsRead read = read_user_settings();
+    if (!report_faults(read, write_err)) return false;
+    settings = read.settings;
+    return true;
+}
+
+int settings_command(const SettingsWriter& write_out, const SettingsWriter& write_err) {
+    SettingsRead read = read_user_settings();
+    if (!report_faults(read, write_err)) return EXIT_BAD_SETTINGS;
+    write_out(settings_file_text(read));
+    return EXIT_DONE;
+}

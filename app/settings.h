@@ -1,0 +1,53 @@
+// The user's settings: the tax rules F1 works under and the rate its prompts start from,
+// read from one small file of KEY = VALUE lines. No file, every default: the rules of the
+// program's first version.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/tax_split.h"
+
+struct Settings {
+    TaxRules taxes;
+    float tax_rate = 0;  // F1's rate while none has been typed in the run
+};
+
+// The settings file a run reads: $XDG_CONFIG_HOME/flowe/flowe.conf, or
+// ~/.config/flowe/flowe.conf when XDG_CONFIG_HOME is unset or not absolute (the home
+// folder from HOME, else from the user database). Empty when no absolute folder is known.
+std::string settings_path(const char* xdg_config_home, const char* home);
+
+inline constexpr int SETTING_COUNT = 4;
+
+struct SettingsRead {
+    Settings settings;
+    std::string path;                 // the file looked for; empty when there is none to look for
+    bool found = false;               // the file exists (and was read, or tried)
+    int line_of[SETTING_COUNT] = {};  // the line each setting came from; 0: the default
+    std::vector<std::string> faults;  // "PATH:LINE: what is wrong", in the file's order
+};
+
+// The settings a file's text gives, starting from the defaults; every line that cannot be
+// understood is a fault, so all of them can be shown at once.
+SettingsRead parse_settings(std::string_view text, const std::string& path);
+// The same from the file at `path`: a missing one gives the defaults, one that cannot be
+// read is a fault.
+SettingsRead read_settings(const std::string& path);
+// The run's settings file, as the environment names it.
+SettingsRead read_user_settings();
+
+// The settings in force as a settings file: each line led by a comment saying where it
+// came from.
+std::string settings_file_text(const SettingsRead& read);
+
+using SettingsWriter = std::function<void(std::string_view)>;
+
+// The run's settings into `settings`; false when the file holds a fault, each one then
+// written with `write_err` (the run must not go on).
+bool settings_for_run(const SettingsWriter& write_err, Settings& settings);
+// flowe --settings: the settings in force with `write_out`, or the faults as at start;
+// gives the exit status.
+int settings_command(const SettingsWriter& write_out, const SettingsWriter& write_err);

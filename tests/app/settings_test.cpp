@@ -1,0 +1,364 @@
+// The settings file: where it is, the lines it takes and every fault it can hold, named by
+// file and line; files that cannot be read; the settings written back as a file. Then the
+// whole program: the rules and the starting rate reach F1, no file keeps every first-version
+// result, a bad file stops the start before a terminal is opened, and --settings.
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/exit_status.h"
+#include "app/program.h"
+#include "console/memory_terminal.h"
+#include "sheet/sheet.h"
+#include "sheet/sheet_file.h"
+#include "tests/support/files.h"
+
+namespace {
+
+const std::string FILE_NAME = "/home/ann/.config/flowe/flowe.conf";
+
+struct GoodCase {
+    const char* text;
+    double gst_rate;
+    PstBase pst_base;
+    bool round_taxes;
+    float tax_rate;
+};
+
+TEST(Settings, GoodLines) {
+    const GoodCase cases[] = {
+        {"", 7, PstBase::PriceAndGst, false, 0},
+        {"gst-rate = 5", 5, PstBase::PriceAndGst, false, 0},
+        {"  gst-rate=9.975 \t\n", 9.975, PstBase::PriceAndGst, false, 0},
+        {"gst-rate = 0\n", 0, PstBase::PriceAndGst, false, 0},
+        {"gst-rate = 100", 100, PstBase::PriceAndGst, false, 0},
+        {"# a comment\n\n   # an indented one = 3\n\t\npst-base = price", 7, PstBase::Price, false,
+         0},
+        {"pst-base = price-and-gst", 7, PstBase::PriceAndGst, false, 0},
+        {"round-taxes = yes", 7, PstBase::PriceAndGst, true, 0},
+        {"round-taxes = no", 7, PstBase::PriceAndGst, false, 0},
+        {"tax-rate = -7", 7, PstBase::PriceAndGst, false, -7},
+        {"tax-rate = 9.975", 7, PstBase::PriceAndGst, false, 9.975f},
+        {"tax-rate = 1E1", 7, PstBase::PriceAndGst, false, 10},  // as the rate prompts read it
+        {"gst-rate = 5\r\npst-base = price\r\nround-taxes = yes\r\ntax-rate = 7\r\n", 5,
+         PstBase::Price, true, 7},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        SettingsRead read = parse_settings(c.text, FILE_NAME);
+        EXPECT_TRUE(read.faults.empty()) << read.faults.front();
+        EXPECT_EQ(read.settings.taxes.gst_rate, c.gst_rate);
+        EXPECT_EQ(read.settings.taxes.pst_base, c.pst_base);
+        EXPECT_EQ(read.settings.taxes.round_taxes, c.round_taxes);
+        EXPECT_EQ(read.settings.tax_rate, c.tax_rate);
+    }
+    // A GST of -0 is a plain 0.
+    EXPECT_FALSE(std::signbit(parse_settings("gst-rate = -0", FILE_NAME).settings.taxes.gst_rate));
+}
+
+TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
+    const struct {
+        const char* line;
+        const char* fault;  // after "FILE:1: "
+    } cases[] = {
+        {"gts-rate = 5", "unknown setting gts-rate"},
+        {"GST-RATE = 5", "unknown setting GST-RATE"},
+        {"gst rate = 5", "unknown setting gst rate"},
+        {"gst-rate 5", "no '=' in \"gst-rate 5\""},
+        {"= 5", "no setting before '='"},
+        {"gst-rate =", "gst-rate takes a percentage from 0 to 100, not \"\""},
+        {"gst-rate = 5%", "gst-rate takes a percentage from 0 to 100, not \"5%\""},
+        {"gst-rate = 100.5", "gst-rate takes a percentage from 0 to 100, not \"100.5\""},
+        {"gst-rate = -1", "gst-rate takes a percentage from 0 to 100, not \"-1\""},
+        {"gst-rate = nan", "gst-rate takes a percentage from 0 to 100, not \"nan\""},
+        {"gst-rate = 5 # GST", "gst-rate takes a percentage from 0 to 100, not \"5 # GST\""},
+        {"pst-base = Price", "pst-base takes price or price-and-gst, not \"Price\""},
+        {"pst-base = gst", "pst-base takes price or price-and-gst, not \"gst\""},
+        {"round-taxes = true", "round-taxes takes yes or no, not \"true\""},
+        {"tax-rate = seven", "tax-rate takes a number, not \"seven\""},
+        {"tax-rate = 7abc", "tax-rate takes a number, not \"7abc\""},
+        {"tax-rate = 1e39", "tax-rate takes a number, not \"1e39\""},  // beyond single precision
+        // Nothing from the file can steer the terminal the message is shown on.
+        {"\x1b[2J = 1", "unknown setting ?[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SettingsRead read = parse_settings(c.line, FILE_NAME);
+        ASSERT_EQ(read.faults.size(), 1u);
+        EXPECT_EQ(read.faults[0], FILE_NAME + ":1: " + c.fault);
+    }
+}
+
+TEST(Settings, AllFaultsAreKeptInTheFilesOrder) {
+    SettingsRead read = parse_settings(
+        "gst-rate = 5\n"
+        "gts-rate = 5\n"
+        "\n"
+        "pst-base = price\n"
+        "round-taxes\n"
+        "gst-rate = 7\n",
+        FILE_NAME);
+    const std::vector<std::string> faults = {
+        FILE_NAME + ":2: unknown setting gts-rate",
+        FILE_NAME + ":5: no '=' in \"round-taxes\"",
+        // Two values for one setting: neither is guessed at.
+        FILE_NAME + ":6: gst-rate is set again (first on line 1)",
+    };
+    EXPECT_EQ(read.faults, faults);
+    EXPECT_EQ(read.line_of[0], 1);
+    EXPECT_EQ(read.line_of[1], 4);
+}
+
+TEST(Settings, WhereTheFileIs) {
+    EXPECT_EQ(settings_path("/cfg", "/home/ann"), "/cfg/flowe/flowe.conf");
+    // XDG_CONFIG_HOME counts only when absolute.
+    EXPECT_EQ(settings_path("cfg", "/home/ann"), "/home/ann/.config/flowe/flowe.conf");
+    EXPECT_EQ(settings_path("", "/home/ann"), "/home/ann/.config/flowe/flowe.conf");
+    EXPECT_EQ(settings_path(nullptr, "/home/ann"), "/home/ann/.config/flowe/flowe.conf");
+    // Without HOME, the user's home folder from the user database.
+    const std::string from_database = settings_path(nullptr, nullptr);
+    if (!from_database.empty()) {
+        EXPECT_EQ(from_database.front(), '/');
+        EXPECT_TRUE(from_database.ends_with("/.config/flowe/flowe.conf"));
+    }
+}
+
+class SettingsFile : public ::testing::Test {
+  protected:
+    std::string path(const std::string& name) const { return dir_.file(name); }
+    void write(const std::string& name, const std::string& text) const {
+        test_support::write_file(path(name), text);
+    }
+    test_support::TempDir dir_;
+};
+
+TEST_F(SettingsFile, MissingFileGivesEveryDefault) {
+    write("plain", "");
+    for (const std::string& name : {path("flowe.conf"), path("plain/flowe.conf")}) {
+        SettingsRead read = read_settings(name);
+        EXPECT_FALSE(read.found);
+        EXPECT_TRUE(read.faults.empty());
+        EXPECT_EQ(read.settings.taxes.gst_rate, 7);
+        EXPECT_EQ(read.settings.taxes.pst_base, PstBase::PriceAndGst);
+        EXPECT_FALSE(read.settings.taxes.round_taxes);
+        EXPECT_EQ(read.settings.tax_rate, 0);
+    }
+    EXPECT_FALSE(read_settings("").found);
+}
+
+TEST_F(SettingsFile, WhatIsNoSettingsFileIsAFault) {
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    write("large", std::string(64 * 1024, '#') + "\n");
+    const struct {
+        const char* name;
+        const char* fault;
+    } cases[] = {
+        {"folder", "not a regular file"},
+        {"fifo", "not a regular file"},  // and no writer is waited for
+        {"large", "larger than 65536 bytes, so no settings file"},
+    };
+    for (const auto& c : cases) {
+        SettingsRead read = read_settings(path(c.name));
+        ASSERT_EQ(read.faults.size(), 1u) << c.name;
+        EXPECT_EQ(read.faults[0], path(c.name) + ": " + c.fault);
+    }
+    write("file", "gst-rate = 5\n");
+    EXPECT_EQ(read_settings(path("file")).settings.taxes.gst_rate, 5);
+}
+
+// A file the user may see but not read is a fault; one in a folder the user may not even
+// search (another user's home) is no file of theirs.
+TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
+    ASSERT_EQ(mkdir(path("closed").c_str(), 0700), 0);
+    write("closed/flowe.conf", "gst-rate = 5\n");
+    write("locked.conf", "gst-rate = 5\n");
+    ASSERT_EQ(chmod(path("locked.conf").c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    // Root reads any file: read as an ordinary user in a child.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+        SettingsRead locked = read_settings(path("locked.conf"));
+        if (locked.faults !=
+            std::vector<std::string>{path("locked.conf") + ": cannot be read: Permission denied"}) {
+            _exit(91);
+        }
+        SettingsRead closed = read_settings(path("closed/flowe.conf"));
+        const bool none = !closed.found && closed.faults.empty();
+        _exit(none && closed.settings.taxes.gst_rate == 7 ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
+    SettingsRead read = parse_settings("# mine\npst-base = price\ntax-rate = 9.975\n", FILE_NAME);
+    const std::string text = settings_file_text(read);
+    const std::string from = "\n# from " + FILE_NAME + ", line ";
+    EXPECT_EQ(text, "# Fernlowe's settings in force, read from " + FILE_NAME + "\n" +
+                        "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
+                        "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n");
+    const GoodCase cases[] = {
+        {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = -0.1", 9.975,
+         PstBase::Price, true, -0.1f},
+        {"tax-rate = 3.4028234e38\ngst-rate = 0.1", 0.1, PstBase::PriceAndGst, false,
+         3.4028234e38f},
+        {"", 7, PstBase::PriceAndGst, false, 0},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        SettingsRead again =
+            parse_settings(settings_file_text(parse_settings(c.text, FILE_NAME)), FILE_NAME);
+        EXPECT_TRUE(again.faults.empty());
+        EXPECT_EQ(again.settings.taxes.gst_rate, c.gst_rate);
+        EXPECT_EQ(again.settings.taxes.pst_base, c.pst_base);
+        EXPECT_EQ(again.settings.taxes.round_taxes, c.round_taxes);
+        EXPECT_EQ(again.settings.tax_rate, c.tax_rate);
+    }
+    SettingsRead none = read_settings("/nowhere/flowe/flowe.conf");
+    EXPECT_TRUE(settings_file_text(none).starts_with(
+        "# Fernlowe's settings in force: no file /nowhere/flowe/flowe.conf, every one the "
+        "default\n"));
+}
+
+// The whole program with XDG_CONFIG_HOME at the test's folder.
+class ProgramSettings : public SettingsFile {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(mkdir(path("flowe").c_str(), 0700), 0);
+        ASSERT_EQ(setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1), 0);
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    std::string conf() const { return path("flowe/flowe.conf"); }
+    void write_conf(const std::string& text) const { write("flowe/flowe.conf", text); }
+    std::string sheet_name() const { return path("TRIP.FLW"); }
+
+    // A saved sheet whose first record has `total`, then a run with `keys` and `answer`.
+    int run_on_total(double total, std::initializer_list<KeyCode> keys, const std::string& answer,
+                     std::initializer_list<KeyCode> after) {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = sheet_name();
+        sheet.records[0].total = total;
+        EXPECT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+        auto terminal = std::make_unique<MemoryTerminal>();
+        terminal->press(keys);
+        terminal->type(answer);
+        terminal->press(after);
+        return run({"trip"}, std::move(terminal));
+    }
+    ExpenseRecord saved_record() const {
+        ExpenseSheet sheet;
+        sheet.file_name = sheet_name();
+        EXPECT_EQ(load_sheet(sheet).result, LoadResult::Loaded);
+        return sheet.records[0];
+    }
+
+    int run(std::vector<std::string> args, std::unique_ptr<Terminal> terminal = nullptr) {
+        for (std::string& arg : args) {
+            if (!arg.starts_with("--")) arg = path(arg);
+        }
+        out_.clear();
+        err_.clear();
+        terminal_opened_ = false;
+        std::shared_ptr<std::unique_ptr<Terminal>> lent =
+            std::make_shared<std::unique_ptr<Terminal>>(std::move(terminal));
+        ProgramIo io{
+            [this](std::string_view text) { out_ += text; },
+            [this](std::string_view text) { err_ += text; },
+            [this, lent]() -> std::unique_ptr<Terminal> {
+                terminal_opened_ = true;
+                return std::move(*lent);
+            },
+        };
+        return run_program(args, io);
+    }
+
+    std::string out_, err_;
+    bool terminal_opened_ = false;
+};
+
+struct F1Case {
+    const char* name;
+    const char* conf;  // nullptr: no settings file
+    double total;
+    std::initializer_list<KeyCode> keys;
+    const char* answer;
+    double tax_gst;
+    double pst;
+};
+
+TEST_F(ProgramSettings, TheFilesRulesAndRateReachF1) {
+    const char* TODAY = "gst-rate = 5\npst-base = price\nround-taxes = yes\ntax-rate = 7\n";
+    const double PST_8 = 115.56 / 108 * 8;
+    const F1Case cases[] = {
+        // No file: the first version's results, bit for bit.
+        {"no file, B", nullptr, 115.56, {KEY_F1, 'B'}, "8\r", (115.56 - PST_8) / 107 * 7, PST_8},
+        {"no file, C", nullptr, 10.00, {KEY_F1, 'C'}, "", 10.00 / 107 * 7, 0},
+        // An answer that holds no number takes the file's tax-rate.
+        {"today, text", TODAY, 156.80, {KEY_F1, 'B'}, "none\r", 7.00, 9.80},
+        {"today, Ctrl+D", TODAY, 156.80, {KEY_F1, 'B'}, "\x04", 7.00, 9.80},
+        // An empty line keeps waiting: the rate typed after it answers, not the file's.
+        {"today, empty lines first", TODAY, 281.69, {KEY_F1, 'B'}, "\r\r9.975\r", 12.25, 24.44},
+    };
+    for (const F1Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.conf) {
+            write_conf(c.conf);
+        } else {
+            unlink(conf().c_str());
+        }
+        EXPECT_EQ(run_on_total(c.total, c.keys, c.answer, {KEY_F2, KEY_ESC, 'N', 'Y'}), EXIT_DONE)
+            << err_;
+        ExpenseRecord record = saved_record();
+        EXPECT_EQ(record.tax_gst, c.tax_gst);
+        EXPECT_EQ(record.pst, c.pst);
+    }
+}
+
+TEST_F(ProgramSettings, BadFileStopsTheStartBeforeATerminalOrTheSheet) {
+    write_conf("gts-rate = 5\n# fine\ngst-rate = 5\nround-taxes = maybe\n");
+    const std::string faults = conf() + ":1: unknown setting gts-rate\n" + conf() +
+                               ":4: round-taxes takes yes or no, not \"maybe\"\n";
+    EXPECT_EQ(run({"trip"}, std::make_unique<MemoryTerminal>()), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, faults);
+    EXPECT_EQ(out_, "");
+    EXPECT_FALSE(terminal_opened_);
+    EXPECT_NE(access(sheet_name().c_str(), F_OK), 0);  // no new-file question, no sheet
+
+    // --settings says the same, with the same status.
+    EXPECT_EQ(run({"--settings"}), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, faults);
+    EXPECT_EQ(out_, "");
+}
+
+TEST_F(ProgramSettings, SettingsInForceAsAFile) {
+    write_conf("pst-base = price\n");
+    EXPECT_EQ(run({"--settings"}), EXIT_DONE);
+    EXPECT_EQ(err_, "");
+    EXPECT_NE(out_.find("\n# from " + conf() + ", line 1\npst-base = price\n"), std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("\n# the default\ngst-rate = 7\n"), std::string::npos) << out_;
+    EXPECT_FALSE(terminal_opened_);
+
+    // Anything after it is no command the program knows.
+    EXPECT_EQ(run({"--settings", "trip"}), EXIT_USAGE);
+    EXPECT_EQ(out_, "");
+    EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
+}
+
+}  // namespace
