@@ -405,13 +405,17 @@ SaveOutcome place_temporary(int dir, PendingTemporary& temp, const char* leaf,
     if (expected) {
         unsigned int how = expected->exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
         if (::renameat2(dir, from.c_str(), dir, leaf, how) == 0) {
+            // With a free name expected, nothing came out; else what came out is looked at,
+            // and when it is not the file expected it goes back (or, when the name went
+            // meanwhile, back under the name alone).
             if (!expected->exists || holds_expected(dir, from.c_str(), *expected)) {
                 // What came out is the file the save replaces: it goes now.
                 if (expected->exists) ::unlinkat(dir, from.c_str(), 0);
                 temp.placed();
                 return SaveOutcome{};
             }
-            if (::renameat2(dir, from.c_str(), dir, leaf, RENAME_EXCHANGE) == 0) {
+            if (::renameat2(dir, from.c_str(), dir, leaf, RENAME_EXCHANGE) == 0 ||
+                ::renameat2(dir, from.c_str(), dir, leaf, RENAME_NOREPLACE) == 0) {
                 return changed_meanwhile();
             }
             // Neither file may be lost: the other one stays under the temporary's name.

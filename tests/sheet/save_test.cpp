@@ -341,6 +341,22 @@ TEST(SaveSheet, OnlyTheFileThatWasLookedAtIsReplaced) {
     }
 }
 
+TEST(SaveSheet, ThroughALinkTheTargetIsTheFileLookedAt) {
+    // The look follows the link as the save does: the target is replaced, the link stays.
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "LINK.FLW");
+    write_file(dir / "TARGET.FLW", OLD_BYTES);
+    ASSERT_EQ(::symlink("TARGET.FLW", sheet.file_name.c_str()), 0);
+    SaveHooks hooks;
+    hooks.expected = file_stamp(sheet.file_name);
+    EXPECT_EQ(save_sheet(sheet, hooks).result, SaveResult::Saved);
+    EXPECT_EQ(read_file(dir / "TARGET.FLW"), serialize_sheet(sheet));
+    struct stat st {};
+    ASSERT_EQ(::lstat(sheet.file_name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"LINK.FLW", "TARGET.FLW"}));
+}
+
 TEST(SaveSheet, InPlaceRewriteWritesOnlyTheFileThatWasLookedAt) {
     // A file with two names is rewritten in place: a file that replaced it meanwhile is
     // not written, and the in-place path checks what it opened.
