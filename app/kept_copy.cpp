@@ -201,11 +201,14 @@ std::size_t write_image_of(const void* sheet, char* out, std::size_t room) {
 void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
     CrashCopyPlan plan;
     plan.bases[0] = sheet.file_name + ".save";
-    // Made and judged now: the handler may only open a file.
+    // Judged now when it is there; one that is not there yet the handler makes and judges.
     for (const std::string& folder : folders) {
         std::string why;
-        if (private_folder(folder, why)) {
+        struct stat st;
+        bool missing = ::stat(folder.c_str(), &st) != 0 && errno == ENOENT;
+        if (missing || private_folder(folder, why)) {
             plan.bases[1] = state_copy_base(folder, sheet.file_name) + ".save";
+            if (missing) plan.folders_to_make[1] = folder;
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -116,6 +117,7 @@ constexpr char CRASH_KEPT_IN[] = " were kept in ";
 struct CrashCopyState {
     volatile sig_atomic_t ready = 0;
     char bases[2][CRASH_NAME_MAX] = {};
+    char folders[2][CRASH_NAME_MAX] = {};
     mode_t mode = 0600;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
@@ -150,10 +152,29 @@ void numbered(char* out, const char* base, int suffix) {
     out[length] = '\0';
 }
 
+// Async-signal-safe: mkdir and stat. Makes `folder` and the folders above it that are
+// missing, each 0700; true when it is then the user's own and no one else may write in it.
+bool make_private_folder(char* folder) {
+    for (char* at = folder + 1;; ++at) {
+        if (*at != '/' && *at != '\0') continue;
+        char kept = *at;
+        *at = '\0';
+        bool made = mkdir(folder, 0700) == 0 || errno == EEXIST;
+        *at = kept;
+        if (!made) return false;
+        if (kept == '\0') break;
+    }
+    struct stat st;
+    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Async-signal-safe: the work under the first free name of a base; false when given up.
 bool write_crash_copy(const char* image, std::size_t size, const timespec& deadline) {
-    for (const char* base : g_crash.bases) {
+    for (int i = 0; i < 2; ++i) {
+        const char* base = g_crash.bases[i];
         if (!base[0]) continue;
+        if (g_crash.folders[i][0] && !make_private_folder(g_crash.folders[i])) continue;
         for (int suffix = 0; suffix <= CRASH_SUFFIX_MAX; ++suffix) {
             if (ms_until(deadline) == 0) return false;
             numbered(g_crash.written, base, suffix);
@@ -339,8 +360,10 @@ bool prepare_crash_copy(const CrashCopyPlan& plan) {
     }
     for (int i = 0; i < 2; ++i) {
         // Room for the suffix the handler may add.
-        if (!copy_into(g_crash.bases[i], sizeof g_crash.bases[i] - 8, plan.bases[i])) {
+        if (!copy_into(g_crash.bases[i], sizeof g_crash.bases[i] - 8, plan.bases[i]) ||
+            !copy_into(g_crash.folders[i], sizeof g_crash.folders[i], plan.folders_to_make[i])) {
             g_crash.bases[i][0] = '\0';
+            g_crash.folders[i][0] = '\0';
             if (i == 0) return false;
         }
     }

@@ -34,6 +34,10 @@ inline constexpr int DYING_SIGNALS[] = {SIGINT};
 using ImageWriter = std::size_t (*)(const void* source, char* out, std::size_t room);
 struct CrashCopyPlan {
     std::string bases[2];  // "" for none
+    // A folder the handler makes (mode 0700, with the folders above it that are missing)
+    // before it tries the base beside it, and uses only when it is the user's own and no
+    // one else may write in it; "" for none.
+    std::string folders_to_make[2];
     mode_t mode = 0600;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;

@@ -164,6 +164,34 @@ TEST(Signals, ACrashKeepsTheWorkFromTheHandlerItself) {
     }
 }
 
+TEST(Signals, ACrashCopyThatCannotGoBesideTheSheetGoesToTheStateFolder) {
+    // A name with no room for ".save": the handler makes the state folder, owner-only.
+    TempDir dir;
+    const std::string name = std::string(251, 'T') + ".FLW";
+    write_file_bytes(dir.file(name), serialize_sheet(blank_sheet()));
+    PtyOptions options = options_in(dir, name);
+    options.environment = {"FLOWE_TEST_CRASH=abort", "XDG_STATE_HOME=" + dir.file("state")};
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    const ExpenseSheet now = change_date(session, blank_sheet());
+    session.function_key(5);
+    std::optional<ExitStatus> status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::killed(SIGABRT)) << describe(*status);
+    const std::string folder = dir.file("state/flowe");
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        copies.push_back(entry.path().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(holds(copies[0], now));
+    EXPECT_NE(session.output().find("were kept in " + copies[0]), std::string::npos)
+        << session.screen_text();
+}
+
 TEST(Signals, ACrashKeepsNothingWhenNothingIsUnsavedOrTheCopyTakesTooLong) {
     struct Case {
         const char* what;
