@@ -1,6 +1,7 @@
 // Where the unsaved work goes: first beside the sheet, where the user looks for it; when
 // that folder is read-only, full, or the name would be too long, into the user's own state
-// folder under a name that says which sheet it was.
+// folder under a name that says which sheet it was. A copy is never more open than the
+// sheet, and a state folder someone else could read into or write is never used.
 #include "app/kept_copy.h"
 
 #include <pwd.h>
@@ -11,8 +12,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "app/test_hooks.h"
+#include "console/terminal_signals.h"
 #include "sheet/sheet_file.h"
+#include "text/shown_name.h"
 
 namespace {
 constexpr std::size_t STEM_MAX = 200;
@@ -115,26 +120,101 @@ std::string state_copy_stem(std::string_view full_path) {
     return std::string(hash) + "-" + tail;
 }
 
-KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::string& folder) {
+std::string state_copy_base(const std::string& folder, const std::string& sheet_name) {
+    return folder + "/" + state_copy_stem(full_path_of(sheet_name));
+}
+
+std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home) {
+    std::vector<std::string> folders;
+    for (const std::string& folder :
+         {state_copy_folder(xdg_state_home, home), state_copy_folder(nullptr, home)}) {
+        if (!folder.empty() && (folders.empty() || folders.back() != folder)) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
+}
+
+bool private_folder(const std::string& folder, std::string& why) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = std::strerror(ENOTDIR);
+    } else if (st.st_uid != ::geteuid()) {
+        why = "it belongs to another user";
+    } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        why = "others may write in it";
+    } else {
+        return true;
+    }
+    return false;
+}
+
+mode_t copy_mode_for(const std::string& sheet_name) {
+    struct stat st;
+    if (::stat(sheet_name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0600;
+    return st.st_mode & 0666;
+}
+
+KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
     KeptCopy kept;
-    SaveOutcome beside = save_sheet_copy(sheet, kept.name);
+    // Whoever may not read the sheet may not read its copy either.
+    const mode_t mode = copy_mode_for(sheet.file_name);
+    SaveOutcome beside = save_sheet_copy(sheet, kept.name, mode);
     if (beside.result == SaveResult::Saved) {
         kept.kept = true;
         return kept;
     }
     kept.error_beside = beside.error;
-    kept.folder = folder;
-    if (folder.empty()) {
-        kept.error_in_folder = ENOENT;
-        return kept;
-    }
-    if (!make_folders(folder, kept.error_in_folder)) return kept;
-    std::string base = folder + "/" + state_copy_stem(full_path_of(sheet.file_name));
-    SaveOutcome there = save_sheet_copy(sheet, base, kept.name);
-    if (there.result == SaveResult::Saved) {
-        kept.kept = true;
-    } else {
-        kept.error_in_folder = there.error;
+    if (folders.empty()) kept.refused.push_back({"", std::strerror(ENOENT)});
+    for (const std::string& folder : folders) {
+        int error = 0;
+        std::string why;
+        if (!make_folders(folder, error)) {
+            kept.refused.push_back({folder, std::strerror(error)});
+            continue;
+        }
+        if (!private_folder(folder, why)) {
+            kept.refused.push_back({folder, why});
+            continue;
+        }
+        SaveOutcome there =
+            save_sheet_copy(sheet, state_copy_base(folder, sheet.file_name), kept.name, mode);
+        if (there.result == SaveResult::Saved) {
+            kept.kept = true;
+            return kept;
+        }
+        kept.refused.push_back({folder, std::strerror(there.error)});
     }
     return kept;
+}
+
+namespace {
+std::size_t write_image_of(const void* sheet, char* out, std::size_t room) {
+    return write_sheet_image(*static_cast<const ExpenseSheet*>(sheet), out, room);
+}
+}  // namespace
+
+void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
+    CrashCopyPlan plan;
+    plan.bases[0] = sheet.file_name + ".save";
+    // Judged now when it is there; one that is not there yet the handler makes and judges.
+    for (const std::string& folder : folders) {
+        std::string why;
+        struct stat st;
+        bool missing = ::stat(folder.c_str(), &st) != 0 && errno == ENOENT;
+        if (missing || private_folder(folder, why)) {
+            plan.bases[1] = state_copy_base(folder, sheet.file_name) + ".save";
+            if (missing) plan.folders_to_make[1] = folder;
+            break;
+        }
+    }
+    plan.mode = copy_mode_for(sheet.file_name);
+    plan.write_image = with_test_delay(write_image_of);
+    plan.source = &sheet;
+    plan.shown_name = shown_name(sheet.file_name, in_message());
+    prepare_crash_copy(plan);
 }

@@ -3,23 +3,49 @@
 // somewhere to go.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/sheet.h"
 
-struct KeptCopy {
-    bool kept = false;
-    std::string name;         // the file written, when kept
-    int error_beside = 0;     // errno of the copy beside the sheet, when that failed
-    std::string folder;       // the state folder, when the copy was tried there
-    int error_in_folder = 0;  // errno there, when that failed too
+struct FolderRefused {
+    std::string folder;
+    std::string why;
 };
 
-// Writes the copy: NAME.save beside the sheet (then .save.1, ...), or when that cannot be
-// written, fallback_copy_stem(the sheet's full path) + ".save" in `folder`, which is made
-// (mode 0700) with the folders above it that are missing.
-KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::string& folder);
+struct KeptCopy {
+    bool kept = false;
+    std::string name;                    // the file written, when kept
+    int error_beside = 0;                // errno of the copy beside the sheet, when that failed
+    std::vector<FolderRefused> refused;  // each state folder tried in vain, and why
+};
+
+// Writes the copy, with the sheet's permission bits at most (0600 for a sheet not yet on
+// disk): NAME.save beside the sheet (then .save.1, ...), or when that cannot be written,
+// state_copy_stem(the sheet's full path) + ".save" in the first of `folders` that can be
+// made (mode 0700, with the folders above it that are missing), passes private_folder and
+// takes the copy.
+KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
+
+// Sets up the copy a crash keeps of `sheet` (which must outlive it, until the crash copy
+// is forgotten): beside it, or in the first of `folders` that exists and passes
+// private_folder, with copy_mode_for's bits.
+void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
+
+// The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
+// when that differs.
+std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home);
+// The sheet's copy in `folder` without ".save": state_copy_stem of its full path.
+std::string state_copy_base(const std::string& folder, const std::string& sheet_name);
+// Whether `folder` may hold the user's copies, as ssh and gpg judge their folders: a
+// folder of this user's that no one else may write in. `why` says why not.
+bool private_folder(const std::string& folder, std::string& why);
+// The permission bits of a copy of the sheet `sheet_name`: the sheet's own read and write
+// bits, 0600 when there is no sheet yet.
+mode_t copy_mode_for(const std::string& sheet_name);
 
 // $XDG_STATE_HOME/flowe when that is an absolute path, else HOME/.local/state/flowe (HOME
 // from the user database when unset); empty when neither is known.

@@ -11,9 +11,12 @@
 #include "app/commands.h"
 #include "app/exit_status.h"
 #include "app/kept_copy.h"
+#include "app/recovery.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
+#include "app/test_hooks.h"
 #include "console/console.h"
+#include "console/terminal_signals.h"
 #include "editor/editor_loop.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
@@ -36,17 +39,33 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved, Program
     const std::string name = shown_name(session.sheet.file_name, in_message());
     if (serialize_sheet(session.sheet) == saved.stored_image) return;
     KeptCopy copy = keep_sheet_copy(
-        session.sheet, state_copy_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+        session.sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     if (copy.kept) {
         io.write_err("Unsaved changes to " + name + " were kept in " +
                      shown_name(copy.name, in_message()) + "\n");
     } else {
-        io.write_err("Could not keep the unsaved changes to " + name + ": " +
-                     std::strerror(copy.error_beside) + "; nor in " +
-                     shown_name(copy.folder, in_message()) + ": " +
-                     std::strerror(copy.error_in_folder) + "\n");
+        std::string message = "Could not keep the unsaved changes to " + name + ": " +
+                              std::strerror(copy.error_beside);
+        for (const FolderRefused& folder : copy.refused) {
+            message += "; nor in " + shown_name(folder.folder, in_message()) + ": " + folder.why;
+        }
+        io.write_err(message + "\n");
     }
 }
+
+// A crash while the sheet is edited keeps the work as a hang-up does; the handler compares
+// it with what was last saved.
+class CrashCopy {
+  public:
+    CrashCopy(const ExpenseSheet& sheet, SaveContext& saved) {
+        prepare_crash_copy_of(
+            sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+        note_crash_copy_saved(saved.stored_image);
+    }
+    CrashCopy(const CrashCopy&) = delete;
+    CrashCopy& operator=(const CrashCopy&) = delete;
+    ~CrashCopy() { forget_crash_copy(); }
+};
 }  // namespace
 
 int run_program(std::span<const std::string> args, ProgramIo& io) {
@@ -60,6 +79,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     session->values.tax_rate = start.settings.tax_rate;
     SaveContext saved;
     saved.stored_file = start.loaded_file;
+    Recovery recovery;
+    const std::vector<std::string> folders =
+        state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
@@ -73,15 +95,26 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         Console console(*opened.terminal);
 
-        if (start.is_new) {
+        // The sheet as on disk, before a kept copy may take its place.
+        const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
+        RecoveryAnswer recovered =
+            recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
+        if (recovered == RecoveryAnswer::InputEnded) return status_for(console.input_end());
+        if (start.is_new && recovered != RecoveryAnswer::Opened) {
             NewSheetAnswer answer = ask_new_sheet(console, sheet);
             if (answer == NewSheetAnswer::InputEnded) return status_for(console.input_end());
             if (answer == NewSheetAnswer::No) return EXIT_CANNOT_OPEN;
         }
-        saved.stored_image = serialize_sheet(sheet);
+        saved.stored_image = recovered == RecoveryAnswer::Opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
+        CrashCopy crash_copy(sheet, saved);
+        saved.after_save = [&saved, &recovery] {
+            note_crash_copy_saved(saved.stored_image);
+            recovery.forget_opened();
+        };
 
-        status = run_editor(console, *session, editor_commands(saved, start.settings.taxes));
+        status = run_editor(console, *session,
+                            with_test_hooks(editor_commands(saved, start.settings.taxes)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

@@ -76,11 +76,13 @@ Go ask_replace_changed(Console& console, const std::string& name) {
     return *replace ? Go::Save : Go::Stop;
 }
 
-// Looks at the file now under the sheet's name. Held by another Fernlowe: refused, one
-// key. Not the file this sheet last loaded or saved: the user decides.
-Go check_what_is_replaced(Console& console, const Session& session, const SaveContext& context) {
+// Looks at the file now under the sheet's name (`now` gets it: the only file the save may
+// then replace). Held by another Fernlowe: refused, one key. Not the file this sheet last
+// loaded or saved: the user decides.
+Go check_what_is_replaced(Console& console, const Session& session, const SaveContext& context,
+                          FileStamp& now) {
     const std::string& name = session.sheet.file_name;
-    FileStamp now = file_stamp(name);
+    now = file_stamp(name);
     // Nothing to replace, or nothing a save would replace: the save itself says so.
     if (!now.exists || (now.device != 0 && !now.regular)) return Go::Save;
     long holder = file_holder(name);
@@ -106,14 +108,6 @@ enum class SaveEnd { Saved, NotSaved, InputEnded };
 // Esc the cursor waits at the start of each message, under F2 after it.
 SaveEnd save_with_message(Console& console, Session& session, SaveContext& context, int saving_tail,
                           bool cursor_back_to_start) {
-    switch (check_what_is_replaced(console, session, context)) {
-        case Go::Save:
-            break;
-        case Go::Stop:
-            return SaveEnd::NotSaved;
-        case Go::InputEnded:
-            return SaveEnd::InputEnded;
-    }
     int room = row_columns(console) - static_cast<int>(std::strlen(SAVING_WORD)) - saving_tail;
     std::string name = fitted_name(console, session.sheet.file_name, room);
     if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
@@ -127,13 +121,29 @@ SaveEnd save_with_message(Console& console, Session& session, SaveContext& conte
     hooks.before_rename = [&context](int fd) {
         return !context.before_rename || context.before_rename(fd);
     };
-    SaveOutcome outcome = save_sheet(session.sheet, hooks);
-    blank_past_status(console, saving.size());
+    SaveOutcome outcome;
+    // What took the name between the look and the rename is found at the rename, and is
+    // looked at (and asked about) in its turn.
+    do {
+        FileStamp looked_at;
+        switch (check_what_is_replaced(console, session, context, looked_at)) {
+            case Go::Save:
+                break;
+            case Go::Stop:
+                return SaveEnd::NotSaved;
+            case Go::InputEnded:
+                return SaveEnd::InputEnded;
+        }
+        hooks.expected = looked_at;
+        outcome = save_sheet(session.sheet, hooks);
+        blank_past_status(console, saving.size());
+    } while (outcome.result == SaveResult::Changed);
     if (outcome.result == SaveResult::Saved) {
         // A later hang-up then knows there is nothing new to keep, and a later save knows
         // the file it may replace.
         context.stored_image = serialize_sheet(session.sheet);
         context.stored_file = outcome.stamp;
+        if (context.after_save) context.after_save();
         return SaveEnd::Saved;
     }
     show_line(console, MESSAGE_ROW, SAVE_FAILED);

@@ -18,6 +18,8 @@ struct SaveContext {
     // Called with a finished file just before a save gives it the sheet's name, so the
     // program's hold on the sheet moves with it; false abandons that save.
     std::function<bool(int fd)> before_rename;
+    // Called once a save has put the sheet under its name.
+    std::function<void()> after_save;
 };
 
 CommandOutcome save_command(Console& console, Session& session, SaveContext& context);

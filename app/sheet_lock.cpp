@@ -1,7 +1,6 @@
-// One editor per sheet. Open-file-description locks are used because a classic record lock
-// goes when the process closes any descriptor of the file, which loading and saving do.
-// Such locks carry no process id, so the holder also locks one byte at offset 1 + its
-// process id, past the end of the file, where a second Fernlowe finds it.
+// One editor per sheet, by the lock of text/file_lock.h. Open-file-description locks are
+// used because a classic record lock goes when the process closes any descriptor of the
+// file, which loading and saving do.
 #include "app/sheet_lock.h"
 
 #include <fcntl.h>
@@ -11,21 +10,19 @@
 #include <cerrno>
 
 #include "sheet/file_holder.h"
+#include "text/file_lock.h"
 
 namespace {
-bool set_lock(int fd, short type, off_t start, off_t length) {
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
-    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
 // Whether the descriptor is open on the file that `file` describes.
 bool open_on(int fd, const struct stat& file) {
     struct stat st;
     return fstat(fd, &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+LockOutcome held_by_other(int fd) {
+    long holder = marked_holder(fd);
+    close(fd);
+    return {LockResult::HeldByOther, holder, 0};
 }
 }  // namespace
 
@@ -35,8 +32,10 @@ SheetLock::~SheetLock() {
 
 LockOutcome SheetLock::acquire(const std::string& name) {
     int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool read_only = false;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
         fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        read_only = true;
     }
     if (fd < 0) {
         if (errno == ENOENT) return {LockResult::NoFile, 0, errno};
@@ -47,30 +46,34 @@ LockOutcome SheetLock::acquire(const std::string& name) {
         close(fd);
         return {LockResult::NoFile, 0, 0};
     }
+    if (read_only) {
+        // A process that may only read the sheet can take no write lock, so it takes none
+        // (its saves fail anyway); it still keeps out of a sheet another editor holds.
+        off_t found = 0;
+        if (write_lock_from(fd, LOCK_BYTE, &found)) return held_by_other(fd);
+        close(fd);
+        return {LockResult::Locked, 0, 0};
+    }
     return lock_descriptor(fd);
 }
 
 LockOutcome SheetLock::lock_descriptor(int fd) {
-    // A write lock needs a descriptor open for writing; a file we may only read gets read
-    // locks, which do not exclude each other, so look for another holder first.
-    int mode = fcntl(fd, F_GETFL);
-    short type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
     off_t found = 0;
-    bool taken = lock_taken_from(fd, 0, &found);
-    if (!taken && !set_lock(fd, type, 0, 1)) {
+    if (write_lock_from(fd, LOCK_BYTE, &found)) return held_by_other(fd);
+    if (!lock_byte(fd, LOCK_BYTE)) {
         int error = errno;
         if (error != EAGAIN && error != EACCES) {
             close(fd);
             return {LockResult::Failed, 0, error};
         }
-        taken = true;
-    }
-    if (taken) {
-        long holder = marked_holder(fd);
+        // An editor that came meanwhile, or a read lock, which is no editor's: anyone who
+        // may read the file can take one, and it must not keep the owner out. The sheet is
+        // then edited without a lock of its own; every save still checks at the rename.
+        if (write_lock_from(fd, LOCK_BYTE, &found)) return held_by_other(fd);
         close(fd);
-        return {LockResult::HeldByOther, holder, 0};
+        return {LockResult::Locked, 0, 0};
     }
-    set_lock(fd, type, 1 + static_cast<off_t>(getpid()), 1);
+    lock_byte(fd, holder_mark_offset(getpid()));
     held_.push_back(fd);
     return {LockResult::Locked, 0, 0};
 }

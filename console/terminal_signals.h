@@ -5,19 +5,50 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 // Signals whose default would end the run at once: they end it the way SIGTERM does, with
 // the work kept. A signal meant for someone else's program still must not lose the edit.
-inline constexpr int ENDING_SIGNALS[] = {SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-                                         SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
-// Signals that restore the terminal and end the run by themselves at once, nothing saved.
-inline constexpr int DYING_SIGNALS[] = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
-                                        SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
+// The real-time signals, SIGRTMIN to SIGRTMAX, go with them (their numbers are known only
+// at run time).
+inline constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                         SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
+// A fault or an abort: the program cannot go on, so the handler itself keeps the work (as
+// prepare_crash_copy set it up), restores the terminal and ends the run by the signal.
+inline constexpr int CRASH_SIGNALS[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
+                                        SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
+// Ctrl+C, from the keyboard or from outside: restores the terminal and ends the run at
+// once, nothing kept, as the user asked.
+inline constexpr int DYING_SIGNALS[] = {SIGINT};
+
+// What a crash keeps: the work's image, written by `write_image` from `source` on the
+// handler's own stack, under the first free name of base, base.1, base.2 ... for each of
+// `bases` in turn, with `mode` less the umask. `write_image` must be async-signal-safe
+// and give 0 when the room is too small.
+using ImageWriter = std::size_t (*)(const void* source, char* out, std::size_t room);
+struct CrashCopyPlan {
+    std::string bases[2];  // "" for none
+    // A folder the handler makes (mode 0700, with the folders above it that are missing)
+    // before it tries the base beside it, and uses only when it is the user's own and no
+    // one else may write in it; "" for none.
+    std::string folders_to_make[2];
+    mode_t mode = 0600;
+    ImageWriter write_image = nullptr;
+    const void* source = nullptr;
+    std::string shown_name;  // the work as the message after the crash names it
+};
+// Prepares what a crash keeps; false (and nothing is kept then) when a name does not fit.
+bool prepare_crash_copy(const CrashCopyPlan& plan);
+// The image on disk: a crash keeps nothing while the work's image equals it.
+void note_crash_copy_saved(std::string_view image);
+// After this a crash keeps nothing.
+void forget_crash_copy();
 
 // The terminal whose screen is `screen_fd` is taken over with `saved` as its modes to put
 // back; false when the wake pipe cannot be made. One terminal at a time.
@@ -67,16 +98,22 @@ class TerminalHandlers {
   private:
     template <size_t N>
     static void install_each(const int (&signals)[N], void (*handler)(int),
-                             struct sigaction* previous) {
+                             struct sigaction* previous, int flags = 0) {
+        for (size_t i = 0; i < N; ++i) install_one(signals[i], handler, &previous[i], flags);
+    }
+    static void install_one(int signal_number, void (*handler)(int), struct sigaction* previous,
+                            int flags = 0) {
         struct sigaction action {};
         action.sa_handler = handler;
         sigfillset(&action.sa_mask);  // one handler at a time, so a restore is never cut short
-        action.sa_flags = 0;          // no SA_RESTART: a wait in poll ends with EINTR
-        for (size_t i = 0; i < N; ++i) sigaction(signals[i], &action, &previous[i]);
+        action.sa_flags = flags;      // no SA_RESTART: a wait in poll ends with EINTR
+        sigaction(signal_number, &action, previous);
     }
 
     bool installed_ = false;
     struct sigaction previous_ending_[std::size(ENDING_SIGNALS)]{};
+    struct sigaction previous_realtime_[NSIG] {};
+    struct sigaction previous_crash_[std::size(CRASH_SIGNALS)]{};
     struct sigaction previous_dying_[std::size(DYING_SIGNALS)]{};
     struct sigaction previous_resize_ {};
     struct sigaction previous_stop_ {};

@@ -59,13 +59,15 @@ ExpenseRecord decode_record(const RecordBytes& in) {
     return r;
 }
 
-// "%f" of the value widened to double, with '.' whatever LC_NUMERIC says.
-std::string odometer_text(float odometer) {
-    char buffer[64];  // the largest float has 39 integer digits
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(odometer),
+// "%f" of the value widened to double, with '.' whatever LC_NUMERIC says, into `out`
+// (ODOMETER_TEXT_MAX bytes); gives its length. No allocation and no locale, so a signal
+// handler may call it.
+std::size_t odometer_text(float odometer, char* out) {
+    auto [end, ec] = std::to_chars(out, out + ODOMETER_TEXT_MAX, static_cast<double>(odometer),
                                    std::chars_format::fixed, 6);
-    if (ec != std::errc()) return "0.000000";
-    return std::string(buffer, end);
+    if (ec == std::errc()) return static_cast<std::size_t>(end - out);
+    std::memcpy(out, "0.000000", 8);
+    return 8;
 }
 
 bool is_space(char c) {
@@ -81,14 +83,21 @@ LoadOutcome load_failure(LoadResult result, int error = 0) {
 
 }  // namespace
 
-std::string serialize_sheet(const ExpenseSheet& sheet) {
-    std::string out(SHEET_MAGIC);
-    out.reserve(SHEET_ODOMETER_OFFSET + 16);
+std::size_t write_sheet_image(const ExpenseSheet& sheet, char* out, std::size_t room) {
+    if (room < SHEET_IMAGE_MAX) return 0;
+    std::size_t size = SHEET_RECORDS_OFFSET;
+    std::memcpy(out, SHEET_MAGIC, SHEET_RECORDS_OFFSET);
     for (const ExpenseRecord& record : sheet.records) {
         RecordBytes bytes = encode_record(record);
-        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::memcpy(out + size, bytes.data(), bytes.size());
+        size += bytes.size();
     }
-    out += odometer_text(sheet.odometer_start);
+    return size + odometer_text(sheet.odometer_start, out + size);
+}
+
+std::string serialize_sheet(const ExpenseSheet& sheet) {
+    std::string out(SHEET_IMAGE_MAX, '\0');
+    out.resize(write_sheet_image(sheet, out.data(), out.size()));
     return out;
 }
 
@@ -155,14 +164,18 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
 }
 
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
-    return replace_file(sheet.file_name, serialize_sheet(sheet), hooks);
+    SaveHooks sheet_hooks = hooks;
+    // An in-place rewrite pads with line ends until the trim: the reader skips blanks
+    // after the odometer reading and stops at the end of the number.
+    sheet_hooks.in_place_fill = '\n';
+    return replace_file(sheet.file_name, serialize_sheet(sheet), sheet_hooks);
 }
 
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name) {
-    return save_sheet_copy(sheet, sheet.file_name, copy_name);
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode) {
+    return save_sheet_copy(sheet, sheet.file_name, copy_name, mode);
 }
 
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
-                            std::string& copy_name) {
-    return create_new_file(base + ".save", serialize_sheet(sheet), copy_name);
+                            std::string& copy_name, mode_t mode) {
+    return create_new_file(base + ".save", serialize_sheet(sheet), copy_name, mode);
 }

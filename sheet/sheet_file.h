@@ -2,6 +2,7 @@
 // Loading never corrects a field; saving never reports success for a file not whole on disk.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "sheet/sheet.h"
@@ -23,17 +24,25 @@ struct LoadOutcome {
 // socket) is NotASheetFile, at once.
 LoadOutcome load_sheet(ExpenseSheet& sheet);
 
+// The odometer text is at most this long: the largest float has 39 integer digits.
+inline constexpr std::size_t ODOMETER_TEXT_MAX = 64;
+inline constexpr std::size_t SHEET_IMAGE_MAX = SHEET_ODOMETER_OFFSET + ODOMETER_TEXT_MAX;
+
 // The stored bytes of a sheet: 1403 bytes and the odometer text.
 std::string serialize_sheet(const ExpenseSheet& sheet);
+// The same bytes into `out`, which has `room` bytes (SHEET_IMAGE_MAX at least; else 0 is
+// given): their count. It allocates nothing and reads no locale, so a signal handler may
+// call it.
+std::size_t write_sheet_image(const ExpenseSheet& sheet, char* out, std::size_t room);
 
 // Writes the sheet to sheet.file_name safely (replace_file): a temporary beside the
 // file, synced and renamed over it, so a failure leaves the old file exactly as it was.
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks);
 
 // The copy kept when the session ends unasked with unsaved changes: file_name + ".save",
-// or ".save.1", ".save.2" ... when taken. Never replaces a file and never touches the
-// data file. `copy_name` gets the name written.
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name);
+// or ".save.1", ".save.2" ... when taken, with `mode` less the umask. Never replaces a
+// file and never touches the data file. `copy_name` gets the name written.
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode = 0666);
 // The same copy under `base` + ".save" (".save.1", ...) instead, wherever that is.
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
-                            std::string& copy_name);
+                            std::string& copy_name, mode_t mode = 0666);

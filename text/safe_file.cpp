@@ -17,8 +17,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "text/fd_io.h"
+#include "text/file_lock.h"
 
 namespace {
 
@@ -32,9 +34,6 @@ constexpr std::size_t TEMP_SUFFIX_SIZE = 6;
 constexpr const char* TEMP_MARK = ".flowe-";
 // An in-place rewrite of a file this short is one page: a kill cannot split it.
 constexpr std::size_t IN_PLACE_PAGE = 4096;
-// What stands past the new bytes of an in-place rewrite until the trim: line ends, which
-// end a text and which a sheet's reader ignores after the odometer reading.
-constexpr char IN_PLACE_FILL = '\n';
 
 SaveOutcome failure(SaveResult result, int error) {
     SaveOutcome outcome;
@@ -55,22 +54,33 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// An open folder and a name inside it; closes the folder when it goes.
-class Place {
+// A descriptor with one owner: closed when the owner goes, unless handed on.
+class Descriptor {
   public:
-    Place() = default;
-    Place(const Place&) = delete;
-    Place& operator=(const Place&) = delete;
-    ~Place() { reset(-1); }
-    void reset(int dir) {
-        if (dir_ >= 0) ::close(dir_);
-        dir_ = dir;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(-1); }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
     }
-    int dir() const { return dir_; }
-    std::string leaf;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    // Closes now; false with errno set when close reports the data lost. Linux releases
+    // the descriptor even when close reports EINTR, and the data is synced by then.
+    bool close() { return ::close(release()) == 0 || errno == EINTR; }
 
   private:
-    int dir_ = -1;
+    int fd_ = -1;
+};
+
+// An open folder and a name inside it; closes the folder when it goes.
+struct Place {
+    void reset(int dir) { folder.reset(dir); }
+    int dir() const { return folder.get(); }
+    Descriptor folder;
+    std::string leaf;
 };
 
 // The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
@@ -203,11 +213,6 @@ bool truncate_fd(int fd, off_t size) {
     return true;
 }
 
-// Linux releases the descriptor even when close reports EINTR; the data is synced by then.
-bool close_fd(int fd) {
-    return ::close(fd) == 0 || errno == EINTR;
-}
-
 // Best effort: makes a rename or link durable; a folder that cannot be synced does not
 // undo a file that is already whole under its name.
 void sync_directory(int dir) {
@@ -218,20 +223,15 @@ void sync_directory(int dir) {
 }
 
 // The lock a temporary carries while it is written, so that a later start-up tells a
-// living save's temporary from a dead one's. The same byte is the sheet's lock once the
-// temporary has become the sheet.
-bool lock_first_byte(int fd) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+// living save's temporary from a dead one's. It is the editor's lock, so a caller that
+// holds the finished file keeps holding it once it has taken the name.
+bool lock_temporary(int fd) {
+    return lock_byte(fd, LOCK_BYTE);
 }
 
 // The mark in the name is what lets a later start-up remove a dead save's temporary: a
-// file of the user's such as .TRIP.FLW.backup, or another program's temporary beside the
-// sheet, never carries it.
+// file of the user's such as .NAME.backup, or another program's temporary beside the
+// file, never carries it.
 std::string temp_prefix(const std::string& stem) {
     return "." + stem.substr(0, TEMP_STEM_MAX) + TEMP_MARK;
 }
@@ -257,7 +257,7 @@ int create_temporary(int dir, const std::string& stem, std::string& temp_name) {
         int fd = ::openat(dir, temp_name.c_str(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            lock_first_byte(fd);
+            lock_temporary(fd);
             return fd;
         }
         if (errno != EEXIST && errno != EINTR) return -1;
@@ -305,9 +305,44 @@ bool resolve_links(const std::string& name, Place& place, int& error) {
     return false;
 }
 
-// Makes the temporary look like the file it replaces, or like a new file.
-bool copy_attributes(int fd, bool existed, const struct stat& old) {
-    if (!existed) return ::fchmod(fd, 0666 & ~current_umask()) == 0;
+// The file a save writes before it has its name, with one owner: unless it took its name
+// (placed), it is closed and removed when the owner goes, whichever step failed.
+class PendingTemporary {
+  public:
+    explicit PendingTemporary(int dir) : dir_(dir) {}
+    PendingTemporary(const PendingTemporary&) = delete;
+    PendingTemporary& operator=(const PendingTemporary&) = delete;
+    ~PendingTemporary() {
+        file.reset(-1);
+        if (!name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
+    }
+    // A new temporary beside the target, named after `stem`, locked; false with errno set.
+    bool create(const std::string& stem) {
+        std::string name;
+        int fd = create_temporary(dir_, stem, name);
+        if (fd < 0) return false;
+        take(fd, name);
+        return true;
+    }
+    // A file this save has just created exclusively under `name`.
+    void take(int fd, const std::string& name) {
+        file.reset(fd);
+        name_ = name;
+    }
+    const std::string& name() const { return name_; }
+    // The temporary took the target's name: nothing of it is left to remove.
+    void placed() { name_.clear(); }
+
+    Descriptor file;
+
+  private:
+    int dir_;
+    std::string name_;
+};
+
+// Makes the temporary look like the file it replaces, or like a new file of `new_mode`.
+bool copy_attributes(int fd, bool existed, const struct stat& old, mode_t new_mode = 0666) {
+    if (!existed) return ::fchmod(fd, new_mode & ~current_umask()) == 0;
     // Owner first: changing it clears set-id bits that fchmod then puts back.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         if (errno != EPERM) return false;
@@ -316,9 +351,9 @@ bool copy_attributes(int fd, bool existed, const struct stat& old) {
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Hands a finished file over: the hook, then the descriptor to the caller or closed.
-SaveOutcome hand_over(int fd, const SaveHooks& hooks, bool& closed) {
-    closed = false;
+// Writes and syncs all the bytes, stamps the file and runs the hook before its rename.
+SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks) {
+    if (!write_all_at(fd, bytes, 0) || !sync_fd(fd)) return failure(SaveResult::WriteFailed, errno);
     SaveOutcome outcome;
     struct stat st;
     if (::fstat(fd, &st) != 0) return failure(SaveResult::WriteFailed, errno);
@@ -326,20 +361,78 @@ SaveOutcome hand_over(int fd, const SaveHooks& hooks, bool& closed) {
     if (hooks.before_rename && !hooks.before_rename(fd)) {
         return failure(SaveResult::WriteFailed, ECANCELED);
     }
-    if (hooks.keep_descriptor) {
-        outcome.fd = fd;
-        return outcome;
-    }
-    closed = true;
-    if (!close_fd(fd)) return failure(SaveResult::WriteFailed, errno);
     return outcome;
 }
 
-// Finishes an open new file: all bytes, sync, hand-over.
-SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks, bool& closed) {
-    closed = false;
-    if (!write_all_at(fd, bytes, 0) || !sync_fd(fd)) return failure(SaveResult::WriteFailed, errno);
-    return hand_over(fd, hooks, closed);
+// The descriptor of a finished file goes to the caller or is closed now, its close checked.
+bool hand_over(Descriptor& file, const SaveHooks& hooks, SaveOutcome& outcome) {
+    if (hooks.keep_descriptor) {
+        outcome.fd = file.release();
+        return true;
+    }
+    if (file.close()) return true;
+    outcome = failure(SaveResult::WriteFailed, errno);
+    return false;
+}
+
+// Whether `leaf` holds what the caller expected: the very file it looked at, a regular
+// file and not a link, unchanged; or, for a stamp of no file, nothing at all.
+bool holds_expected(int dir, const char* leaf, const FileStamp& expected) {
+    struct stat st;
+    if (::fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return !expected.exists && errno == ENOENT;
+    }
+    return expected.exists && S_ISREG(st.st_mode) && stamp_of(st) == expected;
+}
+
+SaveOutcome changed_meanwhile() {
+    return failure(SaveResult::Changed, EEXIST);
+}
+
+// Whether renameat2 failed only because this file system offers no such rename.
+bool swap_unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Gives the finished temporary the name `leaf`. With an expected file, only while the name
+// still holds it: the new file is swapped in atomically, the one that comes out is looked
+// at, and anything the caller did not expect is swapped straight back; a name expected free
+// is taken only while it is free. Where the file system swaps nothing, the name is looked
+// at just before a plain rename, which leaves a moment between the two.
+SaveOutcome place_temporary(int dir, PendingTemporary& temp, const char* leaf,
+                            const std::optional<FileStamp>& expected) {
+    const std::string from = temp.name();
+    if (expected) {
+        unsigned int how = expected->exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+        if (::renameat2(dir, from.c_str(), dir, leaf, how) == 0) {
+            // With a free name expected, nothing came out; else what came out is looked at,
+            // and when it is not the file expected it goes back (or, when the name went
+            // meanwhile, back under the name alone).
+            if (!expected->exists || holds_expected(dir, from.c_str(), *expected)) {
+                // What came out is the file the save replaces: it goes now.
+                if (expected->exists) ::unlinkat(dir, from.c_str(), 0);
+                temp.placed();
+                return SaveOutcome{};
+            }
+            if (::renameat2(dir, from.c_str(), dir, leaf, RENAME_EXCHANGE) == 0 ||
+                ::renameat2(dir, from.c_str(), dir, leaf, RENAME_NOREPLACE) == 0) {
+                return changed_meanwhile();
+            }
+            // Neither file may be lost: the other one stays under the temporary's name.
+            int error = errno;
+            temp.placed();
+            return failure(SaveResult::WriteFailed, error);
+        }
+        int error = errno;
+        // Something took a free name, or the expected file went.
+        if (error == EEXIST || error == ENOENT) return changed_meanwhile();
+        if (!swap_unsupported(error)) return failure(SaveResult::WriteFailed, error);
+        if (!holds_expected(dir, leaf, *expected)) return changed_meanwhile();
+    }
+    if (::renameat(dir, from.c_str(), dir, leaf) != 0)
+        return failure(SaveResult::WriteFailed, errno);
+    temp.placed();
+    return SaveOutcome{};
 }
 
 // Why a name that is not a regular file is refused.
@@ -370,50 +463,57 @@ void restore_in_place(int fd, const std::string& old_bytes, off_t old_size) {
 // the old file past them is filled with line ends in the same write, up to a page), then
 // the file is synced and only then trimmed. A failed write puts the old bytes back.
 SaveOutcome write_in_place(const Place& place, std::string_view bytes, const SaveHooks& hooks) {
+    Descriptor file;
     int fd;
     do {
         fd = ::openat(place.dir(), place.leaf.c_str(),
                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return failure(SaveResult::CannotCreate, errno);
-    auto fail = [fd](SaveResult result, int error) {
-        ::close(fd);
-        return failure(result, error);
-    };
-    // The name may have changed since it was checked: never write anything but a file.
+    file.reset(fd);
+    // The name may have changed since it was checked: never write anything but a file,
+    // and, when the caller looked at the file, nothing but that file as it was.
     struct stat st;
-    if (::fstat(fd, &st) != 0) return fail(SaveResult::CannotCreate, errno);
-    if (!S_ISREG(st.st_mode)) return fail(SaveResult::CannotCreate, refusal_error(st));
+    if (::fstat(fd, &st) != 0) return failure(SaveResult::CannotCreate, errno);
+    if (!S_ISREG(st.st_mode)) return failure(SaveResult::CannotCreate, refusal_error(st));
+    if (hooks.expected && !(hooks.expected->exists && stamp_of(st) == *hooks.expected)) {
+        return changed_meanwhile();
+    }
     if (hooks.on_created) hooks.on_created();
 
     const off_t old_size = st.st_size;
     std::string image(bytes);
     std::size_t old_length = static_cast<std::size_t>(old_size);
     std::size_t fill_to = std::min(old_length, std::max(image.size(), IN_PLACE_PAGE));
-    if (fill_to > image.size()) image.append(fill_to - image.size(), IN_PLACE_FILL);
+    if (fill_to > image.size()) image.append(fill_to - image.size(), hooks.in_place_fill);
 
-    if (!within_size_limit(image.size())) return fail(SaveResult::WriteFailed, EFBIG);
+    if (!within_size_limit(image.size())) return failure(SaveResult::WriteFailed, EFBIG);
     if (image.size() > old_length &&
         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(image.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
-        return fail(SaveResult::WriteFailed, errno);
+        return failure(SaveResult::WriteFailed, errno);
     }
     std::string old_bytes(std::min(old_length, image.size()), '\0');
-    if (!read_all_at(fd, old_bytes, 0)) return fail(SaveResult::WriteFailed, errno);
+    if (!read_all_at(fd, old_bytes, 0)) return failure(SaveResult::WriteFailed, errno);
 
     if (!write_all_at(fd, image, 0) || !sync_fd(fd)) {
         int error = errno;
         restore_in_place(fd, old_bytes, old_size);
-        return fail(SaveResult::WriteFailed, error);
+        return failure(SaveResult::WriteFailed, error);
     }
-    // The sheet is whole now; a trim that fails leaves it whole with line ends behind it.
+    // The file is whole now; a trim that fails leaves it whole with the fill behind it.
     if (old_size > static_cast<off_t>(bytes.size()) &&
         (!truncate_fd(fd, static_cast<off_t>(bytes.size())) || !sync_fd(fd))) {
-        return fail(SaveResult::WriteFailed, errno);
+        return failure(SaveResult::WriteFailed, errno);
     }
-    bool closed;
-    SaveOutcome outcome = hand_over(fd, hooks, closed);
-    if (outcome.result != SaveResult::Saved && !closed) ::close(fd);
+    SaveOutcome outcome;
+    struct stat done;
+    if (::fstat(fd, &done) != 0) return failure(SaveResult::WriteFailed, errno);
+    outcome.stamp = stamp_of(done);
+    if (hooks.before_rename && !hooks.before_rename(fd)) {
+        return failure(SaveResult::WriteFailed, ECANCELED);
+    }
+    hand_over(file, hooks, outcome);
     return outcome;
 }
 
@@ -424,25 +524,25 @@ std::string numbered_name(const std::string& base, int suffix) {
 // The way without hard links: each free name opened exclusively and written directly; a
 // failed write removes the half copy.
 SaveOutcome create_in_turn(const Place& place, const std::string& base, int first_suffix,
-                           std::string_view bytes, std::string& used_name) {
+                           std::string_view bytes, mode_t mode, std::string& used_name) {
     for (int suffix = first_suffix; suffix <= COPY_SUFFIX_MAX; ++suffix) {
         std::string candidate = numbered_name(place.leaf, suffix);
         int fd;
         do {
             fd = ::openat(place.dir(), candidate.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return failure(SaveResult::CannotCreate, errno);
         }
-        bool closed = false;
-        SaveOutcome outcome = finish(fd, bytes, SaveHooks{}, closed);
-        if (outcome.result != SaveResult::Saved) {
-            if (!closed) ::close(fd);
-            ::unlinkat(place.dir(), candidate.c_str(), 0);
+        PendingTemporary copy(place.dir());
+        copy.take(fd, candidate);
+        SaveOutcome outcome = finish(fd, bytes, SaveHooks{});
+        if (outcome.result != SaveResult::Saved || !hand_over(copy.file, SaveHooks{}, outcome)) {
             return outcome;
         }
+        copy.placed();
         used_name = numbered_name(base, suffix);
         sync_directory(place.dir());
         return outcome;
@@ -485,17 +585,20 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     if (existed) {
         // Never open a folder, FIFO or device: opening a FIFO could wait forever.
         if (!S_ISREG(old.st_mode)) return failure(SaveResult::CannotCreate, refusal_error(old));
+    }
+    // Told at once; the rename looks again.
+    if (hooks.expected && !holds_expected(dir, leaf, *hooks.expected)) return changed_meanwhile();
+    if (existed) {
         // A file that could not be written in place is not replaced either.
         if (::faccessat(dir, leaf, W_OK, AT_EACCESS) != 0) {
             return failure(SaveResult::CannotCreate, errno);
         }
-        // A file with several names is one sheet under each: all of them get the new one.
+        // A file with several names is one file under each: all of them get the new bytes.
         if (hooks.rewrite_in_place && old.st_nlink > 1) return write_in_place(place, bytes, hooks);
     }
 
-    std::string temp;
-    int fd = create_temporary(dir, place.leaf, temp);
-    if (fd < 0) {
+    PendingTemporary temp(dir);
+    if (!temp.create(place.leaf)) {
         int create_error = errno;
         if (hooks.rewrite_in_place && existed &&
             (create_error == EACCES || create_error == EPERM)) {
@@ -505,74 +608,58 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     }
     if (hooks.on_created) hooks.on_created();
 
-    bool closed = false;
-    SaveOutcome outcome;
-    if (!copy_attributes(fd, existed, old)) {
-        outcome = failure(SaveResult::WriteFailed, errno);
-    } else {
-        outcome = finish(fd, bytes, hooks, closed);
-        if (outcome.result == SaveResult::Saved && ::renameat(dir, temp.c_str(), dir, leaf) != 0) {
-            int rename_error = errno;
-            if (outcome.fd >= 0) ::close(outcome.fd);
-            closed = true;
-            outcome = failure(SaveResult::WriteFailed, rename_error);
-        }
+    if (!copy_attributes(temp.file.get(), existed, old)) {
+        return failure(SaveResult::WriteFailed, errno);
     }
-    if (outcome.result != SaveResult::Saved) {
-        if (!closed) ::close(fd);
-        ::unlinkat(dir, temp.c_str(), 0);
-        return outcome;
-    }
+    SaveOutcome outcome = finish(temp.file.get(), bytes, hooks);
+    if (outcome.result != SaveResult::Saved) return outcome;
+    // A kept descriptor stays the temporary's until the file has its name.
+    if (!hooks.keep_descriptor && !temp.file.close())
+        return failure(SaveResult::WriteFailed, errno);
+    SaveOutcome placed = place_temporary(dir, temp, leaf, hooks.expected);
+    if (placed.result != SaveResult::Saved) return placed;
+    if (hooks.keep_descriptor) outcome.fd = temp.file.release();
     sync_directory(dir);
     return outcome;
 }
 
-SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
-                            std::string& used_name) {
+SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
+                            mode_t mode) {
     Place place;
     if (!place_of(base, place)) return failure(SaveResult::CannotCreate, errno);
     const int dir = place.dir();
 
-    std::string temp;
-    int fd = create_temporary(dir, place.leaf, temp);
-    if (fd < 0) return failure(SaveResult::CannotCreate, errno);
-    bool closed = false;
-    SaveOutcome outcome;
-    if (::fchmod(fd, 0666 & ~current_umask()) != 0) {
-        outcome = failure(SaveResult::WriteFailed, errno);
-    } else {
-        outcome = finish(fd, bytes, SaveHooks{}, closed);
+    // Linked to its free name at the end, and removed either way.
+    PendingTemporary temp(dir);
+    if (!temp.create(place.leaf)) return failure(SaveResult::CannotCreate, errno);
+    if (::fchmod(temp.file.get(), mode & ~current_umask()) != 0) {
+        return failure(SaveResult::WriteFailed, errno);
     }
-    if (outcome.result != SaveResult::Saved) {
-        if (!closed) ::close(fd);
-        ::unlinkat(dir, temp.c_str(), 0);
+    SaveOutcome outcome = finish(temp.file.get(), bytes, SaveHooks{});
+    if (outcome.result != SaveResult::Saved || !hand_over(temp.file, SaveHooks{}, outcome)) {
         return outcome;
     }
     const FileStamp stamp = outcome.stamp;
 
     // link never replaces a name and never follows one: a taken name fails with EEXIST.
-    outcome = failure(SaveResult::CannotCreate, EEXIST);
     for (int suffix = 0; suffix <= COPY_SUFFIX_MAX; ++suffix) {
         std::string candidate = numbered_name(place.leaf, suffix);
-        if (::linkat(dir, temp.c_str(), dir, candidate.c_str(), 0) == 0) {
+        if (::linkat(dir, temp.name().c_str(), dir, candidate.c_str(), 0) == 0) {
             used_name = numbered_name(base, suffix);
+            sync_directory(dir);
             outcome = SaveOutcome{};
             outcome.stamp = stamp;
-            break;
+            return outcome;
         }
         if (errno == EPERM || errno == EOPNOTSUPP) {
             // A file system without hard links: create the name itself exclusively.
-            ::unlinkat(dir, temp.c_str(), 0);
-            return create_in_turn(place, base, suffix, bytes, used_name);
+            ::unlinkat(dir, temp.name().c_str(), 0);
+            temp.placed();
+            return create_in_turn(place, base, suffix, bytes, mode, used_name);
         }
-        if (errno != EEXIST) {
-            outcome = failure(SaveResult::CannotCreate, errno);
-            break;
-        }
+        if (errno != EEXIST) return failure(SaveResult::CannotCreate, errno);
     }
-    ::unlinkat(dir, temp.c_str(), 0);
-    if (outcome.result == SaveResult::Saved) sync_directory(dir);
-    return outcome;
+    return failure(SaveResult::CannotCreate, EEXIST);
 }
 
 int remove_stale_temporaries(const std::string& name) {
@@ -602,7 +689,7 @@ int remove_stale_temporaries(const std::string& name) {
         struct stat st, now;
         // Only a file of this user's that no save holds, and still the one under the name.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            lock_first_byte(fd) &&
+            lock_temporary(fd) &&
             ::fstatat(place.dir(), entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
             ::unlinkat(place.dir(), entry->d_name, 0) == 0) {

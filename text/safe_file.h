@@ -6,10 +6,13 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-enum class SaveResult { Saved, CannotCreate, WriteFailed };
+// Changed: the name no longer held the file the caller expected there (SaveHooks::expected);
+// nothing was replaced.
+enum class SaveResult { Saved, CannotCreate, WriteFailed, Changed };
 
 // What tells one file from another and a file from its later self: device, inode, size
 // and modification time. A name with no file has exists false.
@@ -54,6 +57,14 @@ struct SaveHooks {
     // keep the old bytes if the write fails midway). False: such a write fails instead, so
     // the old file always survives (the reports want that).
     bool rewrite_in_place = true;
+    // What stands past the new bytes of an in-place rewrite until the trim: a byte the
+    // file's own reader ignores after its data.
+    char in_place_fill = '\n';
+    // The file the caller looked at under the name (a stamp with exists false: none).
+    // When set, only that file, unchanged, is ever replaced, and a name that was free is
+    // taken only while it is free; anything else found there, up to the rename itself,
+    // gives SaveResult::Changed and the name keeps what it holds.
+    std::optional<FileStamp> expected;
 };
 
 // Replaces the file `name` with `bytes`. The bytes go to a temporary beside the file
@@ -70,9 +81,9 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes,
 
 // Writes `bytes` to a file that did not exist: `base`, or when that is taken base.1,
 // base.2 and so on. Never replaces anything and never follows a link; the file appears
-// whole or not at all. `used_name` gets the name written.
-SaveOutcome create_new_file(const std::string& base, std::string_view bytes,
-                            std::string& used_name);
+// whole or not at all, with `mode` less the umask. `used_name` gets the name written.
+SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
+                            mode_t mode = 0666);
 
 // Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
 // that no process holds now: each temporary is locked while it is written. Gives how

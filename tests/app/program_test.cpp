@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,8 +73,9 @@ class LentTerminal : public Terminal {
   public:
     LentTerminal(MemoryTerminal& to, std::function<void()> at_end,
                  std::function<void()> at_start = nullptr,
-                 std::vector<std::string>* rows_8 = nullptr)
-        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8) {}
+                 std::vector<std::string>* rows_8 = nullptr,
+                 std::function<void(const Screen&)> on_present = nullptr)
+        : to_(to), at_end_(at_end), at_start_(at_start), rows_8_(rows_8), on_present_(on_present) {}
     KeyRead read_key() override {
         if (at_start_) std::exchange(at_start_, nullptr)();
         if (to_.codes_left() == 0 && at_end_) std::exchange(at_end_, nullptr)();
@@ -88,6 +90,7 @@ class LentTerminal : public Terminal {
             rows_8_->push_back(screen.row_text(8));
             for (int r = 1; r <= screen.rows(); ++r) rows_8_->back() += "\n" + screen.row_text(r);
         }
+        if (on_present_) on_present_(screen);
         to_.present(screen);
     }
     void write_plain(std::string_view text) override { to_.write_plain(text); }
@@ -98,6 +101,7 @@ class LentTerminal : public Terminal {
     std::function<void()> at_end_;      // runs once, when the scripted keys are used up
     std::function<void()> at_start_;    // runs once, before the first key is read
     std::vector<std::string>* rows_8_;  // row 8 of every screen shown, then all its rows
+    std::function<void(const Screen&)> on_present_;  // sees every screen as it is shown
 };
 
 class ProgramTest : public ::testing::Test {
@@ -112,7 +116,8 @@ class ProgramTest : public ::testing::Test {
             [this](std::string_view text) { err_ += text; },
             [this, with_terminal]() -> std::unique_ptr<Terminal> {
                 if (!with_terminal) return nullptr;
-                return std::make_unique<LentTerminal>(terminal_, at_end_, at_start_, &rows_8_);
+                return std::make_unique<LentTerminal>(terminal_, at_end_, at_start_, &rows_8_,
+                                                      on_present_);
             },
         };
         return run_program(args, io);
@@ -142,6 +147,9 @@ class ProgramTest : public ::testing::Test {
     std::function<void()> at_end_;
     std::function<void()> at_start_;
     std::vector<std::string> rows_8_;
+    // Runs with every screen shown: a save shows its message between its look at the name
+    // and its rename, so what runs there races the save for certain.
+    std::function<void(const Screen&)> on_present_;
 };
 
 TEST_F(ProgramTest, UsageHelpAndVersionNeedNoTerminal) {
@@ -318,6 +326,52 @@ TEST_F(SavedSheetTest, SecondEditorIsRefused) {
                         std::to_string(getpid()) + ")\n");
 }
 
+TEST_F(SavedSheetTest, AReadLockNeverKeepsTheOwnerOut) {
+    // Anyone who may read the sheet can take a read lock: it is no editor's, so the owner
+    // opens, edits and saves, and her saved sheet is held as usual.
+    int reader = open(path("TRIP.FLW").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct flock forged = {};
+    forged.l_type = F_RDLCK;
+    forged.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &forged), 0);
+    terminal_.press({'7', KEY_ENTER, KEY_F2});
+    LockOutcome meanwhile;
+    at_end_ = [&] { meanwhile = SheetLock().acquire(path("TRIP.FLW")); };
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(read_file(path("TRIP.FLW")).substr(5, 2), std::string("7\0", 2));
+    EXPECT_EQ(meanwhile.result, LockResult::HeldByOther);
+    close(reader);
+}
+
+TEST_F(SavedSheetTest, AFernloweThatMayOnlyReadTakesNoLock) {
+    // A viewer who may only read the sheet holds nothing while it has it open: the owner
+    // still gets it. As root, the viewer is the user nobody.
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path("TRIP.FLW").c_str(), geteuid() == 0 ? 0644 : 0444), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(90);
+        SheetLock lock;
+        char result = lock.acquire(path("TRIP.FLW")).result == LockResult::Locked ? 'L' : 'F';
+        if (write(ready[1], &result, 1) != 1) _exit(91);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char result = 0;
+    EXPECT_EQ(read(ready[0], &result, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(result, 'L');
+    chmod(path("TRIP.FLW").c_str(), 0644);
+    SheetLock owner;
+    EXPECT_EQ(owner.acquire(path("TRIP.FLW")).result, LockResult::Locked);
+    kill(viewer, SIGKILL);
+    waitpid(viewer, nullptr, 0);
+}
+
 TEST_F(SavedSheetTest, LockFollowsTheSheetAcrossSaves) {
     // After a save has replaced the file, the new file is held too.
     terminal_.press({'9', KEY_ENTER, KEY_F2, KEY_ENTER});
@@ -362,9 +416,9 @@ TEST_F(SavedSheetTest, HangUpKeepsChangesBesideTheSheet) {
     EXPECT_EQ(copy.substr(5, 5), "01/02");
     EXPECT_NE(err_.find("TRIP.FLW.save"), std::string::npos);
 
-    // A second hang-up never replaces the first copy.
+    // A second hang-up never replaces the first copy (offered at the start, and declined).
     terminal_ = MemoryTerminal();
-    terminal_.press({'X', KEY_ENTER});
+    terminal_.press({'n', 'X', KEY_ENTER});
     EXPECT_EQ(run({path("trip")}), 129);
     EXPECT_EQ(read_file(path("TRIP.FLW.save")), copy);
     EXPECT_TRUE(exists(path("TRIP.FLW.save.1")));
@@ -401,6 +455,8 @@ struct SaveCheckCase {
     const char* file;
     bool replaced;
     const char* untouched;  // a file that must keep OTHER_WORK ("" none)
+    // Done once, between the save's look at the name and its rename.
+    std::function<void(ProgramTest&)> within = nullptr;
 };
 
 void PrintTo(const SaveCheckCase& c, std::ostream* os) {
@@ -425,6 +481,11 @@ class SaveChecks : public ProgramTest, public testing::WithParamInterface<SaveCh
     void append_to(const std::string& name) {
         std::ofstream(path(name), std::ios::binary | std::ios::app) << "x";
     }
+    void link_to_other(const std::string& name, const std::string& other) {
+        write_other(other);
+        ASSERT_EQ(unlink(path(name).c_str()), 0);
+        ASSERT_EQ(symlink(other.c_str(), path(name).c_str()), 0);
+    }
     bool holds_the_edit(const std::string& name) {
         return read_file(path(name)).substr(5, 2) == std::string("7\0", 2);
     }
@@ -435,6 +496,13 @@ TEST_P(SaveChecks, AskOrRefuseBeforeReplacingAnotherFile) {
     if (c.before) c.before(*this);
     at_start_ = [&] {
         if (c.meanwhile) c.meanwhile(*this);
+    };
+    bool raced = false;
+    on_present_ = [&](const Screen& screen) {
+        if (c.within && !raced && screen.row_text(8).find("Saving") != std::string::npos) {
+            raced = true;
+            c.within(*this);
+        }
     };
     for (KeyCode key : c.keys) terminal_.press(key);
     run({path(c.argument)});
@@ -495,7 +563,25 @@ INSTANTIATE_TEST_SUITE_P(
                           static_cast<SaveChecks&>(t).write_other("TRIP.FLW");
                       },
                       nullptr, keys(TYPE_7, {KEY_F4, 'b', KEY_F2}), "", "TRIP.2024.FLW", true,
-                      "TRIP.FLW"}),
+                      "TRIP.FLW"},
+        // Within the save: between its look at the name and its rename.
+        SaveCheckCase{"NewSheetAnotherFernloweSavedAndQuitWithin", "new", nullptr, nullptr,
+                      keys({'y'}, keys(TYPE_7, {KEY_F2, 'n'})),
+                      "NEW.FLW changed on disk. Replace it? (Y/N)", "NEW.FLW", false, "",
+                      sheet_at("NEW.FLW")},
+        SaveCheckCase{"NewSheetAnotherSavedWithinThenYes", "new", nullptr, nullptr,
+                      keys({'y'}, keys(TYPE_7, {KEY_F2, 'y'})), "NEW.FLW changed on disk",
+                      "NEW.FLW", true, "", sheet_at("NEW.FLW")},
+        SaveCheckCase{
+            "RewrittenByAnotherProgramWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
+            keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false, "",
+            [](ProgramTest& t) { static_cast<SaveChecks&>(t).rename_other_over("TRIP.FLW"); }},
+        SaveCheckCase{"MadeALinkToAnotherFileWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
+                      keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false,
+                      "NOTES.TXT",
+                      [](ProgramTest& t) {
+                          static_cast<SaveChecks&>(t).link_to_other("TRIP.FLW", "NOTES.TXT");
+                      }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SavedSheetTest, DatSheetSavedAsFlwAfterAYes) {
@@ -616,6 +702,249 @@ TEST_F(LongPathTest, SavesReportsAndTheHangUpCopyAllWork) {
     EXPECT_EQ(read_file(name_).substr(5, 2), std::string("7\0", 2));
     EXPECT_TRUE(exists(folder_ + "TRIP.CSV"));
     EXPECT_EQ(read_file(name_ + ".save").substr(5, 2), std::string("8\0", 2));
+}
+
+TEST_F(ProgramTest, HangUpCopyIsNoMoreOpenThanTheSheet) {
+    // Whoever may not read the sheet may not read its copy: the sheet's bits at most, and
+    // owner-only for a sheet not yet on disk.
+    struct Case {
+        mode_t sheet;  // 0: no sheet on disk, the new-file question answered yes
+        mode_t copy;
+    };
+    const mode_t mask = umask(022);
+    for (Case c : {Case{0600, 0600}, Case{0640, 0640}, Case{0644, 0644}, Case{0, 0600}}) {
+        SCOPED_TRACE(c.sheet);
+        std::system(("rm -f '" + dir_ + "'/*").c_str());
+        if (c.sheet) {
+            ExpenseSheet sheet;
+            make_blank_sheet(sheet);
+            sheet.file_name = path("TRIP.FLW");
+            ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+            ASSERT_EQ(chmod(sheet.file_name.c_str(), c.sheet), 0);
+        }
+        terminal_ = MemoryTerminal();
+        if (!c.sheet) terminal_.press('y');
+        terminal_.press({'7', KEY_ENTER});
+        EXPECT_EQ(run({path("trip")}), 129);
+        struct stat st {};
+        ASSERT_EQ(stat(path("TRIP.FLW.save").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.copy);
+    }
+    umask(mask);
+}
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(ProgramTest, StateFolderOthersCouldReadOrWriteIsNeverUsed) {
+    // The copy cannot go beside a sheet whose name leaves no room for ".save". A state
+    // folder must be the user's own and writable by no one else; the one under HOME is
+    // next, and when both fail nothing is written anywhere and the message says why.
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        bool xdg_others_write;
+        bool xdg_anothers;  // made by another user (needs root)
+        bool home_others_write;
+        const char* said;  // why the first folder was refused, when both were
+    };
+    const Case cases[] = {
+        {"others may write in it", true, false, false, "others may write in it"},
+        {"another user's", false, true, false, "it belongs to another user"},
+        {"both refused", true, false, true, "others may write in it"},
+        {"another user's, and the other refused", false, true, true, "it belongs to another user"},
+    };
+    const std::string name = std::string(251, 'T') + ".FLW";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.xdg_anothers && !root) continue;  // only root may give a folder away
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = path(name);
+        ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+        const std::string shared = path("shared");
+        ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(mkdir((shared + "/flowe").c_str(), 0700), 0);
+        if (c.xdg_others_write) {
+            ASSERT_EQ(chmod((shared + "/flowe").c_str(), 0777), 0);
+        }
+        if (c.xdg_anothers) {
+            ASSERT_EQ(chown((shared + "/flowe").c_str(), 65534, 65534), 0);
+        }
+        const std::string home_state = path("home/.local/state/flowe");
+        std::filesystem::create_directories(home_state);
+        if (c.home_others_write) {
+            ASSERT_EQ(chmod(home_state.c_str(), 0777), 0);
+        }
+        ScopedEnv xdg("XDG_STATE_HOME", shared);
+        ScopedEnv home("HOME", path("home"));
+
+        terminal_ = MemoryTerminal();
+        terminal_.press({'7', KEY_ENTER});
+        err_.clear();
+        EXPECT_EQ(run({path(name)}), 129);
+        EXPECT_TRUE(std::filesystem::is_empty(shared + "/flowe"));
+        if (c.home_others_write) {
+            EXPECT_TRUE(std::filesystem::is_empty(home_state));
+            EXPECT_NE(err_.find("nor in " + shared + "/flowe: " + c.said), std::string::npos)
+                << err_;
+            EXPECT_NE(err_.find("nor in " + home_state + ": others may write in it"),
+                      std::string::npos)
+                << err_;
+        } else {
+            EXPECT_FALSE(std::filesystem::is_empty(home_state));
+            EXPECT_NE(err_.find("were kept in " + home_state), std::string::npos) << err_;
+        }
+    }
+}
+
+// Kept copies found at the start: the newest is offered before the main screen, opened
+// as the sheet's unsaved state on yes, left for next time on no.
+class RecoveryTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        xdg_ = std::make_unique<ScopedEnv>("XDG_STATE_HOME", path("state"));
+    }
+    void TearDown() override {
+        xdg_.reset();
+        ProgramTest::TearDown();
+    }
+    // A sheet whose record 1 is dated `date`, as bytes.
+    static std::string sheet_dated(const char* date) {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        std::strcpy(sheet.records[0].date, date);
+        return serialize_sheet(sheet);
+    }
+    static void age(const std::string& name, int seconds_ago) {
+        struct timespec times[2] = {{time(nullptr) - seconds_ago, 0},
+                                    {time(nullptr) - seconds_ago, 0}};
+        utimensat(AT_FDCWD, name.c_str(), times, 0);
+    }
+    std::string date_in(const std::string& name) const { return read_file(name).substr(5, 3); }
+    std::unique_ptr<ScopedEnv> xdg_;
+};
+
+TEST_F(RecoveryTest, YesOpensTheNewestCopyAndItsSaveRemovesOnlyThatCopy) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("2/2"));
+    write_file(path("TRIP.FLW.save.1"), sheet_dated("3/3"));
+    age(path("TRIP.FLW.save"), 100);
+    // Yes, then F2: the copy's record goes into TRIP.FLW through the save's checks.
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output(), "\nUnsaved work was kept in " + path("TRIP.FLW.save.1") +
+                                            "\n1 other copy is kept too\nOpen it? (Y/N)\n");
+    EXPECT_TRUE(showed("File: TRIP.FLW"));
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "3/3");
+    EXPECT_FALSE(exists(path("TRIP.FLW.save.1")));
+    EXPECT_EQ(date_in(path("TRIP.FLW.save")), "2/2");
+}
+
+TEST_F(RecoveryTest, YesUnsavedIsKeptAgainAndNoLeavesTheSheetAndTheCopies) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("2/2"));
+    // Yes and nothing more: the work is still unsaved, so the hang-up keeps it again.
+    terminal_.press('Y');
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "1/1");
+    EXPECT_EQ(date_in(path("TRIP.FLW.save")), "2/2");
+    EXPECT_EQ(date_in(path("TRIP.FLW.save.1")), "2/2");
+
+    // No: the sheet as on disk, and both copies stay to be offered next time.
+    terminal_ = MemoryTerminal();
+    terminal_.press({'x', 'n', KEY_ESC, 'N', 'Y'});
+    EXPECT_EQ(run({path("trip")}), 0);
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "1/1");
+    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
+    EXPECT_TRUE(exists(path("TRIP.FLW.save.1")));
+}
+
+TEST_F(RecoveryTest, ACopyEqualToTheSheetGoesWithoutAWord) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("1/1"));
+    terminal_.press(KEY_F5);
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output(), "");
+    EXPECT_FALSE(exists(path("TRIP.FLW.save")));
+}
+
+TEST_F(RecoveryTest, NewSheetStartsFromTheCopyWithNoNewFileQuestion) {
+    write_file(path("TRIP.FLW.save"), sheet_dated("4/4"));
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output().find("Is it a new file"), std::string::npos);
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "4/4");
+    EXPECT_FALSE(exists(path("TRIP.FLW.save")));
+
+    // No: the new-file question follows as usual.
+    std::system(("rm -f '" + dir_ + "'/*").c_str());
+    write_file(path("TRIP.FLW.save"), sheet_dated("4/4"));
+    terminal_ = MemoryTerminal();
+    terminal_.press({'n', 'n'});
+    EXPECT_EQ(run({path("trip")}), 2);
+    EXPECT_NE(terminal_.plain_output().find("Open it? (Y/N)\n\nUnable to open"), std::string::npos)
+        << terminal_.plain_output();
+    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
+}
+
+TEST_F(RecoveryTest, StateFolderCopyIsNamedByItsPathAndForeignFilesAreNamedAndLeft) {
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    const std::string folder = path("state/flowe");
+    std::filesystem::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    const std::string copy = state_copy_base(folder, path("TRIP.FLW")) + ".save";
+    write_file(copy, sheet_dated("5/5"));
+    write_file(path("TRIP.FLW.save.3"), "not a sheet at all");
+    terminal_.press({'y', KEY_F2});
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_NE(terminal_.plain_output().find("Not a Fernlowe file, left as it is: " +
+                                            path("TRIP.FLW.save.3")),
+              std::string::npos)
+        << terminal_.plain_output();
+    EXPECT_NE(terminal_.plain_output().find("Unsaved work was kept in " + copy + "\nOpen it?"),
+              std::string::npos)
+        << terminal_.plain_output();
+    EXPECT_EQ(date_in(path("TRIP.FLW")), "5/5");
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read_file(path("TRIP.FLW.save.3")), "not a sheet at all");
+}
+
+TEST_F(RecoveryTest, AnotherUsersCopyOrLinkIsNeverOffered) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    write_file(path("TRIP.FLW"), sheet_dated("1/1"));
+    write_file(path("TRIP.FLW.save"), sheet_dated("6/6"));
+    ASSERT_EQ(chown(path("TRIP.FLW.save").c_str(), 65534, 65534), 0);
+    // In a shared sticky folder, another user's link to a copy of ours is not followed.
+    write_file(path("MINE"), sheet_dated("7/7"));
+    ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+    ASSERT_EQ(chown(dir_.c_str(), 0, 0), 0);
+    ASSERT_EQ(symlink("MINE", path("TRIP.FLW.save.1").c_str()), 0);
+    ASSERT_EQ(lchown(path("TRIP.FLW.save.1").c_str(), 65534, 65534), 0);
+    terminal_.press(KEY_F5);
+    EXPECT_EQ(run({path("trip")}), 129);
+    EXPECT_EQ(terminal_.plain_output(), "");
+    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
 }
 
 TEST(StateCopyFolder, XdgStateHomeThenHome) {

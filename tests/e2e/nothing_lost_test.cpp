@@ -106,8 +106,14 @@ TEST(NothingLost, ALaterCopyNeverReplacesAnEarlierOne) {
     ExpenseSheet kept[3];
     const char* dates[3] = {"1/2", "3/4", "5/6"};
     for (int run = 0; run < 3; ++run) {
-        auto session = start_on_sheet(dir, before);
-        ASSERT_TRUE(session);
+        write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(before));
+        auto session = std::make_unique<PtySession>(options_in(dir, "TRIP.FLW"));
+        if (run > 0) {
+            // The earlier copies are offered at each start; declined, they stay.
+            ASSERT_TRUE(session->wait_for_text("Open it? (Y/N)")) << session->screen_text();
+            session->send("n");
+        }
+        ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
         kept[run] = type_date(*session, before, dates[run]);
         session->hang_up();
         ASSERT_TRUE(session->wait_exit().has_value());
@@ -115,6 +121,42 @@ TEST(NothingLost, ALaterCopyNeverReplacesAnEarlierOne) {
     EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW.save")), serialize_sheet(kept[0]));
     EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW.save.1")), serialize_sheet(kept[1]));
     EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW.save.2")), serialize_sheet(kept[2]));
+}
+
+TEST(NothingLost, TheNextStartOffersTheKeptWorkAndItsSaveTakesItIn) {
+    TempDir dir;
+    const ExpenseSheet before = earlier_sheet();
+    auto first = start_on_sheet(dir, before);
+    ASSERT_TRUE(first);
+    const ExpenseSheet kept = type_date(*first, before, "7/8");
+    first->hang_up();
+    ASSERT_TRUE(first->wait_exit().has_value());
+    ASSERT_EQ(read_file_bytes(dir.file("TRIP.FLW.save")), serialize_sheet(kept));
+
+    // On the plain screen before the main one; yes opens the kept work as TRIP.FLW's.
+    PtySession second(options_in(dir, "TRIP.FLW"));
+    ASSERT_TRUE(second.wait_for_text("Open it? (Y/N)")) << second.screen_text();
+    EXPECT_TRUE(second.screen_contains("Unsaved work was kept in TRIP.FLW.save"));
+    EXPECT_FALSE(second.alternate_screen());
+    second.send("y");
+    ASSERT_TRUE(wait_idle_on(second, 1)) << second.screen_text();
+    EXPECT_TRUE(second.screen_contains("TRIP.FLW")) << second.screen_text();
+    EXPECT_TRUE(second.screen_contains("7/8")) << second.screen_text();
+    second.function_key(2);
+    ASSERT_TRUE(second.wait_for(
+        [&] { return read_file_bytes(dir.file("TRIP.FLW")) == serialize_sheet(kept); }));
+    ASSERT_TRUE(second.wait_for([&] { return files_in(dir) == std::set<std::string>{"TRIP.FLW"}; }))
+        << "the copy opened goes once its work is saved";
+    second.key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(second.wait_for_text(SAVE_QUESTION));
+    second.send("n");
+    ASSERT_TRUE(second.wait_for_text(EXIT_QUESTION));
+    second.send("y");
+    std::optional<ExitStatus> status = second.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::exited(0)) << describe(*status);
+    // The question stays on the user's normal screen after the run.
+    EXPECT_TRUE(second.screen_contains("Unsaved work was kept in TRIP.FLW.save"));
 }
 
 // A second Fernlowe on the sheet is turned away before it asks anything, naming the first.

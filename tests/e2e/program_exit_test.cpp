@@ -70,9 +70,11 @@ TEST(ProgramExit, EveryWayOutRestoresTheTerminal) {
         {"SIGHUP, unchanged", false, [](PtySession& s) { kill(s.pid(), SIGHUP); },
          ExitStatus::killed(SIGHUP), false, false},
         {"SIGSEGV", true, [](PtySession& s) { kill(s.pid(), SIGSEGV); },
-         ExitStatus::killed(SIGSEGV), false, false},
+         ExitStatus::killed(SIGSEGV), false, true},
         {"SIGABRT", true, [](PtySession& s) { kill(s.pid(), SIGABRT); },
-         ExitStatus::killed(SIGABRT), false, false},
+         ExitStatus::killed(SIGABRT), false, true},
+        {"SIGQUIT, unchanged", false, [](PtySession& s) { kill(s.pid(), SIGQUIT); },
+         ExitStatus::killed(SIGQUIT), false, false},
     };
     for (const WayOut& way : ways) {
         SCOPED_TRACE(way.name);

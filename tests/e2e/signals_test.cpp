@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "tests/e2e/sheet_session.h"
 
@@ -49,7 +51,7 @@ std::set<std::string> files_in(const TempDir& dir) {
 
 enum class Fate {
     Kept,     // ends by the signal once the work is kept
-    Crashed,  // ends by the signal at once, nothing written
+    Crashed,  // ends by the signal at once, nothing written (the user's Ctrl+C)
     Ignored,  // goes on as if nothing came
 };
 
@@ -60,11 +62,30 @@ struct SignalCase {
 
 TEST(Signals, EachSignalEndsTheRunTruthfullyOrIsIgnored) {
     const SignalCase cases[] = {
-        {SIGHUP, Fate::Kept},     {SIGTERM, Fate::Kept},    {SIGUSR1, Fate::Kept},
-        {SIGUSR2, Fate::Kept},    {SIGALRM, Fate::Kept},    {SIGVTALRM, Fate::Kept},
-        {SIGPROF, Fate::Kept},    {SIGXCPU, Fate::Kept},    {SIGPWR, Fate::Kept},
-        {SIGSTKFLT, Fate::Kept},  {SIGTRAP, Fate::Crashed}, {SIGSYS, Fate::Crashed},
-        {SIGQUIT, Fate::Crashed}, {SIGPIPE, Fate::Ignored}, {SIGXFSZ, Fate::Ignored},
+        {SIGHUP, Fate::Kept},
+        {SIGTERM, Fate::Kept},
+        {SIGUSR1, Fate::Kept},
+        {SIGUSR2, Fate::Kept},
+        {SIGALRM, Fate::Kept},
+        {SIGVTALRM, Fate::Kept},
+        {SIGPROF, Fate::Kept},
+        {SIGXCPU, Fate::Kept},
+        {SIGPWR, Fate::Kept},
+        {SIGSTKFLT, Fate::Kept},
+        {SIGIO, Fate::Kept},
+        {SIGRTMIN, Fate::Kept},
+        {SIGRTMIN + 7, Fate::Kept},
+        {SIGRTMAX, Fate::Kept},
+        // A fault or an abort keeps the work from the handler itself.
+        {SIGTRAP, Fate::Kept},
+        {SIGSYS, Fate::Kept},
+        {SIGQUIT, Fate::Kept},
+        {SIGBUS, Fate::Kept},
+        {SIGFPE, Fate::Kept},
+        {SIGILL, Fate::Kept},
+        {SIGINT, Fate::Crashed},
+        {SIGPIPE, Fate::Ignored},
+        {SIGXFSZ, Fate::Ignored},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(strsignal(c.signal_number));
@@ -103,6 +124,100 @@ TEST(Signals, EachSignalEndsTheRunTruthfullyOrIsIgnored) {
         } else {
             EXPECT_EQ(files_in(dir), std::set<std::string>{"TRIP.FLW"});
         }
+    }
+}
+
+TEST(Signals, ACrashKeepsTheWorkFromTheHandlerItself) {
+    // The test build crashes on F5 when asked: after a change, the handler writes the copy
+    // with no more open bits than the sheet's, puts the terminal back and ends by the
+    // crash's own signal. A stack that overflowed is covered by the handler's own stack.
+    struct Case {
+        const char* how;
+        int signal_number;
+    };
+    for (Case c : {Case{"segv", SIGSEGV}, Case{"abort", SIGABRT}, Case{"overflow", SIGSEGV}}) {
+        SCOPED_TRACE(c.how);
+        TempDir dir;
+        const ExpenseSheet before = described_sheet();
+        write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(before));
+        ASSERT_EQ(chmod(dir.file("TRIP.FLW").c_str(), 0600), 0);
+        PtyOptions options = options_in(dir, "TRIP.FLW");
+        options.environment = {std::string("FLOWE_TEST_CRASH=") + c.how,
+                               "XDG_STATE_HOME=" + dir.file("state")};
+        PtySession session(options);
+        ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+        const ExpenseSheet now = change_date(session, before);
+        session.function_key(5);
+        std::optional<ExitStatus> status = session.wait_exit();
+        ASSERT_TRUE(status.has_value()) << session.screen_text();
+        EXPECT_EQ(*status, ExitStatus::killed(c.signal_number)) << describe(*status);
+        EXPECT_FALSE(session.alternate_screen());
+        EXPECT_TRUE(session.modes_restored());
+        EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
+        EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+        struct stat st {};
+        ASSERT_EQ(stat(dir.file("TRIP.FLW.save").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(
+            session.screen_contains("Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save"))
+            << session.screen_text();
+    }
+}
+
+TEST(Signals, ACrashCopyThatCannotGoBesideTheSheetGoesToTheStateFolder) {
+    // A name with no room for ".save": the handler makes the state folder, owner-only.
+    TempDir dir;
+    const std::string name = std::string(251, 'T') + ".FLW";
+    write_file_bytes(dir.file(name), serialize_sheet(blank_sheet()));
+    PtyOptions options = options_in(dir, name);
+    options.environment = {"FLOWE_TEST_CRASH=abort", "XDG_STATE_HOME=" + dir.file("state")};
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    const ExpenseSheet now = change_date(session, blank_sheet());
+    session.function_key(5);
+    std::optional<ExitStatus> status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::killed(SIGABRT)) << describe(*status);
+    const std::string folder = dir.file("state/flowe");
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        copies.push_back(entry.path().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(holds(copies[0], now));
+    EXPECT_NE(session.output().find("were kept in " + copies[0]), std::string::npos)
+        << session.screen_text();
+}
+
+TEST(Signals, ACrashKeepsNothingWhenNothingIsUnsavedOrTheCopyTakesTooLong) {
+    struct Case {
+        const char* what;
+        bool change;
+        std::vector<std::string> environment;
+    };
+    const Case cases[] = {
+        {"nothing unsaved", false, {"FLOWE_TEST_CRASH=segv"}},
+        // The test build makes the copy take a second; a quarter of one is all it gets.
+        {"a copy that takes a second", true, {"FLOWE_TEST_CRASH=segv", "FLOWE_TEST_SLOW_COPY=1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
+        PtyOptions options = options_in(dir, "TRIP.FLW");
+        options.environment = c.environment;
+        PtySession session(options);
+        ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+        if (c.change) change_date(session, blank_sheet());
+        session.function_key(5);
+        std::optional<ExitStatus> status = session.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
+        EXPECT_TRUE(session.modes_restored());
+        EXPECT_EQ(files_in(dir), std::set<std::string>{"TRIP.FLW"});
     }
 }
 

@@ -81,6 +81,8 @@ ExpenseSheet sheet_b(const std::string& name) {
     SheetLock lock;
     if (lock.acquire(next.file_name).result != LockResult::Locked) _exit(2);
     SaveHooks hooks;
+    // As the editor saves: only the file looked at is replaced, swapped in at the rename.
+    hooks.expected = file_stamp(next.file_name);
     hooks.on_created = [&] { reach(FILE_CREATED); };
     hooks.before_rename = [&](int fd) {
         reach(ABOUT_TO_RENAME);
@@ -98,6 +100,7 @@ std::array<double, STEP_COUNT> time_to_end_of_save(ExpenseSheet a, ExpenseSheet 
     for (int i = 0; i < 21; ++i) {
         std::array<Clock::time_point, STEP_COUNT> at;
         SaveHooks hooks;
+        hooks.expected = file_stamp(a.file_name);
         hooks.on_created = [&] { at[FILE_CREATED] = Clock::now(); };
         hooks.before_rename = [&](int) {
             at[ABOUT_TO_RENAME] = Clock::now();

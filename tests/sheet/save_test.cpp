@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
@@ -263,6 +266,112 @@ TEST(SaveSheet, KeptDescriptorIsTheFileNowUnderTheName) {
     EXPECT_EQ(by_fd.st_ino, by_name.st_ino);
     EXPECT_EQ(by_fd.st_nlink, 1u);
     ::close(outcome.fd);
+}
+
+// What another program does between the caller's look at the name and the rename: the
+// save's own hook runs there, so the race is certain. Only the file that was looked at,
+// unchanged, is ever replaced; whatever else stands there then stays as it is.
+struct MeanwhileCase {
+    const char* what;
+    bool sheet_existed;
+    std::function<void(const TempDir&)> meanwhile;  // nullptr: nothing happens
+    SaveResult result;
+    const char* sheet_bytes;  // what SHEET.FLW holds afterwards: "old", "new", "other"
+};
+
+TEST(SaveSheet, OnlyTheFileThatWasLookedAtIsReplaced) {
+    const std::string OTHER = "another program's work";
+    const MeanwhileCase cases[] = {
+        {"unchanged", true, nullptr, SaveResult::Saved, "new"},
+        {"new sheet, name still free", false, nullptr, SaveResult::Saved, "new"},
+        {"new sheet, another saved it first", false,
+         [&](const TempDir& d) { write_file(d / "SHEET.FLW", OTHER); }, SaveResult::Changed,
+         "other"},
+        {"renamed over from outside", true,
+         [&](const TempDir& d) {
+             write_file(d / "ELSE", OTHER);
+             ::rename((d / "ELSE").c_str(), (d / "SHEET.FLW").c_str());
+         },
+         SaveResult::Changed, "other"},
+        {"rewritten in place", true,
+         [&](const TempDir& d) {
+             std::ofstream(d / "SHEET.FLW", std::ios::binary | std::ios::app) << "x";
+         },
+         SaveResult::Changed, "old+x"},
+        {"made a link to another file", true,
+         [&](const TempDir& d) {
+             write_file(d / "NOTES.TXT", OTHER);
+             ::unlink((d / "SHEET.FLW").c_str());
+             ::symlink("NOTES.TXT", (d / "SHEET.FLW").c_str());
+         },
+         SaveResult::Changed, "other"},
+        {"removed", true, [&](const TempDir& d) { ::unlink((d / "SHEET.FLW").c_str()); },
+         SaveResult::Changed, "none"},
+    };
+    for (const MeanwhileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ExpenseSheet sheet = filled_sheet(dir / "SHEET.FLW");
+        if (c.sheet_existed) write_file(sheet.file_name, OLD_BYTES);
+        SaveHooks hooks;
+        hooks.expected = file_stamp(sheet.file_name);
+        hooks.before_rename = [&](int) {
+            if (c.meanwhile) c.meanwhile(dir);
+            return true;
+        };
+        EXPECT_EQ(save_sheet(sheet, hooks).result, c.result);
+        const std::string now = read_file(sheet.file_name);
+        const std::string want = c.sheet_bytes;
+        if (want == "new") {
+            EXPECT_EQ(now, serialize_sheet(sheet));
+        } else if (want == "other") {
+            EXPECT_EQ(now, OTHER);
+        } else if (want == "old+x") {
+            EXPECT_EQ(now, OLD_BYTES + "x");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(sheet.file_name));
+        }
+        if (std::filesystem::exists(dir / "NOTES.TXT")) {
+            EXPECT_EQ(read_file(dir / "NOTES.TXT"), OTHER);
+        }
+        // No temporary is left, and no file but the ones the case made.
+        for (const std::string& name : dir.names()) {
+            EXPECT_TRUE(name == "SHEET.FLW" || name == "NOTES.TXT") << name;
+        }
+    }
+}
+
+TEST(SaveSheet, ThroughALinkTheTargetIsTheFileLookedAt) {
+    // The look follows the link as the save does: the target is replaced, the link stays.
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "LINK.FLW");
+    write_file(dir / "TARGET.FLW", OLD_BYTES);
+    ASSERT_EQ(::symlink("TARGET.FLW", sheet.file_name.c_str()), 0);
+    SaveHooks hooks;
+    hooks.expected = file_stamp(sheet.file_name);
+    EXPECT_EQ(save_sheet(sheet, hooks).result, SaveResult::Saved);
+    EXPECT_EQ(read_file(dir / "TARGET.FLW"), serialize_sheet(sheet));
+    struct stat st {};
+    ASSERT_EQ(::lstat(sheet.file_name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"LINK.FLW", "TARGET.FLW"}));
+}
+
+TEST(SaveSheet, InPlaceRewriteWritesOnlyTheFileThatWasLookedAt) {
+    // A file with two names is rewritten in place: a file that replaced it meanwhile is
+    // not written, and the in-place path checks what it opened.
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "LINKED.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    ASSERT_EQ(::link(sheet.file_name.c_str(), (dir / "ALSO.FLW").c_str()), 0);
+    SaveHooks hooks;
+    hooks.expected = file_stamp(sheet.file_name);
+    std::ofstream(sheet.file_name, std::ios::binary | std::ios::app) << "x";
+    EXPECT_EQ(save_sheet(sheet, hooks).result, SaveResult::Changed);
+    EXPECT_EQ(read_file(dir / "ALSO.FLW"), OLD_BYTES + "x");
+    hooks.expected = file_stamp(sheet.file_name);
+    EXPECT_EQ(save_sheet(sheet, hooks).result, SaveResult::Saved);
+    EXPECT_EQ(read_file(dir / "ALSO.FLW"), serialize_sheet(sheet));
 }
 
 TEST(SaveSheetCopy, TakesTheFirstFreeNameAndNeverReplacesOrFollows) {

@@ -1,0 +1,168 @@
+// Finding the copies kept of a sheet and offering the newest. A copy is read with every
+// check a sheet gets, so opening one is no shortcut past them, and saving it goes through
+// every check a save makes.
+#include "app/recovery.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "app/kept_copy.h"
+#include "editor/dialogue.h"
+#include "sheet/sheet_file.h"
+#include "text/fd_io.h"
+#include "text/shown_name.h"
+
+namespace {
+// Far more than a sheet and its copies hold.
+constexpr std::size_t COMPARE_READ_MAX = 1 << 20;
+
+struct Candidate {
+    std::string name;
+    timespec modified{};
+};
+
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string leaf_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// `entry` is `base`, or `base` "." and digits.
+bool names_a_copy(std::string_view entry, std::string_view base) {
+    if (!entry.starts_with(base)) return false;
+    entry.remove_prefix(base.size());
+    if (entry.empty()) return true;
+    if (entry.size() < 2 || entry[0] != '.') return false;
+    return std::all_of(entry.begin() + 1, entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The protected rule for links in a sticky folder others may write: followed only when
+// the link is this user's or the folder owner's.
+bool link_may_be_followed(const std::string& folder, const struct stat& link) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
+// The whole file, or "" when it cannot be read (then nothing compares equal to it).
+bool read_whole(const std::string& name, std::string& bytes) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_up_to(fd, bytes, COMPARE_READ_MAX);
+    ::close(fd);
+    return ok;
+}
+
+// The copies named after `base` in `folder`, with their modification times, as this
+// user's regular files (links held to the protected rule).
+void collect(const std::string& folder, const std::string& base, std::vector<Candidate>& out) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    while (struct dirent* entry = ::readdir(listing)) {
+        if (!names_a_copy(entry->d_name, base)) continue;
+        std::string name = folder == "." ? entry->d_name : folder + "/" + entry->d_name;
+        struct stat link, st;
+        if (::lstat(name.c_str(), &link) != 0) continue;
+        if (S_ISLNK(link.st_mode) && !link_may_be_followed(folder, link)) continue;
+        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (::lstat(name.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+                out.push_back({name, st.st_mtim});  // a folder or a FIFO: not a sheet
+            }
+            continue;
+        }
+        if (st.st_uid != ::geteuid()) continue;  // another user's is never offered
+        out.push_back({name, st.st_mtim});
+    }
+    ::closedir(listing);
+}
+
+bool newer(const Candidate& a, const Candidate& b) {
+    if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
+    return a.modified.tv_nsec > b.modified.tv_nsec;
+}
+}  // namespace
+
+FoundCopies find_kept_copies(const std::string& sheet_name,
+                             const std::vector<std::string>& state_folders) {
+    std::vector<Candidate> candidates;
+    // A copy is written beside the name given (not beside a link's target).
+    std::string given = sheet_name;
+    std::string folder = given.find('/') == std::string::npos ? "." : folder_of(given);
+    collect(folder, leaf_of(given) + ".save", candidates);
+    for (const std::string& state : state_folders) {
+        std::string why;
+        if (!private_folder(state, why)) continue;
+        collect(state, leaf_of(state_copy_base(state, sheet_name)) + ".save", candidates);
+    }
+    std::sort(candidates.begin(), candidates.end(), newer);
+
+    std::string on_disk;
+    bool sheet_read = read_whole(sheet_name, on_disk);
+    FoundCopies found;
+    for (const Candidate& candidate : candidates) {
+        ExpenseSheet copy;
+        copy.file_name = candidate.name;
+        LoadOutcome loaded = load_sheet(copy);
+        if (loaded.result != LoadResult::Loaded) {
+            found.not_sheets.push_back(candidate.name);
+            continue;
+        }
+        std::string bytes;
+        if (sheet_read && read_whole(candidate.name, bytes) && bytes == on_disk) {
+            ::unlink(candidate.name.c_str());  // nothing in it that the sheet lacks
+            continue;
+        }
+        found.offered.push_back(candidate.name);
+    }
+    return found;
+}
+
+RecoveryAnswer Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
+    for (const std::string& name : found.not_sheets) {
+        console.write("\nNot a Fernlowe file, left as it is: " + shown_name(name));
+    }
+    if (found.offered.empty()) {
+        if (!found.not_sheets.empty()) console.write("\n");
+        return RecoveryAnswer::NothingKept;
+    }
+    const std::string& newest = found.offered.front();
+    std::string question = "\nUnsaved work was kept in " + shown_name(newest);
+    std::size_t others = found.offered.size() - 1;
+    if (others == 1) question += "\n1 other copy is kept too";
+    if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";
+    console.write(question + "\nOpen it? (Y/N)");
+    std::optional<bool> yes = ask_yes_no(console);
+    if (!yes) return RecoveryAnswer::InputEnded;
+    // The question stays on the user's normal screen: its line ends here.
+    console.write("\n");
+    if (!*yes) return RecoveryAnswer::Declined;
+    ExpenseSheet copy;
+    copy.file_name = newest;
+    make_blank_sheet(copy);
+    LoadOutcome loaded = load_sheet(copy);
+    if (loaded.result != LoadResult::Loaded) return RecoveryAnswer::Declined;
+    sheet.records = copy.records;
+    sheet.odometer_start = copy.odometer_start;
+    opened_ = newest;
+    opened_stamp_ = loaded.stamp;
+    return RecoveryAnswer::Opened;
+}
+
+void Recovery::forget_opened() {
+    if (opened_.empty()) return;
+    if (file_stamp(opened_) == opened_stamp_) ::unlink(opened_.c_str());
+    opened_.clear();
+}

@@ -1,0 +1,41 @@
+// Getting kept work back at the next start: the copies a hang-up, a signal or a crash
+// left of this sheet, beside it and in the state folder, are looked for once the sheet is
+// held, and the newest is offered before the main screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "sheet/sheet.h"
+#include "text/safe_file.h"
+
+struct FoundCopies {
+    // Copies that load as sheets and differ from the sheet on disk, newest first.
+    std::vector<std::string> offered;
+    // Files named as copies that are not sheets: named to the user, left as they are.
+    std::vector<std::string> not_sheets;
+};
+
+// NAME.save and NAME.save.N beside the sheet `sheet_name`, and its copies in each of
+// `state_folders` that passes private_folder. Only regular files of this user's count (a
+// link in a shared sticky folder only when it is this user's or the folder owner's); a copy
+// byte for byte equal to the sheet on disk is removed.
+FoundCopies find_kept_copies(const std::string& sheet_name,
+                             const std::vector<std::string>& state_folders);
+
+enum class RecoveryAnswer { NothingKept, Opened, Declined, InputEnded };
+
+// What was offered and taken; once the sheet has been saved, forget_opened removes the
+// copy that was opened (and only if it is still that file).
+class Recovery {
+  public:
+    // Names the copies that are not sheets on the plain screen, then asks about the
+    // newest; on yes its records and odometer become the sheet's (its name stays).
+    RecoveryAnswer offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet);
+    void forget_opened();
+
+  private:
+    std::string opened_;
+    FileStamp opened_stamp_;
+};
