@@ -301,9 +301,14 @@ TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
     ASSERT_NE(progress, nullptr);
     std::mt19937 random(20241222);
     constexpr int KILLS = 200;
+    // On a busy machine the delays land less evenly: kills go on, up to this many, until
+    // both the old sheet and the new one have had their share.
+    constexpr int KILLS_MAX = 5 * KILLS;
     int empty = 0, short_files = 0, old_whole = 0, new_whole = 0, new_before_trim = 0;
+    auto spread_enough = [&] { return old_whole >= KILLS / 100 && new_whole >= KILLS / 100; };
     bool holds_a = true;
-    for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
+    int kill_number = 0;
+    for (; kill_number < KILLS || (kill_number < KILLS_MAX && !spread_enough()); ++kill_number) {
         int anchor = std::uniform_int_distribution<int>(SAVE_CALLED, FILE_CREATED)(random);
         double delay = std::uniform_real_distribution<double>(0, 1.3 * remaining[anchor])(random);
         const ExpenseSheet& next = holds_a ? b : a;
@@ -342,7 +347,7 @@ TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
     std::printf(
         "in-place kills: %d, empty %d, short %d; old sheet %d, new sheet %d, new sheet "
         "before its trim %d\n",
-        KILLS, empty, short_files, old_whole, new_whole, new_before_trim);
+        kill_number, empty, short_files, old_whole, new_whole, new_before_trim);
     EXPECT_EQ(empty, 0);
     EXPECT_EQ(short_files, 0);
     EXPECT_GE(old_whole, KILLS / 100);
