@@ -35,11 +35,11 @@ int status_for(InputEnd end) {
 }
 
 // The terminal went away or the program was told to end: keep what was not saved.
-void keep_unsaved_work(const Session& session, const SaveContext& saved, ProgramIo& io) {
+void keep_unsaved_work(const Session& session, const SaveContext& saved,
+                       const std::vector<std::string>& state_folders, ProgramIo& io) {
     const std::string name = shown_name(session.sheet.file_name, in_message());
     if (serialize_sheet(session.sheet) == saved.stored_image) return;
-    KeptCopy copy = keep_sheet_copy(
-        session.sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    KeptCopy copy = keep_sheet_copy(session.sheet, state_folders);
     if (copy.kept) {
         io.write_err("Unsaved changes to " + name + " were kept in " +
                      shown_name(copy.name, in_message()) + "\n");
@@ -57,9 +57,9 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved, Program
 // it with what was last saved.
 class CrashCopy {
   public:
-    CrashCopy(const ExpenseSheet& sheet, SaveContext& saved) {
-        prepare_crash_copy_of(
-            sheet, state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    CrashCopy(const ExpenseSheet& sheet, SaveContext& saved,
+              const std::vector<std::string>& state_folders) {
+        prepare_crash_copy_of(sheet, state_folders);
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
@@ -107,7 +107,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         saved.stored_image = recovered == RecoveryAnswer::Opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
-        CrashCopy crash_copy(sheet, saved);
+        CrashCopy crash_copy(sheet, saved, folders);
         saved.after_save = [&saved, &recovery] {
             note_crash_copy_saved(saved.stored_image);
             recovery.forget_opened();
@@ -119,6 +119,6 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     }  // the user's terminal is restored here, before anything more is said
 
     if (end == InputEnd::None) return status;
-    if (end != InputEnd::Break) keep_unsaved_work(*session, saved, io);
+    if (end != InputEnd::Break) keep_unsaved_work(*session, saved, folders, io);
     return status_for(end);
 }
