@@ -60,8 +60,13 @@ bool read_whole(const std::string& name, std::string& bytes) {
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool ok =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_up_to(fd, bytes, COMPARE_READ_MAX);
+    // Room for what the file holds now and one byte more (so a file that grew meanwhile
+    // still differs), never more than the largest file compared.
+    auto room = [&st] {
+        std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        return size < COMPARE_READ_MAX ? size + 1 : COMPARE_READ_MAX;
+    };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_up_to(fd, bytes, room());
     ::close(fd);
     return ok;
 }
@@ -108,6 +113,7 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
         collect(state, leaf_of(state_copy_base(state, sheet_name)) + ".save", candidates);
     }
     std::sort(candidates.begin(), candidates.end(), newer);
+    if (candidates.empty()) return {};  // the usual start: nothing kept, nothing to read
 
     std::string on_disk;
     bool sheet_read = read_whole(sheet_name, on_disk);
