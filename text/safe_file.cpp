@@ -351,9 +351,8 @@ bool copy_attributes(int fd, bool existed, const struct stat& old, mode_t new_mo
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Writes and syncs all the bytes, stamps the file and runs the hook before its rename.
-SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks) {
-    if (!write_all_at(fd, bytes, 0) || !sync_fd(fd)) return failure(SaveResult::WriteFailed, errno);
+// A whole, synced file: its stamp, once the hook before its rename has let it go on.
+SaveOutcome stamp_whole_file(int fd, const SaveHooks& hooks) {
     SaveOutcome outcome;
     struct stat st;
     if (::fstat(fd, &st) != 0) return failure(SaveResult::WriteFailed, errno);
@@ -362,6 +361,12 @@ SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks) {
         return failure(SaveResult::WriteFailed, ECANCELED);
     }
     return outcome;
+}
+
+// Writes and syncs all the bytes, stamps the file and runs the hook before its rename.
+SaveOutcome finish(int fd, std::string_view bytes, const SaveHooks& hooks) {
+    if (!write_all_at(fd, bytes, 0) || !sync_fd(fd)) return failure(SaveResult::WriteFailed, errno);
+    return stamp_whole_file(fd, hooks);
 }
 
 // The descriptor of a finished file goes to the caller or is closed now, its close checked.
@@ -506,13 +511,8 @@ SaveOutcome write_in_place(const Place& place, std::string_view bytes, const Sav
         (!truncate_fd(fd, static_cast<off_t>(bytes.size())) || !sync_fd(fd))) {
         return failure(SaveResult::WriteFailed, errno);
     }
-    SaveOutcome outcome;
-    struct stat done;
-    if (::fstat(fd, &done) != 0) return failure(SaveResult::WriteFailed, errno);
-    outcome.stamp = stamp_of(done);
-    if (hooks.before_rename && !hooks.before_rename(fd)) {
-        return failure(SaveResult::WriteFailed, ECANCELED);
-    }
+    SaveOutcome outcome = stamp_whole_file(fd, hooks);
+    if (outcome.result != SaveResult::Saved) return outcome;
     hand_over(file, hooks, outcome);
     return outcome;
 }
