@@ -76,6 +76,35 @@ Go ask_replace_changed(Console& console, const std::string& name) {
     return *replace ? Go::Save : Go::Stop;
 }
 
+// "NAME is open in another Fernlowe (process N)" on the lower row, the name cut from the
+// left to fit; in a window too narrow to leave the name a few columns there, the name and
+// "is open in another Fernlowe" on the upper row and "(process N)" below it, the status
+// lines back after the key. Stop once a key came.
+Go show_held(Console& console, const std::string& name, const std::string& process) {
+    constexpr int LEAST_NAME_COLUMNS = 12;
+    const std::string held_by = std::string(HELD_TEXT) + process + ")";
+    const int columns = row_columns(console);
+    const int room = columns - static_cast<int>(held_by.size()) - 1;
+    bool pressed;
+    if (room >= LEAST_NAME_COLUMNS) {
+        std::size_t covered =
+            show_message(console, MESSAGE_ROW, fitted_name(console, name, room) + held_by, 1);
+        pressed = wait_for_key(console);
+        blank_past_status(console, covered);
+    } else {
+        const std::string open_in = " is open in another Fernlowe";
+        const int name_room = columns - 1 - static_cast<int>(open_in.size());
+        std::size_t name_covered =
+            show_message(console, NAME_ROW, fitted_name(console, name, name_room) + open_in, 0);
+        std::size_t covered = show_message(console, MESSAGE_ROW, "(process " + process + ")", 1);
+        pressed = wait_for_key(console);
+        blank_past_status_line(console, NAME_ROW, name_covered);
+        blank_past_status(console, covered);
+        show_status_lines(console);
+    }
+    return pressed ? Go::Stop : Go::InputEnded;
+}
+
 // Looks at the file now under the sheet's name (`now` gets it: the only file the save may
 // then replace). Held by another Fernlowe: refused, one key. Not the file this sheet last
 // loaded or saved: the user decides.
@@ -88,14 +117,7 @@ Go check_what_is_replaced(Console& console, const Session& session, const SaveCo
     long holder = file_holder(name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         // A holder that shows no process id yet is still another Fernlowe.
-        std::string process = (holder > 0 ? std::to_string(holder) : "?") + ")";
-        int room =
-            row_columns(console) - static_cast<int>(std::strlen(HELD_TEXT) + process.size()) - 1;
-        std::size_t covered = show_message(
-            console, MESSAGE_ROW, fitted_name(console, name, room) + HELD_TEXT + process, 1);
-        bool pressed = wait_for_key(console);
-        blank_past_status(console, covered);
-        return pressed ? Go::Stop : Go::InputEnded;
+        return show_held(console, name, holder > 0 ? std::to_string(holder) : "?");
     }
     if (now == context.stored_file) return Go::Save;
     return ask_replace_changed(console, name);

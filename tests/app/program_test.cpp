@@ -637,6 +637,33 @@ TEST_F(ProgramTest, TwoNewSheetsTheSecondSaveIsRefused) {
     waitpid(other, nullptr, 0);
 }
 
+// In a window of 40 columns the refusal cannot follow the name on one row: the name and
+// what holds it stand on row 7, the process on row 8, and the status lines come back.
+TEST_F(ProgramTest, RefusalInAFortyColumnWindowTakesBothStatusRows) {
+    terminal_ = MemoryTerminal({8, 40});
+    pid_t other = -1;
+    at_start_ = [&] { other = other_fernlowe_holding(path("NEW.FLW")); };
+    terminal_.press({'y', KEY_F2, 'x', KEY_ESC, 'N', 'Y'});
+    EXPECT_EQ(run({path("new")}), 0);
+    ASSERT_GT(other, 0);
+    const std::string process = "(process " + std::to_string(other) + ")";
+    bool refused = false;
+    bool status_lines_back = false;
+    for (const std::string& shown : rows_8_) {
+        if (shown.find("\n.../NEW.FLW is open in another Fernlowe \n" + process) !=
+            std::string::npos) {
+            refused = true;
+        } else if (refused && shown.find("\nF1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT") !=
+                                  std::string::npos) {
+            status_lines_back = true;
+        }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(status_lines_back);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
 TEST_F(SavedSheetTest, ReportNeverReplacesASheetAnotherFernloweHolds) {
     const std::string csv = path("TRIP.CSV");
     pid_t other = other_fernlowe_holding(csv);  // someone edits TRIP.CSV as a sheet
