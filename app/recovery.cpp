@@ -15,6 +15,7 @@
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
 #include "text/fd_io.h"
+#include "text/safe_file.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -26,17 +27,6 @@ struct Candidate {
     timespec modified{};
 };
 
-std::string folder_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string leaf_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // `entry` is `base`, or `base` "." and digits.
 bool names_a_copy(std::string_view entry, std::string_view base) {
     if (!entry.starts_with(base)) return false;
@@ -46,13 +36,10 @@ bool names_a_copy(std::string_view entry, std::string_view base) {
     return std::all_of(entry.begin() + 1, entry.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The protected rule for links in a sticky folder others may write: followed only when
-// the link is this user's or the folder owner's.
+// A link in `folder` as the safe writer would treat it.
 bool link_may_be_followed(const std::string& folder, const struct stat& link) {
     struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) return false;
-    bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+    return ::stat(folder.c_str(), &st) == 0 && link_may_be_followed(st, link);
 }
 
 // The whole file, or "" when it cannot be read (then nothing compares equal to it).
@@ -104,13 +91,11 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders) {
     std::vector<Candidate> candidates;
     // A copy is written beside the name given (not beside a link's target).
-    std::string given = sheet_name;
-    std::string folder = given.find('/') == std::string::npos ? "." : folder_of(given);
-    collect(folder, leaf_of(given) + ".save", candidates);
+    collect(directory_of(sheet_name), base_of(sheet_name) + ".save", candidates);
     for (const std::string& state : state_folders) {
         std::string why;
         if (!private_folder(state, why)) continue;
-        collect(state, leaf_of(state_copy_base(state, sheet_name)) + ".save", candidates);
+        collect(state, base_of(state_copy_base(state, sheet_name)) + ".save", candidates);
     }
     std::sort(candidates.begin(), candidates.end(), newer);
     if (candidates.empty()) return {};  // the usual start: nothing kept, nothing to read

@@ -42,18 +42,6 @@ SaveOutcome failure(SaveResult result, int error) {
     return outcome;
 }
 
-std::string directory_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A descriptor with one owner: closed when the owner goes, unless handed on.
 class Descriptor {
   public:
@@ -83,13 +71,10 @@ struct Place {
     std::string leaf;
 };
 
-// The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
-// may write, a link is followed only when its owner is this user or the folder's owner.
+// The protected-links rule for a link in the open folder `dir`.
 bool may_follow(int dir, const struct stat& link) {
     struct stat folder;
-    if (::fstat(dir, &folder) != 0) return false;
-    bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return ::fstat(dir, &folder) == 0 && link_may_be_followed(folder, link);
 }
 
 // What the link `name` in `dir` holds, however long it has grown since it was looked at.
@@ -551,6 +536,23 @@ SaveOutcome create_in_turn(const Place& place, const std::string& base, int firs
 }
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool link_may_be_followed(const struct stat& folder, const struct stat& link) {
+    bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
 
 FileStamp stamp_of(const struct stat& st) {
     FileStamp stamp;

@@ -67,6 +67,15 @@ struct SaveHooks {
     std::optional<FileStamp> expected;
 };
 
+// The folder part of a path ("." when it has none, "/" for a file in the root) and its
+// final component.
+std::string directory_of(const std::string& path);
+std::string base_of(const std::string& path);
+
+// The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
+// may write, a link is followed only when its owner is this user or the folder's owner.
+bool link_may_be_followed(const struct stat& folder, const struct stat& link);
+
 // Replaces the file `name` with `bytes`. The bytes go to a temporary beside the file
 // (beside a symbolic link's target; the link stays), synced and renamed over the name. A
 // new file gets mode 0666 less the umask; an existing one keeps its mode, owner and group.
