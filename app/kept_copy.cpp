@@ -4,7 +4,6 @@
 // sheet, and a state folder someone else could read into or write is never used.
 #include "app/kept_copy.h"
 
-#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <cstring>
 
 #include "app/test_hooks.h"
+#include "app/xdg_folder.h"
 #include "console/terminal_signals.h"
 #include "sheet/sheet_file.h"
 #include "text/shown_name.h"
@@ -84,13 +84,8 @@ bool make_folders(const std::string& path, int& error) {
 }  // namespace
 
 std::string state_copy_folder(const char* xdg_state_home, const char* home) {
-    if (xdg_state_home && xdg_state_home[0] == '/') return std::string(xdg_state_home) + "/flowe";
-    std::string base = home && home[0] == '/' ? home : "";
-    if (base.empty()) {
-        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) base = user->pw_dir;
-    }
-    if (base.empty() || base[0] != '/') return "";
-    return base + "/.local/state/flowe";
+    std::string state = xdg_folder(xdg_state_home, home, ".local/state");
+    return state.empty() ? "" : state + "/flowe";
 }
 
 std::string state_copy_stem(std::string_view full_path) {

@@ -4,7 +4,6 @@
 #include "app/settings.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "app/exit_status.h"
+#include "app/xdg_folder.h"
 #include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
@@ -150,15 +150,8 @@ SettingsRead unreadable(const std::string& path, const std::string& why) {
 }  // namespace
 
 std::string settings_path(const char* xdg_config_home, const char* home) {
-    if (xdg_config_home && xdg_config_home[0] == '/') {
-        return std::string(xdg_config_home) + "/flowe/flowe.conf";
-    }
-    std::string base = home && home[0] == '/' ? home : "";
-    if (base.empty()) {
-        if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) base = user->pw_dir;
-    }
-    if (base.empty() || base[0] != '/') return "";
-    return base + "/.config/flowe/flowe.conf";
+    std::string config = xdg_folder(xdg_config_home, home, ".config");
+    return config.empty() ? "" : config + "/flowe/flowe.conf";
 }
 
 SettingsRead parse_settings(std::string_view text, const std::string& path) {
