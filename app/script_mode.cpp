@@ -100,15 +100,6 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
     return std::nullopt;
 }
 
-// The personal expenses when the whole answer, blanks around it aside, is one number.
-std::optional<float> whole_number_in(std::string_view text) {
-    constexpr std::string_view BLANKS = " \t";
-    text.remove_prefix(std::min(text.find_first_not_of(BLANKS), text.size()));
-    text.remove_suffix(text.size() - std::min(text.find_last_not_of(BLANKS) + 1, text.size()));
-    NumberScan scan = scan_number(text, NumberPrecision::Single);
-    if (!scan.found || scan.length != text.size()) return std::nullopt;
-    return static_cast<float>(scan.value);
-}
 
 // Collects the output and hands it on in large pieces; after the first failure nothing
 // more is written and the failure is kept.
@@ -202,8 +193,9 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     } else if (option == "--purpose") {
         answers.travel_purpose = text;
     } else if (option == "--personal") {
-        answers.personal_expenses = whole_number_in(value);
-        if (!answers.personal_expenses) return AnswerTaken::NotANumber;
+        std::optional<double> number = whole_number(value, NumberPrecision::Single);
+        if (!number) return AnswerTaken::NotANumber;
+        answers.personal_expenses = static_cast<float>(*number);
     } else {
         return AnswerTaken::UnknownOption;
     }

@@ -32,14 +32,6 @@ struct SettingKind {
     std::string (*text)(const Settings& settings);
 };
 
-// The whole value is one number as the number reader reads it.
-bool whole_number(std::string_view value, NumberPrecision precision, double& number) {
-    NumberScan scan = scan_number(value, precision);
-    if (!scan.found || scan.length != value.size()) return false;
-    number = scan.value;
-    return true;
-}
-
 template <typename Number>
 std::string shortest(Number number) {
     char text[64];
@@ -48,9 +40,9 @@ std::string shortest(Number number) {
 }
 
 bool take_gst_rate(std::string_view value, Settings& settings) {
-    double rate = 0;
-    if (!whole_number(value, NumberPrecision::Double, rate) || rate < 0 || rate > 100) return false;
-    settings.taxes.gst_rate = rate + 0.0;  // never -0
+    std::optional<double> rate = whole_number(value, NumberPrecision::Double);
+    if (!rate || *rate < 0 || *rate > 100) return false;
+    settings.taxes.gst_rate = *rate + 0.0;  // never -0
     return true;
 }
 std::string gst_rate_text(const Settings& settings) {
@@ -81,9 +73,9 @@ std::string round_taxes_text(const Settings& settings) {
 }
 
 bool take_tax_rate(std::string_view value, Settings& settings) {
-    double rate = 0;
-    if (!whole_number(value, NumberPrecision::Single, rate)) return false;
-    settings.tax_rate = static_cast<float>(rate);
+    std::optional<double> rate = whole_number(value, NumberPrecision::Single);
+    if (!rate) return false;
+    settings.tax_rate = static_cast<float>(*rate);
     return true;
 }
 std::string tax_rate_text(const Settings& settings) {

@@ -103,3 +103,13 @@ NumberScan scan_number(std::string_view text, NumberPrecision precision) {
     return precision == NumberPrecision::Single ? convert<float>(text, m)
                                                 : convert<double>(text, m);
 }
+
+std::optional<double> whole_number(std::string_view text, NumberPrecision precision) {
+    constexpr std::string_view BLANKS = " \t";
+    const std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+    NumberScan scan = scan_number(text, precision);
+    if (!scan.found || scan.length != text.size()) return std::nullopt;
+    return scan.value;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 enum class NumberPrecision { Single, Double };
@@ -16,3 +17,8 @@ struct NumberScan {
 // Reads the longest leading number of `text` (no white space is skipped). A value beyond
 // the range of the requested precision counts as no number, so no infinity is ever read.
 NumberScan scan_number(std::string_view text, NumberPrecision precision);
+
+// The number `text` holds when the whole of it, blanks and tabs around it aside, is one
+// number as scan_number reads it; nothing otherwise. For values that must be numbers
+// through and through (an option's, a setting's).
+std::optional<double> whole_number(std::string_view text, NumberPrecision precision);

@@ -5,7 +5,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -101,4 +103,16 @@ TEST(NumberGrammar, LongDigitStringsAreReadWhole) {
     scan = scan_number(padded, NumberPrecision::Single);
     EXPECT_EQ(scan.value, 12.0);
     EXPECT_EQ(scan.length, padded.size() - 1);
+}
+
+TEST(NumberGrammar, WholeNumberTakesNothingBesideTheNumber) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"12.5", 12.5},          {" \t-3 ", -3.0},
+        {"7e1", 70.0},           {"12.5abc", std::nullopt},
+        {"18,50", std::nullopt}, {"", std::nullopt},
+        {"  ", std::nullopt},    {"1e39", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(whole_number(text, NumberPrecision::Single), expected) << '"' << text << '"';
+    }
 }
