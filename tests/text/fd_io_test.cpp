@@ -1,5 +1,6 @@
 // The write-all loop over a descriptor another program handed over non-blocking: a pipe
-// read slowly gets every byte, in order, as a blocking one would.
+// read slowly gets every byte, in order, as a blocking one would. The read-up-to loop takes
+// a file whole up to its limit, however its buffer grows on the way.
 #include "text/fd_io.h"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 
 #include <string>
 #include <thread>
+
+#include "tests/support/files.h"
 
 namespace {
 
@@ -33,6 +36,23 @@ TEST(WriteAll, NonBlockingPipeReadSlowlyGetsEveryByte) {
     ::close(ends[0]);
     EXPECT_TRUE(wrote);
     EXPECT_TRUE(got == bytes) << got.size() << " of " << bytes.size() << " bytes";
+}
+
+TEST(ReadUpTo, TakesTheFileWholeOrItsFirstLimitBytes) {
+    constexpr std::size_t LIMIT = 20000;
+    test_support::TempDir dir;
+    for (std::size_t size : {0, 1, 4095, 4096, 4097, 8193, 19999, 20000, 20001, 70000}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + i / 509);
+        test_support::write_file(dir / "f", bytes);
+        int fd = ::open((dir / "f").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        std::string got = "left from before";
+        EXPECT_TRUE(read_up_to(fd, got, LIMIT));
+        ::close(fd);
+        EXPECT_TRUE(got == bytes.substr(0, LIMIT)) << got.size() << " bytes";
+    }
 }
 
 }  // namespace
