@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "console/memory_terminal.h"
+#include "tests/support/key_names.h"
 
 namespace {
+
+using test_support::key_name;
 
 Position at(int row, int column) {
     return Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
@@ -228,7 +231,7 @@ TEST_F(ConsoleTest, ReadKeyTranslatesThePcCodes) {
     };
     for (const Case& c : cases) {
         for (int code : c.raw) terminal.press_raw(code);
-        EXPECT_EQ(console.next_key(), std::optional<KeyCode>(c.key)) << c.raw[0];
+        EXPECT_EQ(console.next_key(), std::optional<KeyCode>(c.key)) << key_name(c.key);
     }
     EXPECT_EQ(terminal.codes_left(), 0u);
 }
@@ -255,8 +258,8 @@ TEST(AskYesNo, AnswersAndBells) {
         Console console(terminal);
         console.reset_screen();
         for (KeyCode key : c.keys) terminal.press(key);
-        EXPECT_EQ(console.ask_yes_no(), c.answer) << c.keys[0];
-        EXPECT_EQ(console.screen().bell_count(), c.bells) << c.keys[0];
+        EXPECT_EQ(console.ask_yes_no(), c.answer) << key_name(c.keys[0]);
+        EXPECT_EQ(console.screen().bell_count(), c.bells) << key_name(c.keys[0]);
         EXPECT_FALSE(console.input_ended());
     }
 }
@@ -375,6 +378,11 @@ TEST(ReadLine, Editing) {
         {{'a', KEY_F1, 'b', KEY_LEFT, ENTER}, "ab", 2},
         {{'a', KEY_ESC, 4, 1, 'b', ENTER}, "ab", 3},  // Esc, Ctrl+D mid-line, Ctrl+A
         {{'a', KEY_TAB, 'b', ENTER}, "a\tb", 0},
+        // keys without a character whose extended codes are Enter's, Esc's, Backspace's
+        // and Tab's characters are none of those keys
+        {{'a', extended_key(13), extended_key(8), extended_key(27), extended_key(9), ENTER},
+         "a",
+         4},
     };
     for (const Case& c : cases) {
         MemoryTerminal terminal;
