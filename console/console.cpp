@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "console/menu_choice.h"
 #include "text/number.h"
 
 namespace {
@@ -142,10 +141,6 @@ std::optional<int> Console::next_raw_key() {
     RawKey raw = raw_for(*key);
     if (raw.count == 2) second_code_ = raw.codes[1];
     return raw.codes[0];
-}
-
-bool Console::ask_yes_no() {
-    return read_choice(*this, "YN", ChoiceKeys::Raw) == 'Y';
 }
 
 bool Console::read_line(char* text, std::size_t room) {
