@@ -34,6 +34,12 @@ bool is_blank(char c) {
 
 Console::Console(Terminal& terminal) : terminal_(terminal), screen_(screen_for(terminal)) {}
 
+// The terminal sends only what it does not show yet, so a run whose last screen was shown
+// ends without another write.
+Console::~Console() {
+    if (screen_in_use_ && !input_ended()) terminal_.present(screen_);
+}
+
 void Console::set_cursor(int row, int column) {
     text_position_ = Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
     screen_.move_cursor(text_position_);

@@ -20,6 +20,11 @@ enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
 class Console {
   public:
     explicit Console(Terminal& terminal);
+    // What the terminal has not been shown yet (a bell rung in the last pass, a screen held
+    // back while keys waited) goes to it before it is given back, unless input has ended.
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     void set_cursor(int row, int column);
     Position get_cursor() const { return text_position_; }

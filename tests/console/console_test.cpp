@@ -140,6 +140,36 @@ TEST_F(ConsoleTest, KeysAlreadyWaitingAreTakenBeforeTheGridIsShown) {
     EXPECT_EQ(terminal.presents(), 5);
 }
 
+// A bell rung after the last wait, and a grid held back while keys waited, still reach the
+// terminal when the console goes; not once input has ended, nor before the screen is used.
+TEST(ConsoleEnd, WhatTheTerminalWasNotShownGoesToItLast) {
+    struct Case {
+        const char* name;
+        bool screen_in_use;
+        bool input_ends;
+        long presents_at_end;  // presents added when the console goes
+    };
+    const Case cases[] = {
+        {"a bell after the last key", true, false, 1},
+        {"input ended", true, true, 0},
+        {"plain output only", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal;
+        long presents = 0;
+        {
+            Console console(terminal);
+            if (c.screen_in_use) console.reset_screen();
+            if (!c.input_ends) terminal.press('y');
+            console.next_key();
+            console.ring_bell();
+            presents = terminal.presents();
+        }
+        EXPECT_EQ(terminal.presents() - presents, c.presents_at_end);
+    }
+}
+
 // The pacer holds the grid back while input waits, but never more than 100 ms from the
 // first show it left out; a show for another reason starts the count again.
 TEST(PresentPacer, HoldsTheGridBackWhileInputWaitsAtMostItsBound) {
@@ -256,7 +286,7 @@ TEST(YesNoQuestion, AnswersAndBells) {
         {{KEY_ENTER, 'y'}, 'Y', 1},
         {{KEY_ESC, 'n'}, 'N', 1},
         {{'7', 'Y'}, 'Y', 1},
-        {{KEY_F1, 'N'}, 'N', 2},                 // 0 and ';' each ring
+        {{KEY_F1, 'N'}, 'N', 2},                // 0 and ';' each ring
         {{static_cast<KeyCode>(-89)}, 'Y', 1},  // Shift+F6: the 0 rings, 89 is Y
     };
     for (const Case& c : cases) {
