@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/exit_status.h"
-#include "app/script_mode.h"
+#include "app/scripts/script_mode.h"
 #include "app/version.h"
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
