@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/exit_status.h"
-#include "app/startup.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
 #include "report/formats/sheet_json.h"
 #include "report/formats/sheet_list.h"
 #include "sheet/sheet_file.h"
+#include "sheet/sheet_name.h"
 #include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
