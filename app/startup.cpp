@@ -88,8 +88,8 @@ bool names_a_folder(std::string_view argument) {
 }
 
 std::string folder_name_message(const std::string& argument) {
-    return "This is not a Fernlowe file: " + shown_name(argument, in_message()) +
-           " names a folder\n";
+    return "This is not a Fernlowe file: " +
+           shown_name(argument, in_message(charset_from_locale())) + " names a folder\n";
 }
 
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
@@ -133,7 +133,8 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown_name(sheet.file_name, in_message()) + ": " +
+            io.write_out("\nUnable to open " +
+                         shown_name(sheet.file_name, in_message(charset_from_locale())) + ": " +
                          std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
@@ -142,7 +143,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         case LoadResult::Loaded: {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown_name(sheet.file_name, in_message()) +
+                io.write_out(shown_name(sheet.file_name, in_message(charset_from_locale())) +
                              " is open in another Fernlowe (process " +
                              std::to_string(locked.holder) + ")\n");
                 return ending(EXIT_SHEET_IN_USE);
