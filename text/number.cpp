@@ -2,7 +2,10 @@
 // entry, converted without the locale so a decimal point is always '.'.
 #include "text/number.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -112,4 +115,53 @@ std::optional<double> whole_number(std::string_view text, NumberPrecision precis
     NumberScan scan = scan_number(text, precision);
     if (!scan.found || scan.length != text.size()) return std::nullopt;
     return scan.value;
+}
+
+std::size_t write_fixed(double value, int decimals, char* out, std::size_t room) {
+    constexpr std::uint64_t POWERS_OF_TEN[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    if (decimals < 0 || decimals > 9) return 0;
+    // value = mantissa * 2^exponent, exactly.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0x7FF) return 0;  // infinite or not a number
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t mantissa = biased == 0 ? fraction : fraction | std::uint64_t{1} << 52;
+    const int exponent = (biased == 0 ? 1 : biased) - 1075;
+
+    // value * 10^decimals, rounded to the nearest whole number, a tie to the even one.
+    using Wide = unsigned __int128;
+    const Wide scaled = static_cast<Wide>(mantissa) * POWERS_OF_TEN[decimals];  // < 2^83
+    Wide whole;
+    if (exponent >= 0) {
+        if (exponent > 44) return 0;
+        whole = scaled << exponent;
+    } else if (exponent <= -127) {
+        whole = 0;  // below half of the last decimal, however many there are
+    } else {
+        const int shift = -exponent;
+        whole = scaled >> shift;
+        const Wide rest = scaled - (whole << shift);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    }
+    if (whole >> 64 != 0) return 0;
+    const std::uint64_t units = static_cast<std::uint64_t>(whole) / POWERS_OF_TEN[decimals];
+    std::uint64_t decimal_digits = static_cast<std::uint64_t>(whole) % POWERS_OF_TEN[decimals];
+
+    char text[1 + 20 + 1 + 9];
+    char* at = text;
+    if (bits >> 63) *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, units).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        for (int i = decimals - 1; i >= 0; --i, decimal_digits /= 10) {
+            at[i] = static_cast<char>('0' + decimal_digits % 10);
+        }
+        at += decimals;
+    }
+    const std::size_t length = static_cast<std::size_t>(at - text);
+    if (length > room) return 0;
+    std::copy(text, at, out);
+    return length;
 }

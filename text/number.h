@@ -1,5 +1,6 @@
 // The one reader of decimal numbers: an optional sign, digits with an optional point and
 // fraction, an optional exponent (E, e, D or d). Locale-independent; no nan, inf or hex.
+// Beside it, a writer of a value with a fixed number of decimals.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +23,11 @@ NumberScan scan_number(std::string_view text, NumberPrecision precision);
 // number as scan_number reads it; nothing otherwise. For values that must be numbers
 // through and through (an option's, a setting's).
 std::optional<double> whole_number(std::string_view text, NumberPrecision precision);
+
+// `value` with `decimals` (0 to 9) decimals and a point, exactly as printf's %.*f writes it
+// in the C locale (the binary value rounded half to even, "-0.00" for a negative value that
+// rounds to zero), into `out`; gives the length. 0 when it does not fit in `room`, or when
+// the value is not finite or its digits would pass 2^64: the caller writes those another
+// way. No allocation, no locale and no printf, so a signal handler may call it and a start
+// that shows amounts maps none of printf's code.
+std::size_t write_fixed(double value, int decimals, char* out, std::size_t room);

@@ -1,13 +1,20 @@
-// The number grammar: what it takes, what it refuses, and range limits per precision.
+// The number grammar: what it takes, what it refuses, and range limits per precision; and
+// the fixed-decimals writer, held to the runtime's own conversion (printf's %.*f).
 #include "text/number.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,4 +122,81 @@ TEST(NumberGrammar, WholeNumberTakesNothingBesideTheNumber) {
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(whole_number(text, NumberPrecision::Single), expected) << '"' << text << '"';
     }
+}
+
+namespace {
+// What the runtime writes for %.*f, or "" when write_fixed is to leave the value alone.
+std::string runtime_fixed(double value, int decimals) {
+    char text[400];
+    auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(text, end) : "";
+}
+
+std::string written_fixed(double value, int decimals, std::size_t room = 64) {
+    char text[64];
+    return std::string(text, write_fixed(value, decimals, text, room));
+}
+}  // namespace
+
+TEST(FixedDecimals, WritesWhatPrintfWrites) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  0.5,
+                                  0.125,
+                                  0.375,
+                                  2.5,
+                                  3.5,
+                                  -2.5,
+                                  0.005,
+                                  0.015,
+                                  1.005,
+                                  2.675,
+                                  268.45,
+                                  9999.995,
+                                  9999.994999,
+                                  1e-300,
+                                  -1e-300,
+                                  5e-324,
+                                  123456.789,
+                                  4503599627370496.5,
+                                  1e15,
+                                  9.2e12,
+                                  18446744073709.55,
+                                  0.1,
+                                  0.7,
+                                  1.0 / 3};
+    // Every kind of bit pattern, the odometer's floats widened, and amounts near the cents.
+    std::mt19937_64 random(28);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(std::bit_cast<double>(random()));
+        values.push_back(
+            static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(random()))));
+        values.push_back(static_cast<double>(random() % 2000000) / 100 - 10000 +
+                         static_cast<double>(random() % 3) * 0.005);
+    }
+    int written = 0;
+    for (double value : values) {
+        for (int decimals : {0, 2, 6, 9}) {
+            std::string ours = written_fixed(value, decimals);
+            if (ours.empty()) continue;  // left to the caller
+            ++written;
+            ASSERT_EQ(ours, runtime_fixed(value, decimals)) << std::hexfloat << value;
+        }
+    }
+    EXPECT_GT(written, 600000);
+}
+
+TEST(FixedDecimals, LeavesWhatItCannotWriteToTheCaller) {
+    EXPECT_EQ(written_fixed(std::numeric_limits<double>::infinity(), 2), "");
+    EXPECT_EQ(written_fixed(std::numeric_limits<double>::quiet_NaN(), 2), "");
+    EXPECT_EQ(written_fixed(1e300, 2), "");
+    EXPECT_EQ(written_fixed(2e17, 2), "");                         // past 2^64 in cents
+    EXPECT_EQ(written_fixed(1.5e17, 2), "150000000000000000.00");  // below it
+    EXPECT_EQ(written_fixed(1, 10), "");
+    EXPECT_EQ(written_fixed(-1, -1), "");
+    EXPECT_EQ(written_fixed(268.45, 2, 5), "");  // "268.45" takes six
+    EXPECT_EQ(written_fixed(268.45, 2, 6), "268.45");
 }
