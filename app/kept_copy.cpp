@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "app/test_hooks.h"
@@ -110,9 +109,12 @@ std::string state_copy_stem(std::string_view full_path) {
     while (skip < tail.size() && (static_cast<unsigned char>(tail[skip]) & 0xC0) == 0x80) ++skip;
     tail.erase(0, skip);
 
-    char hash[HASH_DIGITS + 1];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(full_path)));
-    return std::string(hash) + "-" + tail;
+    // Lower-case hex, as %016llx; without printf, whose code the start would map only for it.
+    std::string hash(HASH_DIGITS, '0');
+    std::uint64_t value = fnv1a(full_path);
+    for (std::size_t i = HASH_DIGITS; i-- > 0; value >>= 4)
+        hash[i] = "0123456789abcdef"[value & 15];
+    return hash + "-" + tail;
 }
 
 std::string state_copy_base(const std::string& folder, const std::string& sheet_name) {

@@ -6,6 +6,7 @@
 
 #include "editor/dialogue.h"
 #include "editor/record_fields.h"
+#include "text/number.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -35,6 +36,9 @@ void write_amount(Console& console, Position home, double amount) {
 
 std::string amount_text(double amount) {
     char text[32];
+    // Two decimals are written without printf, so showing a record maps none of its code.
+    std::size_t length = write_fixed(amount, 2, text, AMOUNT_COLUMNS);
+    if (length > 0) return std::string(AMOUNT_COLUMNS - length, ' ').append(text, length);
     for (const char* format : {"%7.2f", "%7.1f", "%7.0f"}) {
         if (std::snprintf(text, sizeof text, format, amount) <= AMOUNT_COLUMNS) return text;
     }
@@ -64,7 +68,9 @@ void draw_main_screen(Console& console, std::string_view file_name) {
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record) {
     const ExpenseRecord& record = sheet.records[static_cast<std::size_t>(current_record)];
     console.set_cursor(2, 10);
-    console.print("%2i", record.number);
+    std::string number = std::to_string(record.number);  // as %2i, without printf
+    if (number.size() < 2) number.insert(0, 1, ' ');
+    console.write(number);
     for (const RecordField& field : RECORD_FIELDS) {
         if (field.shown == FieldShown::Text) {
             write_text_field(console, field.home, field_text(record, field.field), field.width);

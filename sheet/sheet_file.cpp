@@ -61,8 +61,10 @@ ExpenseRecord decode_record(const RecordBytes& in) {
 
 // "%f" of the value widened to double, with '.' whatever LC_NUMERIC says, into `out`
 // (ODOMETER_TEXT_MAX bytes); gives its length. No allocation and no locale, so a signal
-// handler may call it.
+// handler may call it. The runtime's conversion, whose tables are large, is left for a
+// reading past 10^13.
 std::size_t odometer_text(float odometer, char* out) {
+    if (std::size_t length = write_fixed(odometer, 6, out, ODOMETER_TEXT_MAX)) return length;
     auto [end, ec] = std::to_chars(out, out + ODOMETER_TEXT_MAX, static_cast<double>(odometer),
                                    std::chars_format::fixed, 6);
     if (ec == std::errc()) return static_cast<std::size_t>(end - out);
