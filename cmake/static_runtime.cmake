@@ -11,4 +11,17 @@ if(FLOWE_STATIC_RUNTIME AND NOT FLOWE_SANITIZE AND NOT FLOWE_FUZZ)
   # from its archive up front, they leave nothing for libm.so to give, so it is not loaded.
   target_link_options(flowe PRIVATE LINKER:--undefined=fegetround,--undefined=fesetround
                       LINKER:--push-state,-Bstatic,-lm,--pop-state)
+
+  # A start maps the program's pages 64 kB at a time around each one it touches, so code
+  # spread over the whole program costs all of it. cmake/first_screen.ld gathers what the
+  # first screen runs and reads into a few of those; the link map beside flowe is what
+  # scripts/first_screen_layout.py reads to write that list anew.
+  set(FLOWE_LAYOUT ${PROJECT_SOURCE_DIR}/cmake/first_screen.ld)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-T,${FLOWE_LAYOUT}" FLOWE_LINKER_TAKES_LAYOUT)
+  if(FLOWE_LINKER_TAKES_LAYOUT)
+    target_link_options(flowe PRIVATE LINKER:-T,${FLOWE_LAYOUT}
+                        LINKER:-Map=${PROJECT_BINARY_DIR}/flowe.map)
+    set_property(TARGET flowe APPEND PROPERTY LINK_DEPENDS ${FLOWE_LAYOUT})
+  endif()
 endif()
