@@ -1,12 +1,15 @@
 // Measures Fernlowe in a pseudo-terminal over many runs: the time from start to the first
 // full screen, and from one key to its finished screen update, with the bytes and write
 // calls each key costs; and ten PgDn written at once, which should cost about what one PgDn
-// does. Prints one table, then the burst beside one PgDn, how far start-up is above its
-// floor (below) and the resident memory with the first screen up.
+// does. Prints one table, then the burst beside one PgDn, and how far start-up and the
+// resident memory with the first screen up are above their floors (below).
 //
 // Start-up is measured against a floor: printf exec'ed with the very bytes of Fernlowe's
 // first screen, run the same way and interleaved with Fernlowe's runs, so what is left
-// above the floor is Fernlowe's own start, whatever the machine's load.
+// above the floor is Fernlowe's own start, whatever the machine's load. Memory has a floor
+// of its own: cat showing those bytes from a file and then waiting on the terminal, as
+// Fernlowe waits for a key, in the same locale; its peak resident set (VmHWM) is the C
+// library's, the loader's and the locale's, so what Fernlowe holds above it is its own.
 //
 // Times run from the moment the harness forks (or writes the key) to the moment the
 // screen it reads back shows the expected state; they include the harness's own reading
@@ -102,6 +105,7 @@ struct StartRows {
     Row flowe;
     std::vector<double> resident_kb;  // VmRSS with the first screen up
     std::vector<double> peak_kb;      // VmHWM by then
+    std::vector<double> cat_peak_kb;  // cat's VmHWM with the same screen up
 };
 
 // One start, timed from the fork to the first full screen; adds its figures to `row`.
@@ -127,6 +131,7 @@ StartRows measure_start(const std::string& directory) {
     StartRows rows{{"floor: printf of that screen", {}, 0, 0},
                    {"start -> first full screen", {}, 0, 0},
                    {},
+                   {},
                    {}};
     // The floor writes what Fernlowe writes up to its first key read.
     std::string first_screen;
@@ -139,18 +144,33 @@ StartRows measure_start(const std::string& directory) {
     PtyOptions floor = options_for(directory);
     floor.binary = FLOOR_PRINTF;
     floor.args = {"%s", first_screen};
+    std::ofstream(std::filesystem::path(directory) / "first-screen", std::ios::binary)
+        << first_screen;
+    PtyOptions cat = options_for(directory);
+    cat.binary = FLOOR_CAT;
+    cat.args = {"first-screen", "-"};
+    Row cat_row{"cat", {}, 0, 0};
 
     for (int run = 0; run < START_RUNS; ++run) {
-        // Which goes first alternates, so neither always follows the other's exit.
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((run + turn) % 2 == 0) {
-                time_start(floor, rows.floor, [](PtySession&) {});
-            } else {
-                time_start(options_for(directory), rows.flowe, [&](PtySession& session) {
-                    rows.resident_kb.push_back(
-                        static_cast<double>(status_kb(session.pid(), "VmRSS")));
-                    rows.peak_kb.push_back(static_cast<double>(status_kb(session.pid(), "VmHWM")));
-                });
+        // Which goes first turns round, so none always follows another's exit.
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((run + turn) % 3) {
+                case 0:
+                    time_start(floor, rows.floor, [](PtySession&) {});
+                    break;
+                case 1:
+                    time_start(options_for(directory), rows.flowe, [&](PtySession& session) {
+                        rows.resident_kb.push_back(
+                            static_cast<double>(status_kb(session.pid(), "VmRSS")));
+                        rows.peak_kb.push_back(
+                            static_cast<double>(status_kb(session.pid(), "VmHWM")));
+                    });
+                    break;
+                default:
+                    time_start(cat, cat_row, [&](PtySession& session) {
+                        rows.cat_peak_kb.push_back(
+                            static_cast<double>(status_kb(session.pid(), "VmHWM")));
+                    });
             }
         }
     }
@@ -303,9 +323,17 @@ int main() {
         "one PgDn: %.1f bytes in %.2f writes (burst / one PgDn: %.2f)\n",
         start.flowe.bytes, burst.bytes, burst.writes, one_pgdn.bytes, one_pgdn.writes,
         one_pgdn.bytes > 0 ? burst.bytes / one_pgdn.bytes : 0.0);
-    std::printf("start above the floor: %.0f us (difference of the medians)\n",
-                percentile(start.flowe.micros, 0.5) - percentile(start.floor.micros, 0.5));
-    std::printf("resident memory with the first screen up: %.0f kB (median VmRSS), peak %.0f kB\n",
-                percentile(start.resident_kb, 0.5), percentile(start.peak_kb, 0.5));
+    const double start_us = percentile(start.flowe.micros, 0.5);
+    const double floor_us = percentile(start.floor.micros, 0.5);
+    std::printf(
+        "start above the floor: %.0f us (%.0f us, printf of that screen %.0f us; "
+        "medians)\n",
+        start_us - floor_us, start_us, floor_us);
+    const double peak_kb = percentile(start.peak_kb, 0.5);
+    const double cat_kb = percentile(start.cat_peak_kb, 0.5);
+    std::printf(
+        "resident memory with the first screen up: %.0f kB above cat's (peak %.0f kB, "
+        "cat %.0f kB; median VmHWM), %.0f kB now (median VmRSS)\n",
+        peak_kb - cat_kb, peak_kb, cat_kb, percentile(start.resident_kb, 0.5));
     return 0;
 }
