@@ -151,6 +151,7 @@ SECTIONS
     *(.text._ZN12_GLOBAL__N_115parse_characterESt17basic_string_viewIcSt11char_traitsIcEEbRK7Charset)
     *(.text._Z7raw_fors)
     *(.text._Z16make_blank_sheetR12ExpenseSheet)
+    *(.text._ZNK7Charset10next_typedESt17basic_string_viewIcSt11char_traitsIcEE)
   }
 }
 INSERT BEFORE .text;

@@ -58,13 +58,13 @@ def entry_point(binary):
     return int(re.search(r"Entry point address:\s+0x([0-9a-f]+)", header).group(1), 16)
 
 
-def run_to_first_screen(argv, folder, answer=None, then=None):
+def run_to_first_screen(argv, folder, answer=None, then=None, locale="C.UTF-8"):
     """Runs argv in a pseudo-terminal in `folder` until the first screen is up, answering
     the new-sheet question with `answer`; `then(fd)` acts on the screen before the run is
     ended."""
-    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "HOME": folder,
+    env = {"TERM": "xterm-256color", "LANG": locale, "LC_ALL": locale, "HOME": folder,
            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-           "XDG_CONFIG_HOME": os.path.join(folder, "no-config")}
+           "XDG_CONFIG_HOME": os.path.join(folder, "no-config"), "LOCPATH": folder}
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
@@ -194,10 +194,20 @@ def main():
                        check=True)
         save_blank_sheet(build, folder, "blank")
         log = os.path.join(folder, "trace")
-        # A sheet with every field filled, a blank one, and a new one after its question.
-        for name, answer in (("trip", None), ("blank", None), ("new", b"y")):
+        # A sheet with every field filled, a blank one, and a new one after its question;
+        # then the blank one in Latin-1, whose tables come from iconv, its code after the
+        # rest, so a start in UTF-8 does not reach it.
+        runs = [("trip", None, "C.UTF-8"), ("blank", None, "C.UTF-8"), ("new", b"y", "C.UTF-8")]
+        latin1 = "fr_CA.ISO-8859-1"
+        if subprocess.run(["localedef", "-i", "fr_CA", "-f", "ISO-8859-1",
+                           os.path.join(folder, latin1)], capture_output=True).returncode == 0:
+            runs.append(("blank", None, latin1))
+        else:
+            print("first_screen_layout: no Latin-1 run (localedef could not make %s)" % latin1)
+        for name, answer, locale in runs:
             run_to_first_screen(["valgrind", "--tool=lackey", "--trace-mem=yes",
-                                 "--log-file=" + log, binary, name], folder, answer)
+                                 "--log-file=" + log, binary, name], folder, answer,
+                                locale=locale)
             for key, size in touched_sections(log, binary, sections).items():
                 touched.setdefault(key, size)
     code = [pattern(name, obj) for (is_code, name, obj) in touched if is_code]
