@@ -12,10 +12,8 @@ SECTIONS
     *crtbeginS.o(.text)
     *(.text.startup._GLOBAL__sub_I__ZN7Charset4Utf8E)
     *(.text._ZN7CharsetC2ENS_4KindE)
-    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm.isra.0)
     *(.text._Z16cp437_to_unicodeh)
-    *(.text._Z11append_utf8RNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEDi)
-    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9push_backEc)
+    *(.text._Z11encode_utf8DiPc)
     *(.text.startup._GLOBAL__sub_I_memory_resource.cc)
     *(.text.startup._GLOBAL__sub_I_eh_alloc.cc)
     *(.text.startup._GLOBAL__sub_I_system_error.cc)
@@ -41,6 +39,7 @@ SECTIONS
     *(.text._Z17make_blank_recordi)
     *(.text._ZN12_GLOBAL__N_113encode_recordERK13ExpenseRecord)
     *(.text._Z11scan_numberSt17basic_string_viewIcSt11char_traitsIcEE15NumberPrecision)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE9push_backEc)
     *(.text._ZSt10from_charsPKcS0_RfSt12chars_format)
     *(.text._Z8stamp_ofRK4stat)
     *(.text._ZN9SheetLock7acquireERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
@@ -151,6 +150,8 @@ SECTIONS
     *(.text._ZN12_GLOBAL__N_115parse_characterESt17basic_string_viewIcSt11char_traitsIcEEbRK7Charset)
     *(.text._Z7raw_fors)
     *(.text._Z16make_blank_sheetR12ExpenseSheet)
+    *(.text._Z11append_utf8RNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEDi)
+    *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE10_M_replaceEmmPKcm.isra.0)
     *(.text._ZNK7Charset10next_typedESt17basic_string_viewIcSt11char_traitsIcEE)
   }
 }

@@ -92,19 +92,17 @@ int code_page_byte(std::string_view utf8) {
 const Charset Charset::Utf8{Charset::Kind::Utf8};
 const Charset Charset::Ascii{Charset::Kind::Ascii};
 
+// Both sets are made before main, whichever the locale asks for: straight into the table.
 Charset::Charset(Kind kind) : kind_(kind) {
     for (int b = 0; b < 256; ++b) {
-        std::string text;
-        if (b == 0) {
-            text = " ";
-        } else if (kind == Kind::Utf8) {
-            append_utf8(text, cp437_to_unicode(static_cast<uint8_t>(b)));
-        } else {
-            text = ascii_stand_in(static_cast<uint8_t>(b));
-        }
         Glyph& g = glyphs_[static_cast<std::size_t>(b)];
-        std::copy(text.begin(), text.end(), g.bytes);
-        g.length = static_cast<uint8_t>(text.size());
+        const auto byte = static_cast<uint8_t>(b);
+        if (kind == Kind::Utf8 && b != 0) {
+            g.length = static_cast<uint8_t>(encode_utf8(cp437_to_unicode(byte), g.bytes));
+        } else {
+            g.bytes[0] = b == 0 ? ' ' : ascii_stand_in(byte);
+            g.length = 1;
+        }
     }
 }
 

@@ -13,6 +13,9 @@ char32_t cp437_to_unicode(uint8_t byte);
 // code points are never given back as bytes 1-31.
 int unicode_to_cp437(char32_t code_point);
 
+// The UTF-8 form of a code point (at most U+10FFFF) into `out`, which has room for four
+// bytes; gives how many it took.
+std::size_t encode_utf8(char32_t code_point, char* out);
 // Appends the UTF-8 form of a code point (at most U+10FFFF).
 void append_utf8(std::string& out, char32_t code_point);
 
