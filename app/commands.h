@@ -6,7 +6,9 @@
 #include "app/save_quit.h"
 #include "calc/formulas/tax_split.h"
 #include "editor/command.h"
+#include "report/formats/claim_form.h"
 
-// The table, with the save commands bound to the program's `save` context and F1 to the
-// run's tax rules.
-std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes = {});
+// The table, with the save commands bound to the program's `save` context, F1 to the
+// run's tax rules and F4 to its claim form layout.
+std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes = {},
+                                           const ClaimFormLayout& form = {});

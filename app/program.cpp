@@ -117,8 +117,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             recovery.forget_opened();
         };
 
-        status = run_editor(console, *session,
-                            with_test_hooks(editor_commands(saved, start.settings.taxes)));
+        status = run_editor(
+            console, *session,
+            with_test_hooks(editor_commands(saved, start.settings.taxes, start.settings.form)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

@@ -55,10 +55,17 @@ StartupOutcome ending(int status) {
 
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock) {
-    if (args.size() == 1 && args[0] == "--settings") {
-        return ending(settings_command(io.write_out, io.write_err));
+    if (!args.empty() && args[0] == "--settings") {
+        return ending(settings_command(args.subspan(1), io.write_out, io.write_err));
     }
-    if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
+    if (is_script_command(args)) {
+        // As for the editor, nothing runs on a settings file that is not understood.
+        Settings settings;
+        if (script_command_needs_settings(args) && !settings_for_run(io.write_err, settings)) {
+            return ending(EXIT_BAD_SETTINGS);
+        }
+        return ending(run_script_command(args, io.write_err, settings.form));
+    }
     if (args.size() != 1) {
         io.write_out(USAGE);
         return ending(EXIT_USAGE);

@@ -85,15 +85,17 @@ Reply ask_line(Console& console, const char* prompt, char* text, std::size_t roo
     return ask_text(console, text, room);
 }
 
-bool claim_form_output(Console& console, Session& session, const Charset& charset) {
+bool claim_form_output(Console& console, Session& session, const Charset& charset,
+                       const ClaimFormLayout& form) {
     if (!ask_claim_details(console, session)) return false;
     console.reset_screen();
     return write_report(console, session, ".TXT", [&] {
-        return write_claim_form(session.sheet, session.values.claim, charset);
+        return write_claim_form(session.sheet, session.values.claim, charset, form);
     });
 }
 
-bool csv_output(Console& console, Session& session, const Charset& charset) {
+bool csv_output(Console& console, Session& session, const Charset& charset,
+                const ClaimFormLayout&) {
     return write_report(console, session, ".CSV",
                         [&] { return write_csv_file(session.sheet, charset); });
 }
@@ -103,7 +105,8 @@ struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
     // False once input has ended.
-    bool (*write)(Console& console, Session& session, const Charset& charset);
+    bool (*write)(Console& console, Session& session, const Charset& charset,
+                  const ClaimFormLayout& form);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
@@ -185,11 +188,11 @@ bool ask_claim_details(Console& console, Session& session) {
     }
 }
 
-CommandOutcome output_command(Console& console, Session& session) {
+CommandOutcome output_command(Console& console, Session& session, const ClaimFormLayout& form) {
     console.reset_screen();
     show_menu(console);
     const OutputEntry* entry = read_menu_entry(console, OUTPUTS);
-    bool goes_on = entry != nullptr && entry->write(console, session, console.charset());
+    bool goes_on = entry != nullptr && entry->write(console, session, console.charset(), form);
     CommandOutcome back = return_to_editor(console, session);
     back.input_ended = !goes_on;
     return back;

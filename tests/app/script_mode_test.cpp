@@ -232,7 +232,10 @@ TEST(ScriptAnswers, BadCommandLinesNameTheirFault) {
         {{"--csv", dir / "trip", "--name", "Jo"}, "unknown option --name\n" + usage},
         {{"--cvs", dir / "trip"}, "unknown option --cvs\n" + usage},
         {{"--form", dir / "trip", "--name"}, usage},
-        {{"--csv", dir / "trip", dir / "trip"}, usage},
+        // Each command takes its own options alone, and at least one name.
+        {{"--form", dir / "trip", "--header"}, "unknown option --header\n" + usage},
+        {{"--list", dir / "trip", "--filled"}, "unknown option --filled\n" + usage},
+        {{"--csv", "--header", "--filled"}, usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -210,7 +210,8 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     const std::string from = "\n# from " + FILE_NAME + ", line ";
     EXPECT_EQ(text, "# Fernlowe's settings in force, read from " + FILE_NAME + "\n" +
                         "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
-                        "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n");
+                        "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n" +
+                        "\n# the default\nform-pst-total = no\n");
     const GoodCase cases[] = {
         {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = -0.1", 9.975,
          PstBase::Price, true, -0.1f},

@@ -143,7 +143,7 @@ TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
     // An unknown option is named before the usage.
     const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
         {{"--csv"}, ""},
-        {{"--csv", "a", "b"}, ""},
+        {{"--csv", "--header"}, ""},
         {{"--csv", "a", "--name", "Jo"}, "unknown option --name\n"},
         {{"--form", "a", "--name"}, ""},
         {{"--form", "a", "--colour", "red"}, "unknown option --colour\n"},
