@@ -97,15 +97,16 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
-        RecoveryAnswer recovered =
+        Answer<bool> recovered =
             recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
-        if (recovered == RecoveryAnswer::InputEnded) return status_for(console.input_end());
-        if (start.is_new && recovered != RecoveryAnswer::Opened) {
-            NewSheetAnswer answer = ask_new_sheet(console, sheet);
-            if (answer == NewSheetAnswer::InputEnded) return status_for(console.input_end());
-            if (answer == NewSheetAnswer::No) return EXIT_CANNOT_OPEN;
+        if (recovered.ended()) return status_for(console.input_end());
+        const bool copy_opened = recovered.value_or(false);
+        if (start.is_new && !copy_opened) {
+            Answer<bool> is_new = ask_new_sheet(console, sheet);
+            if (is_new.ended()) return status_for(console.input_end());
+            if (!*is_new) return EXIT_CANNOT_OPEN;
         }
-        saved.stored_image = recovered == RecoveryAnswer::Opened ? on_disk : serialize_sheet(sheet);
+        saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
         CrashCopy crash_copy(sheet, saved, folders);
         saved.after_save = [&saved, &recovery] {

@@ -47,16 +47,15 @@ void blank_past_status(Console& console, std::size_t covered) {
     blank_past_status_line(console, MESSAGE_ROW, covered);
 }
 
-enum class Go { Save, Stop, InputEnded };
-
 // "NAME changed on disk. Replace it? (Y/N)" on the lower row when the whole of it fits
 // there; else the name alone on the upper row (its folders cut from the left first) and
 // the question, without its leading blank, below it. The status lines come back after.
-Go ask_replace_changed(Console& console, const std::string& name) {
+// Yes: the save goes on.
+Answer<bool> ask_replace_changed(Console& console, const std::string& name) {
     const int columns = row_columns(console);
     const int room = columns - static_cast<int>(CHANGED_TEXT.size()) - 2;
     const std::string whole = shown_name(name, on_screen(console.charset()));
-    std::optional<bool> replace;
+    Answer<bool> replace = ENDED;
     if (static_cast<int>(whole.size()) <= room) {
         std::size_t covered =
             show_message(console, MESSAGE_ROW, whole + std::string(CHANGED_TEXT), 2);
@@ -72,20 +71,19 @@ Go ask_replace_changed(Console& console, const std::string& name) {
         blank_past_status(console, covered);
         show_status_lines(console);
     }
-    if (!replace) return Go::InputEnded;
-    return *replace ? Go::Save : Go::Stop;
+    return replace;
 }
 
 // "NAME is open in another Fernlowe (process N)" on the lower row, the name cut from the
 // left to fit; in a window too narrow to leave the name a few columns there, the name and
 // "is open in another Fernlowe" on the upper row and "(process N)" below it, the status
-// lines back after the key. Stop once a key came.
-Go show_held(Console& console, const std::string& name, const std::string& process) {
+// lines back after the key. No save once a key came.
+Answer<bool> show_held(Console& console, const std::string& name, const std::string& process) {
     constexpr int LEAST_NAME_COLUMNS = 12;
     const std::string held_by = std::string(HELD_TEXT) + process + ")";
     const int columns = row_columns(console);
     const int room = columns - static_cast<int>(held_by.size()) - 1;
-    bool pressed;
+    Answer<> pressed = ENDED;
     if (room >= LEAST_NAME_COLUMNS) {
         std::size_t covered =
             show_message(console, MESSAGE_ROW, fitted_name(console, name, room) + held_by, 1);
@@ -102,34 +100,33 @@ Go show_held(Console& console, const std::string& name, const std::string& proce
         blank_past_status(console, covered);
         show_status_lines(console);
     }
-    return pressed ? Go::Stop : Go::InputEnded;
+    if (pressed.ended()) return ENDED;
+    return false;
 }
 
 // Looks at the file now under the sheet's name (`now` gets it: the only file the save may
 // then replace). Held by another Fernlowe: refused, one key. Not the file this sheet last
-// loaded or saved: the user decides.
-Go check_what_is_replaced(Console& console, const Session& session, const SaveContext& context,
-                          FileStamp& now) {
+// loaded or saved: the user decides. True: the save goes on.
+Answer<bool> check_what_is_replaced(Console& console, const Session& session,
+                                    const SaveContext& context, FileStamp& now) {
     const std::string& name = session.sheet.file_name;
     now = file_stamp(name);
     // Nothing to replace, or nothing a save would replace: the save itself says so.
-    if (!now.exists || (now.device != 0 && !now.regular)) return Go::Save;
+    if (!now.exists || (now.device != 0 && !now.regular)) return true;
     long holder = file_holder(name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         // A holder that shows no process id yet is still another Fernlowe.
         return show_held(console, name, holder > 0 ? std::to_string(holder) : "?");
     }
-    if (now == context.stored_file) return Go::Save;
+    if (now == context.stored_file) return true;
     return ask_replace_changed(console, name);
 }
 
-enum class SaveEnd { Saved, NotSaved, InputEnded };
-
-// Writes the sheet with its saving message shown once the new file exists. Saved: the file
-// is whole on disk; otherwise the user has seen why (and pressed a key, or said no). Under
+// Writes the sheet with its saving message shown once the new file exists. True: the file
+// is whole on disk; false: the user has seen why (and pressed a key, or said no). Under
 // Esc the cursor waits at the start of each message, under F2 after it.
-SaveEnd save_with_message(Console& console, Session& session, SaveContext& context, int saving_tail,
-                          bool cursor_back_to_start) {
+Answer<bool> save_with_message(Console& console, Session& session, SaveContext& context,
+                               int saving_tail, bool cursor_back_to_start) {
     int room = row_columns(console) - static_cast<int>(std::strlen(SAVING_WORD)) - saving_tail;
     std::string name = fitted_name(console, session.sheet.file_name, room);
     if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
@@ -148,14 +145,8 @@ SaveEnd save_with_message(Console& console, Session& session, SaveContext& conte
     // looked at (and asked about) in its turn.
     do {
         FileStamp looked_at;
-        switch (check_what_is_replaced(console, session, context, looked_at)) {
-            case Go::Save:
-                break;
-            case Go::Stop:
-                return SaveEnd::NotSaved;
-            case Go::InputEnded:
-                return SaveEnd::InputEnded;
-        }
+        Answer<bool> go_on = check_what_is_replaced(console, session, context, looked_at);
+        if (!go_on.given() || !*go_on) return go_on;
         hooks.expected = looked_at;
         outcome = save_sheet(session.sheet, hooks);
         blank_past_status(console, saving.size());
@@ -166,40 +157,35 @@ SaveEnd save_with_message(Console& console, Session& session, SaveContext& conte
         context.stored_image = serialize_sheet(session.sheet);
         context.stored_file = outcome.stamp;
         if (context.after_save) context.after_save();
-        return SaveEnd::Saved;
+        return true;
     }
     show_line(console, MESSAGE_ROW, SAVE_FAILED);
     if (cursor_back_to_start) console.set_cursor(MESSAGE_ROW, 1);
-    return wait_for_key(console) ? SaveEnd::NotSaved : SaveEnd::InputEnded;
+    if (wait_for_key(console).ended()) return ENDED;
+    return false;
 }
 }  // namespace
 
-CommandOutcome save_command(Console& console, Session& session, SaveContext& context) {
-    if (save_with_message(console, session, context, SAVING_TAIL_ON_F2, false) ==
-        SaveEnd::InputEnded) {
-        return INPUT_ENDED;
+Answer<CommandOutcome> save_command(Console& console, Session& session, SaveContext& context) {
+    if (save_with_message(console, session, context, SAVING_TAIL_ON_F2, false).ended()) {
+        return ENDED;
     }
-    return {AfterCommand::FirstRecord};
+    return CommandOutcome{AfterCommand::FirstRecord};
 }
 
-CommandOutcome quit_command(Console& console, Session& session, SaveContext& context) {
-    std::optional<bool> save = ask_yes_no(console, SAVE_QUESTION);
-    if (!save) return INPUT_ENDED;
+Answer<CommandOutcome> quit_command(Console& console, Session& session, SaveContext& context) {
+    Answer<bool> save = ask_yes_no(console, SAVE_QUESTION);
+    if (save.ended()) return ENDED;
     if (*save) {
-        switch (save_with_message(console, session, context, SAVING_TAIL_ON_ESC, true)) {
-            case SaveEnd::Saved:
-                break;
-            case SaveEnd::NotSaved:
-                return {AfterCommand::FirstRecord};
-            case SaveEnd::InputEnded:
-                return INPUT_ENDED;
-        }
+        Answer<bool> saved = save_with_message(console, session, context, SAVING_TAIL_ON_ESC, true);
+        if (saved.ended()) return ENDED;
+        if (!*saved) return CommandOutcome{AfterCommand::FirstRecord};
     }
-    std::optional<bool> leave = ask_yes_no(console, EXIT_QUESTION);
-    if (!leave) return INPUT_ENDED;
+    Answer<bool> leave = ask_yes_no(console, EXIT_QUESTION);
+    if (leave.ended()) return ENDED;
     if (*leave) {
         console.reset_screen();
-        return {AfterCommand::End, EXIT_DONE};
+        return CommandOutcome{AfterCommand::End, EXIT_DONE};
     }
-    return {AfterCommand::FirstRecord};
+    return CommandOutcome{AfterCommand::FirstRecord};
 }

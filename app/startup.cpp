@@ -156,15 +156,14 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
     return start;
 }
 
-NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
+Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
     console.write("\nUnable to open " + shown_name(sheet.file_name, on_screen(console.charset())) +
                   "\nIs it a new file? (Y/N)");
-    std::optional<bool> yes = ask_yes_no(console);
-    if (!yes) return NewSheetAnswer::InputEnded;
-    if (!*yes) return NewSheetAnswer::No;
+    Answer<bool> yes = ask_yes_no(console);
+    if (!yes.given() || !*yes) return yes;
     // The question stays on the user's normal screen after the run: end its line,
     // so what the shell writes next starts on a line of its own.
     console.write("\n");
     make_blank_sheet(sheet);
-    return NewSheetAnswer::Yes;
+    return true;
 }

@@ -8,8 +8,8 @@
 namespace {
 
 // Waits for a or b (either case) as whole keys: every other key, function and cursor keys
-// included, rings once. Nothing once input has ended.
-std::optional<char> read_a_or_b(Console& console) {
+// included, rings once.
+Answer<char> read_a_or_b(Console& console) {
     return choose_letter(console, "AB", ChoiceKeys::Whole);
 }
 
@@ -20,46 +20,49 @@ void show_reading(Console& console, const char* label, float value) {
 }
 
 // Reads a reading typed right behind "<label>: " (a text that holds no number keeps the
-// value held) and shows the question on it. False once input has ended.
-bool read_reading(Console& console, const char* label, float& value) {
+// value held) and shows the question on it.
+Answer<> read_reading(Console& console, const char* label, float& value) {
     clear_status_rows(console);
     console.print("%s: ", label);
-    if (ask_number(console, value) == Reply::Ended) return false;
+    Answer<float> typed = ask_number(console);
+    if (typed.ended()) return ENDED;
+    value = typed.value_or(value);
     show_reading(console, label, value);
-    return true;
+    return ANSWERED;
 }
 
 // Asks until the answer is no: each yes opens the entry of the start reading at once.
-// False once input has ended.
-bool change_odometer_start(Console& console, ExpenseSheet& sheet) {
+Answer<> change_odometer_start(Console& console, ExpenseSheet& sheet) {
     clear_status_rows(console);
     show_reading(console, "Odometer start", sheet.odometer_start);
     for (;;) {
-        std::optional<bool> yes = ask_yes_no(console);
-        if (!yes) return false;
-        if (!*yes) return true;
-        if (!read_reading(console, "Odometer start", sheet.odometer_start)) return false;
+        Answer<bool> yes = ask_yes_no(console);
+        if (yes.ended()) return ENDED;
+        if (!*yes) return ANSWERED;
+        if (read_reading(console, "Odometer start", sheet.odometer_start).ended()) return ENDED;
     }
 }
 
-// The end reading, the cost and the unit, into the run's values. False once input has
-// ended. A number prompt takes up first what the one before it left pending.
-bool ask_trip(Console& console, SessionValues& values, MileageUnit& unit) {
+// The end reading, the cost and the unit, into the run's values. A number prompt takes up
+// first what the one before it left pending.
+Answer<MileageUnit> ask_trip(Console& console, SessionValues& values) {
     for (;;) {
-        if (!read_reading(console, "Odometer end", values.odometer_end)) return false;
-        std::optional<bool> yes = ask_yes_no(console);
-        if (!yes) return false;
+        if (read_reading(console, "Odometer end", values.odometer_end).ended()) return ENDED;
+        Answer<bool> yes = ask_yes_no(console);
+        if (yes.ended()) return ENDED;
         if (!*yes) break;
     }
     clear_status_rows(console);
     console.write("Cost per m/km?: $");
-    if (ask_number(console, values.cost_per_unit) == Reply::Ended) return false;
+    Answer<float> cost = ask_number(console);
+    if (cost.ended()) return ENDED;
+    values.cost_per_unit = cost.value_or(values.cost_per_unit);
 
     clear_status_rows(console);
     console.write("Odometer unit?  a)miles  b)kilometers");
-    std::optional<char> letter = read_a_or_b(console);
-    unit = letter == 'A' ? MileageUnit::Miles : MileageUnit::Kilometres;
-    return letter.has_value();
+    Answer<char> letter = read_a_or_b(console);
+    if (letter.ended()) return ENDED;
+    return *letter == 'A' ? MileageUnit::Miles : MileageUnit::Kilometres;
 }
 
 // The mileage line into the current record; a total that is not finite rings the bell
@@ -76,19 +79,19 @@ void write_mileage_line(Console& console, Session& session, MileageUnit unit) {
 
 }  // namespace
 
-CommandOutcome mileage_command(Console& console, Session& session) {
+Answer<CommandOutcome> mileage_command(Console& console, Session& session) {
     clear_status_rows(console);
     console.write("    a) Odometer start | b) Calculate");
-    std::optional<char> choice = read_a_or_b(console);
-    if (!choice) return INPUT_ENDED;
+    Answer<char> choice = read_a_or_b(console);
+    if (choice.ended()) return ENDED;
 
     if (*choice == 'A') {
-        if (!change_odometer_start(console, session.sheet)) return INPUT_ENDED;
+        if (change_odometer_start(console, session.sheet).ended()) return ENDED;
     } else {
-        MileageUnit unit = MileageUnit::Miles;
-        if (!ask_trip(console, session.values, unit)) return INPUT_ENDED;
-        write_mileage_line(console, session, unit);
+        Answer<MileageUnit> unit = ask_trip(console, session.values);
+        if (unit.ended()) return ENDED;
+        write_mileage_line(console, session, *unit);
     }
 
-    return {AfterCommand::DateField};
+    return CommandOutcome{AfterCommand::DateField};
 }

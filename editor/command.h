@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "console/console.h"
+#include "editor/answer.h"
 #include "editor/session.h"
 
 // Where the editor goes once a command is done; the editor takes that way in one place.
@@ -17,17 +18,14 @@ enum class AfterCommand {
 struct CommandOutcome {
     AfterCommand next = AfterCommand::Stay;
     int status = 0;
-    // The input ended during the command: once `next` is taken the editor stops, the screen
-    // as the command left it.
-    bool input_ended = false;
 };
 
-// What a command gives back when its dialogue says the input ended.
-inline constexpr CommandOutcome INPUT_ENDED{AfterCommand::Stay, 0, true};
-
 // A command gets the console and the editing session; what else it needs (the program's
-// lock on the sheet, say) the program binds in when it builds the table.
-using CommandAction = std::function<CommandOutcome(Console& console, Session& session)>;
+// lock on the sheet, say) the program binds in when it builds the table. It answers with
+// its outcome; when its dialogue says the input ended it answers ENDED (the cursor stays
+// where it is), or ended_after the way back it still takes, and the editor stops there,
+// the screen as the command left it.
+using CommandAction = std::function<Answer<CommandOutcome>(Console& console, Session& session)>;
 
 struct EditorCommand {
     KeyCode key;

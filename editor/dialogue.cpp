@@ -1,6 +1,7 @@
 // The status area's lines and the questions every command asks.
 #include "editor/dialogue.h"
 
+#include <cstring>
 #include <string>
 
 void show_line(Console& console, int row, std::string_view text) {
@@ -45,33 +46,45 @@ void clear_status_rows(Console& console) {
     console.set_cursor(STATUS_AREA.upper_row, 1);
 }
 
-Reply ask_number(Console& console, float& value) {
-    bool read = console.read_number(value);
-    if (console.input_ended()) return Reply::Ended;
-    return read ? Reply::Answered : Reply::Kept;
+Answer<float> ask_number(Console& console) {
+    float value = 0;
+    if (console.read_number(value)) return value;
+    return console.input_ended() ? Answer<float>(ENDED) : KEPT;
 }
 
-Reply ask_number(Console& console, const Prompt& prompt, float& value) {
+Answer<float> ask_number(Console& console, const Prompt& prompt) {
     show_prompt(console, prompt);
-    return ask_number(console, value);
+    return ask_number(console);
 }
 
-Reply ask_text(Console& console, char* text, std::size_t room) {
-    if (console.read_line(text, room)) return Reply::Answered;
-    return console.input_ended() ? Reply::Ended : Reply::Kept;
+Answer<std::string> ask_text(Console& console, std::size_t room) {
+    std::string text(room, '\0');
+    if (console.read_line(text.data(), room)) {
+        text.resize(std::strlen(text.c_str()));
+        return text;
+    }
+    return console.input_ended() ? Answer<std::string>(ENDED) : KEPT;
 }
 
-std::optional<bool> ask_yes_no(Console& console) {
-    std::optional<char> letter = read_choice(console, "YN", ChoiceKeys::Raw);
-    if (!letter) return std::nullopt;
+Answer<bool> ask_yes_no(Console& console) {
+    Answer<char> letter = choose_letter(console, "YN", ChoiceKeys::Raw);
+    if (letter.ended()) return ENDED;
     return *letter == 'Y';
 }
 
-std::optional<bool> ask_yes_no(Console& console, const Prompt& prompt) {
+Answer<bool> ask_yes_no(Console& console, const Prompt& prompt) {
     show_prompt(console, prompt);
     return ask_yes_no(console);
 }
 
-std::optional<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how) {
-    return read_choice(console, letters, how);
+Answer<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how) {
+    std::optional<char> letter = read_choice(console, letters, how);
+    if (!letter) return ENDED;
+    return *letter;
+}
+
+Answer<> wait_for_key(Console& console) {
+    // A key without a character is taken whole.
+    if (!console.next_key()) return ENDED;
+    return ANSWERED;
 }

@@ -1,17 +1,18 @@
 // What a command says and asks: on rows 7 and 8 under the main box (the status area), or
 // at the cursor of a cleared screen. One table names the area and the prompts that take
 // their answer at a column of their own; one small set of questions serves every command.
-// Each question's answer tells "answered" apart from "input ended" (and, for numbers and
-// lines, from "nothing given, the old value stays"), so no command asks the console
-// afterwards how its reading went.
+// Each question answers with an Answer: given, kept (for numbers and lines: nothing given,
+// the old value stays) or ended, so no command asks the console afterwards how its reading
+// went.
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/menu_choice.h"
+#include "editor/answer.h"
 
 // Rows 7 and 8 under the main box.
 struct StatusArea {
@@ -41,12 +42,6 @@ inline constexpr Prompt PST_RATE_PROMPT{7, "Enter PST rate:                     
 inline constexpr Prompt SAVE_QUESTION{8, "            Save file? (Y/N)          ", 30};
 inline constexpr Prompt EXIT_QUESTION{8, "        Exit Fernlowe? (Y/N)          ", 30};
 
-enum class Reply {
-    Answered,
-    Kept,   // no number typed, or no line (the answers ended): the old value stays
-    Ended,  // input ended: the command stops where it is
-};
-
 // Writes `text` from column 1 of `row`, every byte one cell; the cursor stays behind it.
 void show_line(Console& console, int row, std::string_view text);
 // The same, padded with blanks to the main screen's width at least, with the cursor
@@ -62,14 +57,29 @@ void show_menu_prompt(Console& console, const Prompt& prompt);
 // Blanks both status rows and starts again at the start of the upper one.
 void clear_status_rows(Console& console);
 
-// A number typed at the cursor into `value` (single precision); what follows it stays
-// pending for the next reading.
-Reply ask_number(Console& console, float& value);
-Reply ask_number(Console& console, const Prompt& prompt, float& value);
-// A line typed at the cursor into `text` (room bytes, zero byte included).
-Reply ask_text(Console& console, char* text, std::size_t room);
-// Y or N (either case) as raw codes; nothing once input has ended.
-std::optional<bool> ask_yes_no(Console& console);
-std::optional<bool> ask_yes_no(Console& console, const Prompt& prompt);
-// One of `letters`; nothing once input has ended.
-std::optional<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how);
+// A number typed at the cursor (single precision); what follows it stays pending for the
+// next reading. Kept when what was typed holds no number, or when the answers ended.
+Answer<float> ask_number(Console& console);
+Answer<float> ask_number(Console& console, const Prompt& prompt);
+// A line typed at the cursor, at most `room` - 1 bytes of it. Kept when the answers ended.
+Answer<std::string> ask_text(Console& console, std::size_t room);
+// Y (true) or N (false), either case, as raw codes.
+Answer<bool> ask_yes_no(Console& console);
+Answer<bool> ask_yes_no(Console& console, const Prompt& prompt);
+// One of `letters`.
+Answer<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how);
+// One of a menu's entries, each with its upper-case `letter`, read as raw codes.
+template <typename Entry, std::size_t N>
+Answer<const Entry*> choose_entry(Console& console, const Entry (&entries)[N]) {
+    std::string letters;
+    for (const Entry& entry : entries) letters += entry.letter;
+    Answer<char> letter = choose_letter(console, letters, ChoiceKeys::Raw);
+    if (letter.ended()) return ENDED;
+    for (const Entry& entry : entries) {
+        if (entry.letter == *letter) return &entry;
+    }
+    return ENDED;  // never: the letter is one of theirs
+}
+// One key press, dropped whole: both codes of a key that arrives as two, so that its scan
+// code is not taken later as a typed character.
+Answer<> wait_for_key(Console& console);

@@ -180,10 +180,10 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
         } else if (const LoopKey* loop_key = find_loop_key(key)) {
             loop_key->action(console, session, history);
         } else if (const EditorCommand* command = find_command(commands, key)) {
-            CommandOutcome outcome = command->action(console, session);
-            if (outcome.next == AfterCommand::End) return outcome.status;
-            finish_command(console, state, outcome);
-            if (outcome.input_ended) break;
+            Answer<CommandOutcome> done = command->action(console, session);
+            if (done.value().next == AfterCommand::End) return done.value().status;
+            finish_command(console, state, done.value());
+            if (done.ended()) break;
         } else {
             console.ring_bell();
         }

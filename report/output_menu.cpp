@@ -28,17 +28,17 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// False once input has ended at the key.
-bool report_failure(Console& console, const char* format, const std::string& name) {
+// The failure at the cursor until a key.
+Answer<> report_failure(Console& console, const char* format, const std::string& name) {
     console.print(format, shown_name(name, on_screen(console.charset())).c_str());
     return wait_for_key(console);
 }
 
 // Writes the report named after the data file whole; on a failure the user is told at the
-// cursor and presses a key. False once input has ended.
+// cursor and presses a key.
 template <typename MakeBytes>
-bool write_report(Console& console, const Session& session, std::string_view extension,
-                  MakeBytes make_bytes) {
+Answer<> write_report(Console& console, const Session& session, std::string_view extension,
+                      MakeBytes make_bytes) {
     const std::string& data_name = session.sheet.file_name;
     const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
@@ -60,7 +60,7 @@ bool write_report(Console& console, const Session& session, std::string_view ext
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
         return report_failure(console, "Unable to write %s\n", output_name);
     }
-    return true;
+    return ANSWERED;
 }
 
 // The output command has always left the sheet under the default extension, whatever it
@@ -80,20 +80,20 @@ CommandOutcome return_to_editor(Console& console, Session& session) {
 }
 
 // A prompt on its own line of the cleared screen; the answer is typed on the line below.
-Reply ask_line(Console& console, const char* prompt, char* text, std::size_t room) {
+Answer<std::string> ask_line(Console& console, const char* prompt, std::size_t room) {
     console.write(prompt);
-    return ask_text(console, text, room);
+    return ask_text(console, room);
 }
 
-bool claim_form_output(Console& console, Session& session, const Charset& charset) {
-    if (!ask_claim_details(console, session)) return false;
+Answer<> claim_form_output(Console& console, Session& session, const Charset& charset) {
+    if (ask_claim_details(console, session).ended()) return ENDED;
     console.reset_screen();
     return write_report(console, session, ".TXT", [&] {
         return write_claim_form(session.sheet, session.values.claim, charset);
     });
 }
 
-bool csv_output(Console& console, Session& session, const Charset& charset) {
+Answer<> csv_output(Console& console, Session& session, const Charset& charset) {
     return write_report(console, session, ".CSV",
                         [&] { return write_csv_file(session.sheet, charset); });
 }
@@ -102,8 +102,7 @@ bool csv_output(Console& console, Session& session, const Charset& charset) {
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
-    // False once input has ended.
-    bool (*write)(Console& console, Session& session, const Charset& charset);
+    Answer<> (*write)(Console& console, Session& session, const Charset& charset);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
@@ -137,7 +136,7 @@ void replace_extension(std::string& file_name, std::string_view extension) {
     file_name += extension;
 }
 
-bool ask_claim_details(Console& console, Session& session) {
+Answer<> ask_claim_details(Console& console, Session& session) {
     ClaimDetails& claim = session.values.claim;
     for (;;) {
         // Emptied first, so an answer cut short by the end of input shows nothing older.
@@ -145,52 +144,50 @@ bool ask_claim_details(Console& console, Session& session) {
 
         // Each answer is typed with its field's room and taken as --form takes it.
         console.reset_screen();
-        char name[sizeof claim.claimant_name] = {};
-        if (ask_line(console, "Enter your name:\n", name, sizeof name) == Reply::Ended)
-            return false;
-        take_claim_answers({.claimant_name = name}, claim);
+        Answer<std::string> name =
+            ask_line(console, "Enter your name:\n", sizeof claim.claimant_name);
+        if (name.ended()) return ENDED;
+        take_claim_answers({.claimant_name = name.value_or("")}, claim);
 
-        char company[sizeof claim.company_name] = {};
-        if (ask_line(console, "The company name:\n", company, sizeof company) == Reply::Ended) {
-            return false;
-        }
-        take_claim_answers({.company_name = company}, claim);
+        Answer<std::string> company =
+            ask_line(console, "The company name:\n", sizeof claim.company_name);
+        if (company.ended()) return ENDED;
+        take_claim_answers({.company_name = company.value_or("")}, claim);
 
-        char date[sizeof claim.claim_date] = {};
-        if (ask_line(console, "The claim date:\n", date, sizeof date) == Reply::Ended) return false;
-        take_claim_answers({.claim_date = date}, claim);
+        Answer<std::string> date = ask_line(console, "The claim date:\n", sizeof claim.claim_date);
+        if (date.ended()) return ENDED;
+        take_claim_answers({.claim_date = date.value_or("")}, claim);
 
-        char purpose[sizeof claim.travel_purpose] = {};
-        if (ask_line(console, "The purpose of travel:\n", purpose, sizeof purpose) ==
-            Reply::Ended) {
-            return false;
-        }
-        take_claim_answers({.travel_purpose = purpose}, claim);
+        Answer<std::string> purpose =
+            ask_line(console, "The purpose of travel:\n", sizeof claim.travel_purpose);
+        if (purpose.ended()) return ENDED;
+        take_claim_answers({.travel_purpose = purpose.value_or("")}, claim);
 
         // "personnal" is the questionnaire's own spelling, kept on purpose.
         console.write("Enter personnal expenses (0.0 if none):\n");
-        float personal = claim.personal_expenses;
-        if (ask_number(console, personal) == Reply::Ended) return false;
-        take_claim_answers({.personal_expenses = personal}, claim);
+        Answer<float> personal = ask_number(console);
+        if (personal.ended()) return ENDED;
+        take_claim_answers({.personal_expenses = personal.value_or(claim.personal_expenses)},
+                           claim);
 
         console.reset_screen();
         console.print("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n", claim.claimant_name,
                       claim.company_name, claim.claim_date, claim.travel_purpose,
                       static_cast<double>(claim.personal_expenses));
-        std::optional<bool> confirmed = ask_yes_no(console);
+        Answer<bool> confirmed = ask_yes_no(console);
         // What followed the number on its line must not answer the next name.
         console.discard_pending_input();
-        if (!confirmed) return false;
-        if (*confirmed) return true;
+        if (confirmed.ended()) return ENDED;
+        if (*confirmed) return ANSWERED;
     }
 }
 
-CommandOutcome output_command(Console& console, Session& session) {
+Answer<CommandOutcome> output_command(Console& console, Session& session) {
     console.reset_screen();
     show_menu(console);
-    const OutputEntry* entry = read_menu_entry(console, OUTPUTS);
-    bool goes_on = entry != nullptr && entry->write(console, session, console.charset());
+    Answer<const OutputEntry*> entry = choose_entry(console, OUTPUTS);
+    Answer<> written = entry.ended() ? ENDED : (*entry)->write(console, session, console.charset());
     CommandOutcome back = return_to_editor(console, session);
-    back.input_ended = !goes_on;
+    if (written.ended()) return Answer<CommandOutcome>::ended_after(back);
     return back;
 }

@@ -90,7 +90,8 @@ class SessionFixture {
     template <typename Command>
     void run_command(Command command) {
         console_.discard_pending_input();
-        finish_command(console_, session_->state, command(console_, *session_));
+        Answer<CommandOutcome> done = command(console_, *session_);
+        finish_command(console_, session_->state, done.value());
     }
 
   private:
