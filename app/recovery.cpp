@@ -123,7 +123,8 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 
 Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
-        console.write("\nNot a Fernlowe file, left as it is: " + shown_name(name));
+        show_prompt(console,
+                    at_cursor("\nNot a Fernlowe file, left as it is: " + shown_name(name)));
     }
     if (found.offered.empty()) {
         if (!found.not_sheets.empty()) console.write("\n");
@@ -134,8 +135,8 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
     std::size_t others = found.offered.size() - 1;
     if (others == 1) question += "\n1 other copy is kept too";
     if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";
-    console.write(question + "\nOpen it? (Y/N)");
-    Answer<bool> yes = ask_yes_no(console);
+    question += "\nOpen it? (Y/N)";
+    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
     if (yes.ended()) return ENDED;
     // The question stays on the user's normal screen: its line ends here.
     console.write("\n");

@@ -157,9 +157,10 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 }
 
 Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    console.write("\nUnable to open " + shown_name(sheet.file_name, on_screen(console.charset())) +
-                  "\nIs it a new file? (Y/N)");
-    Answer<bool> yes = ask_yes_no(console);
+    const std::string question = "\nUnable to open " +
+                                 shown_name(sheet.file_name, on_screen(console.charset())) +
+                                 "\nIs it a new file? (Y/N)";
+    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
     if (!yes.given() || !*yes) return yes;
     // The question stays on the user's normal screen after the run: end its line,
     // so what the shell writes next starts on a line of its own.

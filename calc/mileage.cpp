@@ -7,60 +7,42 @@
 
 namespace {
 
-// Waits for a or b (either case) as whole keys: every other key, function and cursor keys
-// included, rings once.
-Answer<char> read_a_or_b(Console& console) {
-    return choose_letter(console, "AB", ChoiceKeys::Whole);
+// Waits for a or b (either case) after the menu, as whole keys: every other key, function
+// and cursor keys included, rings once.
+Answer<char> choose_a_or_b(Console& console, const Prompt& menu) {
+    return choose_letter(console, menu, "AB", ChoiceKeys::Whole);
 }
 
-// Shows the question on a reading as now held, over the prompt row.
-void show_reading(Console& console, const char* label, float value) {
-    console.set_cursor(STATUS_AREA.upper_row, 1);
-    console.print("%s: %.1f Change? (Y/N)", label, value);
+// A reading typed at its prompt into `value` (a text that holds no number keeps the value
+// held), then the question on it as now held: yes opens the entry again at once.
+Answer<> take_reading(Console& console, std::string_view label, float& value) {
+    for (;;) {
+        Answer<float> typed = ask_reading(console, label);
+        if (typed.ended()) return ENDED;
+        value = typed.value_or(value);
+        Answer<bool> again = ask_to_change_reading(console, label, value);
+        if (again.ended()) return ENDED;
+        if (!*again) return ANSWERED;
+    }
 }
 
-// Reads a reading typed right behind "<label>: " (a text that holds no number keeps the
-// value held) and shows the question on it.
-Answer<> read_reading(Console& console, const char* label, float& value) {
-    clear_status_rows(console);
-    console.print("%s: ", label);
-    Answer<float> typed = ask_number(console);
-    if (typed.ended()) return ENDED;
-    value = typed.value_or(value);
-    show_reading(console, label, value);
-    return ANSWERED;
-}
-
-// Asks until the answer is no: each yes opens the entry of the start reading at once.
+// The start reading as held, and the question on it; each yes opens its entry.
 Answer<> change_odometer_start(Console& console, ExpenseSheet& sheet) {
     clear_status_rows(console);
-    show_reading(console, "Odometer start", sheet.odometer_start);
-    for (;;) {
-        Answer<bool> yes = ask_yes_no(console);
-        if (yes.ended()) return ENDED;
-        if (!*yes) return ANSWERED;
-        if (read_reading(console, "Odometer start", sheet.odometer_start).ended()) return ENDED;
-    }
+    Answer<bool> change = ask_to_change_reading(console, ODOMETER_START, sheet.odometer_start);
+    if (change.ended()) return ENDED;
+    if (!*change) return ANSWERED;
+    return take_reading(console, ODOMETER_START, sheet.odometer_start);
 }
 
 // The end reading, the cost and the unit, into the run's values. A number prompt takes up
 // first what the one before it left pending.
 Answer<MileageUnit> ask_trip(Console& console, SessionValues& values) {
-    for (;;) {
-        if (read_reading(console, "Odometer end", values.odometer_end).ended()) return ENDED;
-        Answer<bool> yes = ask_yes_no(console);
-        if (yes.ended()) return ENDED;
-        if (!*yes) break;
-    }
-    clear_status_rows(console);
-    console.write("Cost per m/km?: $");
-    Answer<float> cost = ask_number(console);
+    if (take_reading(console, ODOMETER_END, values.odometer_end).ended()) return ENDED;
+    Answer<float> cost = ask_number(console, COST_PROMPT);
     if (cost.ended()) return ENDED;
     values.cost_per_unit = cost.value_or(values.cost_per_unit);
-
-    clear_status_rows(console);
-    console.write("Odometer unit?  a)miles  b)kilometers");
-    Answer<char> letter = read_a_or_b(console);
+    Answer<char> letter = choose_a_or_b(console, UNIT_MENU);
     if (letter.ended()) return ENDED;
     return *letter == 'A' ? MileageUnit::Miles : MileageUnit::Kilometres;
 }
@@ -80,9 +62,7 @@ void write_mileage_line(Console& console, Session& session, MileageUnit unit) {
 }  // namespace
 
 Answer<CommandOutcome> mileage_command(Console& console, Session& session) {
-    clear_status_rows(console);
-    console.write("    a) Odometer start | b) Calculate");
-    Answer<char> choice = read_a_or_b(console);
+    Answer<char> choice = choose_a_or_b(console, MILEAGE_MENU);
     if (choice.ended()) return ENDED;
 
     if (*choice == 'A') {

@@ -25,8 +25,7 @@ constexpr TaxChoice CHOICES[] = {
 
 Answer<CommandOutcome> sales_tax_command(Console& console, Session& session,
                                          const TaxRules& rules) {
-    show_menu_prompt(console, TAX_MENU);
-    Answer<const TaxChoice*> chosen = choose_entry(console, CHOICES);
+    Answer<const TaxChoice*> chosen = choose_entry(console, TAX_MENU, CHOICES);
     if (chosen.ended()) return ENDED;
     const TaxChoice* choice = *chosen;
     if (choice->rate_prompt) {

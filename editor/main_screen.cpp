@@ -72,11 +72,6 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
     show_status_lines(console);
 }
 
-void show_status_lines(Console& console) {
-    show_line(console, STATUS_AREA.upper_row, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
-    show_line(console, STATUS_AREA.lower_row, "  PgUp,PgDn,Home,End to browse records ");
-}
-
 Answer<> show_about(Console& console) {
     console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
     // The about box has always said 1.1 while the title says 1.2: the program's own text,
@@ -85,8 +80,7 @@ Answer<> show_about(Console& console) {
     write_at(console, 4, 5, "Travel expenses, one trip a sheet");
     write_at(console, 5, 5, "sales tax, GST, PST and mileage,");
     write_at(console, 6, 5, "a claim form and a CSV file.");
-    show_line(console, STATUS_AREA.lower_row, "Press a key...");
-    return wait_for_key(console);
+    return wait_for_key(console, PRESS_A_KEY);
 }
 
 Answer<CommandOutcome> about_command(Console& console, Session& session) {

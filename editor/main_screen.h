@@ -11,8 +11,6 @@
 
 void draw_main_screen(Console& console, std::string_view file_name);
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record);
-// The two status lines under the box, as the record view shows them.
-void show_status_lines(Console& console);
 // The about box until a key.
 Answer<> show_about(Console& console);
 // F5: the about box on a cleared screen until a key, then the main screen again with the

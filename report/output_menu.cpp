@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "editor/dialogue.h"
@@ -28,10 +29,12 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// The failure at the cursor until a key.
-Answer<> report_failure(Console& console, const char* format, const std::string& name) {
-    console.print(format, shown_name(name, on_screen(console.charset())).c_str());
-    return wait_for_key(console);
+// The failure at the cursor, `what` and the report's name on a line, until a key.
+Answer<> report_failure(Console& console, std::string_view what, const std::string& name,
+                        std::string_view after = "") {
+    const std::string message = std::string(what) + shown_name(name, on_screen(console.charset())) +
+                                std::string(after) + "\n";
+    return wait_for_key(console, at_cursor(message));
 }
 
 // Writes the report named after the data file whole; on a failure the user is told at the
@@ -43,22 +46,20 @@ Answer<> write_report(Console& console, const Session& session, std::string_view
     const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
-        return report_failure(console, "Unable to open %s\n", output_name);
+        return report_failure(console, "Unable to open ", output_name);
     }
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
     long holder = file_holder(output_name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         std::string process = holder > 0 ? std::to_string(holder) : "?";
-        console.print("%s is open in another Fernlowe (process %s)\n",
-                      shown_name(output_name, on_screen(console.charset())).c_str(),
-                      process.c_str());
-        return wait_for_key(console);
+        return report_failure(console, "", output_name,
+                              " is open in another Fernlowe (process " + process + ")");
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
-        return report_failure(console, "Unable to write %s\n", output_name);
+        return report_failure(console, "Unable to write ", output_name);
     }
     return ANSWERED;
 }
@@ -77,12 +78,6 @@ CommandOutcome return_to_editor(Console& console, Session& session) {
     take_default_extension(session.sheet);
     draw_main_screen(console, session.sheet.file_name);
     return {AfterCommand::FirstRecord};
-}
-
-// A prompt on its own line of the cleared screen; the answer is typed on the line below.
-Answer<std::string> ask_line(Console& console, const char* prompt, std::size_t room) {
-    console.write(prompt);
-    return ask_text(console, room);
 }
 
 Answer<> claim_form_output(Console& console, Session& session, const Charset& charset) {
@@ -110,11 +105,15 @@ constexpr OutputEntry OUTPUTS[] = {
     {'B', "Comma delimited (separated) format", csv_output},
 };
 
-void show_menu(Console& console) {
-    console.write("Type of output desired:\n\n");
-    for (const OutputEntry& entry : OUTPUTS) {
-        console.print("%c) %s\n", entry.letter - 'A' + 'a', entry.label);
-    }
+// The menu from the top of the cleared screen, its entries listed below the title.
+constexpr Prompt OUTPUT_MENU = at_cursor("Type of output desired:\n\n");
+
+// The answers read back for confirmation, one a line, and the question below them.
+std::string claim_summary(const ClaimDetails& claim) {
+    char expenses[64];
+    std::snprintf(expenses, sizeof expenses, "%.2f", static_cast<double>(claim.personal_expenses));
+    return std::string(claim.claimant_name) + "\n" + claim.company_name + "\n" + claim.claim_date +
+           "\n" + claim.travel_purpose + "\n" + expenses + "\nIs this information OK? (Y/N)\n";
 }
 
 }  // namespace
@@ -145,36 +144,35 @@ Answer<> ask_claim_details(Console& console, Session& session) {
         // Each answer is typed with its field's room and taken as --form takes it.
         console.reset_screen();
         Answer<std::string> name =
-            ask_line(console, "Enter your name:\n", sizeof claim.claimant_name);
+            ask_text(console, at_cursor("Enter your name:\n"), sizeof claim.claimant_name);
         if (name.ended()) return ENDED;
         take_claim_answers({.claimant_name = name.value_or("")}, claim);
 
         Answer<std::string> company =
-            ask_line(console, "The company name:\n", sizeof claim.company_name);
+            ask_text(console, at_cursor("The company name:\n"), sizeof claim.company_name);
         if (company.ended()) return ENDED;
         take_claim_answers({.company_name = company.value_or("")}, claim);
 
-        Answer<std::string> date = ask_line(console, "The claim date:\n", sizeof claim.claim_date);
+        Answer<std::string> date =
+            ask_text(console, at_cursor("The claim date:\n"), sizeof claim.claim_date);
         if (date.ended()) return ENDED;
         take_claim_answers({.claim_date = date.value_or("")}, claim);
 
         Answer<std::string> purpose =
-            ask_line(console, "The purpose of travel:\n", sizeof claim.travel_purpose);
+            ask_text(console, at_cursor("The purpose of travel:\n"), sizeof claim.travel_purpose);
         if (purpose.ended()) return ENDED;
         take_claim_answers({.travel_purpose = purpose.value_or("")}, claim);
 
         // "personnal" is the questionnaire's own spelling, kept on purpose.
-        console.write("Enter personnal expenses (0.0 if none):\n");
-        Answer<float> personal = ask_number(console);
+        Answer<float> personal =
+            ask_number(console, at_cursor("Enter personnal expenses (0.0 if none):\n"));
         if (personal.ended()) return ENDED;
         take_claim_answers({.personal_expenses = personal.value_or(claim.personal_expenses)},
                            claim);
 
         console.reset_screen();
-        console.print("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n", claim.claimant_name,
-                      claim.company_name, claim.claim_date, claim.travel_purpose,
-                      static_cast<double>(claim.personal_expenses));
-        Answer<bool> confirmed = ask_yes_no(console);
+        const std::string summary = claim_summary(claim);
+        Answer<bool> confirmed = ask_yes_no(console, at_cursor(summary));
         // What followed the number on its line must not answer the next name.
         console.discard_pending_input();
         if (confirmed.ended()) return ENDED;
@@ -184,8 +182,7 @@ Answer<> ask_claim_details(Console& console, Session& session) {
 
 Answer<CommandOutcome> output_command(Console& console, Session& session) {
     console.reset_screen();
-    show_menu(console);
-    Answer<const OutputEntry*> entry = choose_entry(console, OUTPUTS);
+    Answer<const OutputEntry*> entry = choose_entry(console, OUTPUT_MENU, OUTPUTS);
     Answer<> written = entry.ended() ? ENDED : (*entry)->write(console, session, console.charset());
     CommandOutcome back = return_to_editor(console, session);
     if (written.ended()) return Answer<CommandOutcome>::ended_after(back);
