@@ -58,14 +58,33 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved,
 class CrashCopy {
   public:
     CrashCopy(const ExpenseSheet& sheet, SaveContext& saved,
-              const std::vector<std::string>& state_folders) {
+              const std::vector<std::string>& state_folders)
+        : sheet_(sheet), state_folders_(state_folders) {
         prepare_crash_copy_of(sheet, state_folders);
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
     CrashCopy& operator=(const CrashCopy&) = delete;
     ~CrashCopy() { forget_crash_copy(); }
+
+    // The copy's names follow the sheet's new name.
+    void follow_name() { prepare_crash_copy_of(sheet_, state_folders_); }
+
+  private:
+    const ExpenseSheet& sheet_;
+    const std::vector<std::string>& state_folders_;
 };
+
+// The one place the sheet takes a new name (F4 gives a sheet not named .FLW the default
+// extension): the lock moves to the file under the new name, and a crash's copy goes under
+// it, as a hang-up's does (that one is named when it is made). The title is drawn from the
+// name whenever the main screen is.
+void take_new_name(ExpenseSheet& sheet, const std::string& name, SheetLock& lock,
+                   CrashCopy& crash_copy) {
+    sheet.file_name = name;
+    lock.move_to(name);
+    crash_copy.follow_name();
+}
 }  // namespace
 
 int run_program(std::span<const std::string> args, ProgramIo& io) {
@@ -114,8 +133,11 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             recovery.forget_opened();
         };
 
+        auto renamed = [&lock, &crash_copy](Session& renamed_session, const std::string& name) {
+            take_new_name(renamed_session.sheet, name, lock, crash_copy);
+        };
         status = run_editor(console, *session,
-                            with_test_hooks(editor_commands(saved, start.settings.taxes)));
+                            with_test_hooks(editor_commands(saved, start.settings.taxes, renamed)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

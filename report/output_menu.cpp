@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "editor/dialogue.h"
-#include "editor/main_screen.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
@@ -64,20 +63,15 @@ Answer<> write_report(Console& console, const Session& session, std::string_view
     return ANSWERED;
 }
 
-// The output command has always left the sheet under the default extension, whatever it
-// was loaded as: TRIP.DAT is named, shown and saved as TRIP.FLW from its first report on,
-// beside TRIP.TXT and TRIP.CSV. Users' folders rely on that, so it stays.
-void take_default_extension(ExpenseSheet& sheet) {
-    replace_extension(sheet.file_name, DEFAULT_EXTENSION);
-}
-
-// Every way out of the command ends here: the main screen again under the data file's
-// name, and record 1's date field.
-CommandOutcome return_to_editor(Console& console, Session& session) {
-    console.reset_screen();
-    take_default_extension(session.sheet);
-    draw_main_screen(console, session.sheet.file_name);
-    return {AfterCommand::FirstRecord};
+// Every way out of the command ends here: the main screen again, and record 1's date
+// field. The output command has always left the sheet under the default extension,
+// whatever it was loaded as: TRIP.DAT is named, shown and saved as TRIP.FLW from its first
+// report on, beside TRIP.TXT and TRIP.CSV. Users' folders rely on that, so it stays.
+CommandOutcome return_to_editor(const Session& session) {
+    CommandOutcome back{AfterCommand::MainScreen};
+    std::string named = with_extension(session.sheet.file_name, DEFAULT_EXTENSION);
+    if (named != session.sheet.file_name) back.new_name = std::move(named);
+    return back;
 }
 
 Answer<> claim_form_output(Console& console, Session& session, const Charset& charset) {
@@ -184,7 +178,7 @@ Answer<CommandOutcome> output_command(Console& console, Session& session) {
     console.reset_screen();
     Answer<const OutputEntry*> entry = choose_entry(console, OUTPUT_MENU, OUTPUTS);
     Answer<> written = entry.ended() ? ENDED : (*entry)->write(console, session, console.charset());
-    CommandOutcome back = return_to_editor(console, session);
+    CommandOutcome back = return_to_editor(session);
     if (written.ended()) return Answer<CommandOutcome>::ended_after(back);
     return back;
 }
