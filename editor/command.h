@@ -24,7 +24,7 @@ struct CommandOutcome {
     int status = 0;
     // The name the sheet takes from now on ("" when it keeps its own). The program takes
     // it, with everything that goes by the name, before the editor takes the way back.
-    std::string new_name;
+    std::string new_name = {};
 };
 
 // A command gets the console and the editing session; what else it needs (the program's

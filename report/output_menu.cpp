@@ -133,36 +133,22 @@ Answer<> ask_claim_details(Console& console, Session& session) {
     ClaimDetails& claim = session.values.claim;
     for (;;) {
         // Emptied first, so an answer cut short by the end of input shows nothing older.
-        take_claim_answers({"", "", "", "", std::nullopt}, claim);
-
-        // Each answer is typed with its field's room and taken as --form takes it.
+        clear_claim_texts(claim);
         console.reset_screen();
-        Answer<std::string> name =
-            ask_text(console, at_cursor("Enter your name:\n"), sizeof claim.claimant_name);
-        if (name.ended()) return ENDED;
-        take_claim_answers({.claimant_name = name.value_or("")}, claim);
-
-        Answer<std::string> company =
-            ask_text(console, at_cursor("The company name:\n"), sizeof claim.company_name);
-        if (company.ended()) return ENDED;
-        take_claim_answers({.company_name = company.value_or("")}, claim);
-
-        Answer<std::string> date =
-            ask_text(console, at_cursor("The claim date:\n"), sizeof claim.claim_date);
-        if (date.ended()) return ENDED;
-        take_claim_answers({.claim_date = date.value_or("")}, claim);
-
-        Answer<std::string> purpose =
-            ask_text(console, at_cursor("The purpose of travel:\n"), sizeof claim.travel_purpose);
-        if (purpose.ended()) return ENDED;
-        take_claim_answers({.travel_purpose = purpose.value_or("")}, claim);
-
-        // "personnal" is the questionnaire's own spelling, kept on purpose.
-        Answer<float> personal =
-            ask_number(console, at_cursor("Enter personnal expenses (0.0 if none):\n"));
-        if (personal.ended()) return ENDED;
-        take_claim_answers({.personal_expenses = personal.value_or(claim.personal_expenses)},
-                           claim);
+        // Each text is typed with its field's room and taken as --form takes it; an amount
+        // that holds no number keeps the one before.
+        for (const ClaimQuestion& question : CLAIM_QUESTIONS) {
+            const Prompt prompt = at_cursor(question.prompt);
+            if (question.field == ClaimField::PersonalExpenses) {
+                Answer<float> amount = ask_number(console, prompt);
+                if (amount.ended()) return ENDED;
+                claim.personal_expenses = amount.value_or(claim.personal_expenses);
+            } else {
+                Answer<std::string> text = ask_text(console, prompt, question.width);
+                if (text.ended()) return ENDED;
+                take_claim_text(question, text.value_or(""), claim);
+            }
+        }
 
         console.reset_screen();
         const std::string summary = claim_summary(claim);
