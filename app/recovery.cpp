@@ -115,15 +115,16 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 
 Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
-        show_prompt(console,
-                    at_cursor("\nNot a Fernlowe file, left as it is: " + shown_name(name)));
+        show_prompt(console, at_cursor("\nNot a Fernlowe file, left as it is: " +
+                                       shown_name(name, on_screen(console.charset()))));
     }
     if (found.offered.empty()) {
         if (!found.not_sheets.empty()) console.write("\n");
         return KEPT;
     }
     const std::string& newest = found.offered.front();
-    std::string question = "\nUnsaved work was kept in " + shown_name(newest);
+    std::string question =
+        "\nUnsaved work was kept in " + shown_name(newest, on_screen(console.charset()));
     std::size_t others = found.offered.size() - 1;
     if (others == 1) question += "\n1 other copy is kept too";
     if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";

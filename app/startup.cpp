@@ -94,7 +94,8 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown_name(sheet.file_name, in_message()) + ": " +
+            io.write_out("\nUnable to open " +
+                         shown_name(sheet.file_name, in_message(charset_from_locale())) + ": " +
                          std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
@@ -103,7 +104,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         case LoadResult::Loaded: {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown_name(sheet.file_name, in_message()) +
+                io.write_out(shown_name(sheet.file_name, in_message(charset_from_locale())) +
                              " is open in another Fernlowe (process " +
                              std::to_string(locked.holder) + ")\n");
                 return ending(EXIT_SHEET_IN_USE);

@@ -38,6 +38,7 @@ bool names_a_folder(std::string_view argument) {
 }
 
 std::string folder_name_message(const std::string& argument) {
-    return "This is not a Fernlowe file: " + shown_name(argument, in_message()) +
+    return "This is not a Fernlowe file: " +
+           shown_name(argument, in_message(charset_from_locale())) +
            " names a folder\n";
 }

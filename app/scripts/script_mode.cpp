@@ -126,8 +126,8 @@ class OutputPieces {
 };
 
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
-                        const ErrorWriter& write_err) {
-    const std::string name = shown_name(sheet.file_name, in_message());
+                        const ErrorWriter& write_err, const Charset& charset) {
+    const std::string name = shown_name(sheet.file_name, in_message(charset));
     if (loaded.result == LoadResult::NotASheetFile) {
         write_err("This is not a Fernlowe file: " + name + "\n");
         return EXIT_NOT_A_SHEET;
@@ -216,7 +216,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         sheet->odometer_start = 0;
         LoadOutcome loaded = load_sheet(*sheet);
         if (loaded.result != LoadResult::Loaded) {
-            status = std::max(status, report_load_failure(loaded, *sheet, write_err));
+            status = std::max(status, report_load_failure(loaded, *sheet, write_err, charset));
             continue;
         }
         switch (request->command) {

@@ -1,11 +1,13 @@
 // Fernlowe in a terminal whose locale is Latin-1 (ISO-8859-1), the locale made here with
 // localedef: what is typed in Latin-1 is stored as code page 437, what is shown and
 // written comes back in Latin-1, and a character the code page lacks rings and is not kept.
+// A file name in Latin-1 is shown in Latin-1 too, on the main screen and before it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "sheet/sheet_file.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -85,6 +87,32 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     PlainRun csv = run_without_terminal({"--csv", "caf\xe9"}, dir.path());
     EXPECT_EQ(csv.status, ExitStatus::exited(0)) << csv.err;
     EXPECT_EQ(csv.out, read_file_bytes(dir.file("CAF\xe9.CSV")));
+}
+
+TEST(Latin1Terminal, TheRecoveryQuestionNamesTheCopyInLatin1) {
+    Latin1Locale locale;
+    ASSERT_TRUE(locale.made) << CANNOT_MAKE;
+    TempDir dir;
+    ExpenseSheet kept;
+    make_blank_sheet(kept);
+    kept.records[0].total = 12;
+    write_file_bytes(dir.file("CAF\xe9.FLW.save"), serialize_sheet(kept));
+    PtyOptions options;
+    options.args = {"caf\xe9"};
+    options.directory = dir.path();
+    options.locale = LOCALE;
+    options.environment = {"LOCPATH=" + locale.dir.path()};
+    PtySession s(options);
+    ASSERT_TRUE(s.wait_for_text("Open it? (Y/N)")) << s.screen_text();
+    EXPECT_NE(s.output().find("Unsaved work was kept in CAF\xe9.FLW.save"), std::string::npos)
+        << s.output();
+    s.type("N");
+    ASSERT_TRUE(s.wait_for_text("Is it a new file? (Y/N)")) << s.screen_text();
+    EXPECT_NE(s.output().find("Unable to open CAF\xe9.FLW"), std::string::npos);
+    s.type("N");
+    std::optional<ExitStatus> status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    EXPECT_EQ(*status, ExitStatus::exited(2));
 }
 
 }  // namespace
