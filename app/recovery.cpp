@@ -119,7 +119,7 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
                                        shown_name(name, on_screen(console.charset()))));
     }
     if (found.offered.empty()) {
-        if (!found.not_sheets.empty()) console.write("\n");
+        if (!found.not_sheets.empty()) end_line(console);
         return KEPT;
     }
     const std::string& newest = found.offered.front();
@@ -132,7 +132,7 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
     Answer<bool> yes = ask_yes_no(console, at_cursor(question));
     if (yes.ended()) return ENDED;
     // The question stays on the user's normal screen: its line ends here.
-    console.write("\n");
+    end_line(console);
     if (!*yes) return false;
     ExpenseSheet copy;
     copy.file_name = newest;

@@ -144,9 +144,8 @@ Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
                                  "\nIs it a new file? (Y/N)";
     Answer<bool> yes = ask_yes_no(console, at_cursor(question));
     if (!yes.given() || !*yes) return yes;
-    // The question stays on the user's normal screen after the run: end its line,
-    // so what the shell writes next starts on a line of its own.
-    console.write("\n");
+    // The question stays on the user's normal screen after the run.
+    end_line(console);
     make_blank_sheet(sheet);
     return true;
 }

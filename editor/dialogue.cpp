@@ -126,6 +126,10 @@ void show_prompt(Console& console, const Prompt& prompt) {
     }
 }
 
+void end_line(Console& console) {
+    console.write("\n");
+}
+
 Answer<float> ask_number(Console& console) {
     float value = 0;
     if (console.read_number(value)) return value;

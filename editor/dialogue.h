@@ -137,6 +137,9 @@ void show_status_lines(Console& console);
 
 // Writes a prompt where it stands and puts the cursor where its answer is awaited.
 void show_prompt(Console& console, const Prompt& prompt);
+// Ends the line at the cursor: what the plain screen shows before the editor starts stays
+// there after the run, and what follows it starts on a line of its own.
+void end_line(Console& console);
 
 // A number typed at the cursor (single precision); what follows it stays pending for the
 // next reading. Kept when what was typed holds no number, or when the answers ended.
