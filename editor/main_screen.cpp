@@ -89,7 +89,8 @@ Answer<CommandOutcome> about_command(Console& console, Session& session) {
     Answer<> pressed = show_about(console);
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
-    place_cursor(console, session.state, position);
+    // The editor goes on from where the cursor is left (AfterCommand::Stay).
+    console.set_cursor(position.row, position.column);
     if (pressed.ended()) return ENDED;
     return CommandOutcome{};
 }
