@@ -86,8 +86,8 @@ inline constexpr Prompt EXIT_QUESTION{PromptPlace::Row, 8, "        Exit Fernlow
                                       30};
 
 // F2's and Esc's messages on the lower row while and after a save: "Saving NAME", the name
-// cut from the left to what the row leaves it and padded to `name_columns`, then `tail`
-// blanks; and the failure. Under Esc the cursor waits at the start of each message, under
+// cut from the left to what the row leaves it and padded to SAVING_NAME_COLUMNS, then
+// `tail` blanks; and the failure. Under Esc the cursor waits at the start of each message, under
 // F2 behind it.
 struct SaveMessages {
     int tail;
@@ -105,7 +105,8 @@ inline constexpr SaveMessages SAVING_ON_ESC{5, true};
 // from the left to what the row leaves it, no fewer than that many columns. Otherwise the
 // name (cut to the row, its last column left free) and `upper_tail` stand on the upper row
 // and the lower text alone below it. The cursor waits `after` columns behind the lower
-// text; once answered, both status lines come back.
+// text. Once it is answered, what passed the status lines is blanked, and after the two
+// rows the status lines are written back.
 struct NamingPrompt {
     std::string_view upper_tail;
     std::string_view lower_start;
