@@ -15,7 +15,7 @@
 
 #include "app/test_hooks.h"
 #include "app/xdg_folder.h"
-#include "console/terminal_signals.h"
+#include "console/crash_copy.h"
 #include "sheet/sheet_file.h"
 #include "text/shown_name.h"
 
