@@ -14,6 +14,8 @@
 
 #include "text/deadline.h"
 #include "text/fd_io.h"
+#include "text/private_folder.h"
+#include "text/safe_file.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ namespace {
 // read in the handler. The image is made there, on the handler's own stack, from the live
 // work, so it is as fresh as the crash allows.
 constexpr std::size_t CRASH_IMAGE_MAX = 8192;
-constexpr std::size_t CRASH_NAME_MAX = PATH_MAX + 8;  // a base and ".NNNN"
+// A folder, '/', a final component and ".NNNN".
+constexpr std::size_t CRASH_NAME_MAX = PATH_MAX + NAME_MAX + 8;
 constexpr int CRASH_SUFFIX_MAX = 999;
 // A copy that cannot be written in this time is given up, so the terminal still comes back.
 constexpr long CRASH_COPY_WAIT_MS = 250;
@@ -30,8 +33,9 @@ constexpr char CRASH_KEPT_IN[] = " were kept in ";
 
 struct CrashCopyState {
     volatile sig_atomic_t ready = 0;
-    char bases[2][CRASH_NAME_MAX] = {};
-    char folders[2][CRASH_NAME_MAX] = {};
+    char beside[PATH_MAX] = {};
+    char state_folders[2][PATH_MAX] = {};
+    char state_leaf[NAME_MAX + 1] = {};
     mode_t mode = 0600;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
@@ -42,6 +46,7 @@ struct CrashCopyState {
     char written[CRASH_NAME_MAX] = {};  // the copy's name, once kept
 };
 CrashCopyState g_crash;
+
 bool copy_into(char* out, std::size_t room, std::string_view text) {
     if (text.size() >= room || text.find('\0') != std::string_view::npos) return false;
     std::memcpy(out, text.data(), text.size());
@@ -49,56 +54,49 @@ bool copy_into(char* out, std::size_t room, std::string_view text) {
     return true;
 }
 
-// Async-signal-safe: base, or base.N.
-void numbered(char* out, const char* base, int suffix) {
-    std::size_t length = std::strlen(base);
-    std::memcpy(out, base, length);
-    if (suffix > 0) {
-        char digits[8];
-        int count = 0;
-        for (int n = suffix; n > 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
-        out[length++] = '.';
-        while (count > 0) out[length++] = digits[--count];
+// Async-signal-safe: the image under the first free name of `base` in the folder `dir`
+// (AT_FDCWD: `base` is a path), as create_new_file takes it: exclusively, never through a
+// link, and whole or not at all. `leaf` gets the name written.
+bool write_numbered(int dir, const char* base, const char* image, std::size_t size,
+                    const timespec& deadline, char* leaf, std::size_t room) {
+    for (int suffix = 0; suffix <= CRASH_SUFFIX_MAX; ++suffix) {
+        if (ms_until(deadline) == 0 || !numbered_name(base, suffix, leaf, room)) return false;
+        int fd =
+            openat(dir, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, g_crash.mode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return false;  // this folder takes no copy
+        bool whole = write_all(fd, std::string_view(image, size)) && ms_until(deadline) > 0 &&
+                     fsync(fd) == 0;
+        whole = close(fd) == 0 && whole && ms_until(deadline) > 0;
+        if (whole) return true;
+        unlinkat(dir, leaf, 0);
+        return false;
     }
-    out[length] = '\0';
+    return false;
 }
 
-// Async-signal-safe: mkdir and stat. Makes `folder` and the folders above it that are
-// missing, each 0700; true when it is then the user's own and no one else may write in it.
-bool make_private_folder(char* folder) {
-    for (char* at = folder + 1;; ++at) {
-        if (*at != '/' && *at != '\0') continue;
-        char kept = *at;
-        *at = '\0';
-        bool made = mkdir(folder, 0700) == 0 || errno == EEXIST;
-        *at = kept;
-        if (!made) return false;
-        if (kept == '\0') break;
-    }
-    struct stat st;
-    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Async-signal-safe: the work under the first free name of a base; false when given up.
+// Async-signal-safe: the work beside the sheet, else in the first state folder that the
+// folder rule lets it into, judged now, by the descriptor the copy is then made in.
 bool write_crash_copy(const char* image, std::size_t size, const timespec& deadline) {
-    for (int i = 0; i < 2; ++i) {
-        const char* base = g_crash.bases[i];
-        if (!base[0]) continue;
-        if (g_crash.folders[i][0] && !make_private_folder(g_crash.folders[i])) continue;
-        for (int suffix = 0; suffix <= CRASH_SUFFIX_MAX; ++suffix) {
-            if (ms_until(deadline) == 0) return false;
-            numbered(g_crash.written, base, suffix);
-            int fd = open(g_crash.written, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          g_crash.mode);
-            if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) break;  // this folder takes no copy: the next base
-            bool whole = write_all(fd, std::string_view(image, size)) && ms_until(deadline) > 0 &&
-                         fsync(fd) == 0;
-            whole = close(fd) == 0 && whole && ms_until(deadline) > 0;
-            if (whole) return true;
-            unlink(g_crash.written);
-            break;
+    if (g_crash.beside[0] && write_numbered(AT_FDCWD, g_crash.beside, image, size, deadline,
+                                            g_crash.written, sizeof g_crash.written)) {
+        return true;
+    }
+    for (const char* folder : g_crash.state_folders) {
+        if (!folder[0] || ms_until(deadline) == 0) continue;
+        FolderVerdict verdict;
+        int dir = open_private_folder(folder, true, verdict);
+        if (dir < 0) continue;
+        char leaf[NAME_MAX + 8];
+        bool kept =
+            write_numbered(dir, g_crash.state_leaf, image, size, deadline, leaf, sizeof leaf);
+        close(dir);
+        if (kept) {
+            std::size_t length = std::strlen(folder);
+            std::memcpy(g_crash.written, folder, length);
+            g_crash.written[length] = '/';
+            std::memcpy(g_crash.written + length + 1, leaf, std::strlen(leaf) + 1);
+            return true;
         }
     }
     g_crash.written[0] = '\0';
@@ -156,16 +154,15 @@ std::size_t crash_copy_message(char* out, std::size_t room) {
 bool prepare_crash_copy(const CrashCopyPlan& plan) {
     g_crash.ready = 0;
     if (!plan.write_image ||
-        !copy_into(g_crash.shown_name, sizeof g_crash.shown_name, plan.shown_name)) {
+        !copy_into(g_crash.shown_name, sizeof g_crash.shown_name, plan.shown_name) ||
+        !copy_into(g_crash.beside, sizeof g_crash.beside, plan.beside) ||
+        !copy_into(g_crash.state_leaf, sizeof g_crash.state_leaf, plan.state_leaf)) {
         return false;
     }
     for (int i = 0; i < 2; ++i) {
-        // Room for the suffix the handler may add.
-        if (!copy_into(g_crash.bases[i], sizeof g_crash.bases[i] - 8, plan.bases[i]) ||
-            !copy_into(g_crash.folders[i], sizeof g_crash.folders[i], plan.folders_to_make[i])) {
-            g_crash.bases[i][0] = '\0';
-            g_crash.folders[i][0] = '\0';
-            if (i == 0) return false;
+        if (!copy_into(g_crash.state_folders[i], sizeof g_crash.state_folders[i],
+                       plan.state_folders[i])) {
+            g_crash.state_folders[i][0] = '\0';
         }
     }
     g_crash.mode = plan.mode;

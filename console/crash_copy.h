@@ -13,22 +13,23 @@
 #include <string_view>
 
 // What a crash keeps: the work's image, written by `write_image` from `source` on the
-// handler's own stack, under the first free name of base, base.1, base.2 ... for each of
-// `bases` in turn, with `mode` less the umask. `write_image` must be async-signal-safe
-// and give 0 when the room is too small.
+// handler's own stack, under the first free name of `beside` (NAME.save, NAME.save.1 ...),
+// else of `state_leaf` in each of `state_folders` in turn, with `mode` less the umask. A
+// state folder is judged by the folder rule (open_private_folder, missing folders made)
+// when the crash comes, and the copy is made in the very folder judged. `write_image`
+// must be async-signal-safe and give 0 when the room is too small.
 using ImageWriter = std::size_t (*)(const void* source, char* out, std::size_t room);
 struct CrashCopyPlan {
-    std::string bases[2];  // "" for none
-    // A folder the handler makes (mode 0700, with the folders above it that are missing)
-    // before it tries the base beside it, and uses only when it is the user's own and no
-    // one else may write in it; "" for none.
-    std::string folders_to_make[2];
+    std::string beside;            // "" for none
+    std::string state_folders[2];  // "" for none
+    std::string state_leaf;        // the copy's name in a state folder
     mode_t mode = 0600;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
     std::string shown_name;  // the work as the message after the crash names it
 };
-// Prepares what a crash keeps; false (and nothing is kept then) when a name does not fit.
+// Prepares what a crash keeps; false (and nothing is kept then) when the sheet's name or
+// the copy's does not fit (a state folder whose name does not fit is left out).
 bool prepare_crash_copy(const CrashCopyPlan& plan);
 // The image on disk: a crash keeps nothing while the work's image equals it.
 void note_crash_copy_saved(std::string_view image);
