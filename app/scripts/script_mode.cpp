@@ -1,7 +1,7 @@
 // The commands for scripts: the command line read, each sheet loaded as at start-up, and
 // its bytes made by the very writers F4 uses, then written to standard output in large
 // pieces. A failed write ends the run with its own status, never with success.
-#include "app/script_mode.h"
+#include "app/scripts/script_mode.h"
 
 #include <unistd.h>
 
@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/exit_status.h"
-#include "app/startup.h"
-#include "report/claim_answers.h"
-#include "report/claim_form.h"
-#include "report/csv_file.h"
-#include "report/sheet_json.h"
-#include "report/sheet_list.h"
+#include "report/formats/claim_answers.h"
+#include "report/formats/claim_form.h"
+#include "report/formats/csv_file.h"
+#include "report/formats/sheet_json.h"
+#include "report/formats/sheet_list.h"
 #include "sheet/sheet_file.h"
+#include "sheet/sheet_name.h"
 #include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
