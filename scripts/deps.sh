@@ -13,6 +13,8 @@ packages=(cmake g++ make)
 [ "$what" = test ] && packages+=(lintian)
 # The end-to-end tests make the locales they run in (a Latin-1 one) with localedef.
 [ "$what" = test ] && packages+=(locales)
+# The README's printing recipe is run to a PDF and read back.
+[ "$what" = test ] && packages+=(enscript ghostscript poppler-utils)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
 [ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
 
