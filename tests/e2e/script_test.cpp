@@ -171,7 +171,8 @@ TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
     // Another program's completion reads the options from the help text.
     PlainRun help = run_in("C.UTF-8", {"--help"}, dir);
     for (const char* option : {"--csv", "--form", "--name", "--company", "--date", "--purpose",
-                               "--personal", "--list", "--json", "--help", "--version", "./--"}) {
+                               "--personal", "--list", "--json", "--help", "--version", "./--",
+                               "--header", "--filled", "--settings", "--province"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
