@@ -21,6 +21,7 @@
 #include "report/sheet_json.h"
 #include "report/sheet_list.h"
 #include "sheet/sheet_file.h"
+#include "text/decimal_separator.h"
 #include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
@@ -65,7 +66,7 @@ std::string unknown_option(std::string_view option, const Charset& charset) {
 // The command line read into `request`; when it is not well formed, what standard error
 // is told instead (and nothing is written).
 std::optional<std::string> parse_request(std::span<const std::string> args, const Charset& charset,
-                                         Request& request) {
+                                         char decimal_separator, Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -89,7 +90,7 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         // An answer is the next argument, whatever it holds.
         if (i + 1 == args.size()) return SCRIPT_USAGE;
-        if (take_claim_answer(arg, args[i + 1], charset, request.claim) ==
+        if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
             AnswerTaken::NotANumber) {
             return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
         }
@@ -179,7 +180,7 @@ void take_typed_answer(std::string_view answer, const Charset& charset, char* te
 }
 
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
-                              const Charset& charset, ClaimDetails& claim) {
+                              const Charset& charset, ClaimDetails& claim, char decimal_separator) {
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
     char text[ANSWER_ROOM];
     take_typed_answer(value, charset, text, sizeof text);
@@ -193,7 +194,8 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     } else if (option == "--purpose") {
         answers.travel_purpose = text;
     } else if (option == "--personal") {
-        std::optional<double> number = whole_number(value, NumberPrecision::Single);
+        std::optional<double> number =
+            whole_number(value, NumberPrecision::Single, decimal_separator);
         if (!number) return AnswerTaken::NotANumber;
         answers.personal_expenses = static_cast<float>(*number);
     } else {
@@ -205,13 +207,16 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err) {
     ScriptOutput out{write_standard_output, finish_standard_output};
-    return run_script_command(args, out, write_err, charset_from_locale());
+    return run_script_command(args, out, write_err, charset_from_locale(),
+                              locale_decimal_separator());
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, const Charset& charset) {
+                       const ErrorWriter& write_err, const Charset& charset,
+                       char decimal_separator) {
     auto request = std::make_unique<Request>();
-    if (std::optional<std::string> fault = parse_request(args, charset, *request)) {
+    if (std::optional<std::string> fault =
+            parse_request(args, charset, decimal_separator, *request)) {
         write_err(*fault);
         return EXIT_USAGE;
     }

@@ -39,7 +39,8 @@ bool is_blank(char c) {
 }
 }  // namespace
 
-Console::Console(Terminal& terminal) : terminal_(terminal), screen_(screen_for(terminal)) {}
+Console::Console(Terminal& terminal, char decimal_separator)
+    : terminal_(terminal), decimal_separator_(decimal_separator), screen_(screen_for(terminal)) {}
 
 void Console::set_cursor(int row, int column) {
     text_position_ = Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
@@ -176,7 +177,7 @@ bool Console::read_number(float& value) {
         if (!pending_.empty()) break;
         if (!fill_pending_line(NUMBER_LINE_ROOM)) return false;
     }
-    NumberScan scan = scan_number(pending_, NumberPrecision::Single);
+    NumberScan scan = scan_number(pending_, NumberPrecision::Single, decimal_separator_);
     if (!scan.found) return false;
     value = static_cast<float>(scan.value);
     pending_.erase(0, scan.length);

@@ -292,6 +292,7 @@ TEST(ReadNumber, FromTypedLines) {
         const char* typed;
         float expected;
         const char* left;  // what a following read_line gives
+        char separator = '.';
     };
     const Case cases[] = {
         {"  12.5abc\r", 12.5f, "abc"},
@@ -301,10 +302,18 @@ TEST(ReadNumber, FromTypedLines) {
         {"1e39\r", 9, "1e39"},      // beyond single precision: no number
         {"1d2\r", 100, ""},
         {"-\r", 9, "-"},
+        // Where the locale writes 12,50 a comma is the point too; elsewhere it ends the number.
+        {"12,50\r", 12.5f, "", ','},
+        {"12.5\r", 12.5f, "", ','},
+        {"250 0,25\r", 250, " 0,25", ','},
+        {"1,2,3\r", 1.2f, ",3", ','},
+        {",5x\r", 0.5f, "x", ','},
+        {"12,50\r", 12, ",50"},
+        {",5\r", 9, ",5"},
     };
     for (const Case& c : cases) {
         MemoryTerminal terminal;
-        Console console(terminal);
+        Console console(terminal, c.separator);
         console.reset_screen();
         terminal.type(c.typed);
         float value = 9;
