@@ -165,17 +165,9 @@ bool is_script_command(std::span<const std::string> args) {
 void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
                        std::size_t room) {
     if (room == 0) return;
-    std::size_t kept = 0;
-    while (!answer.empty() && kept + 1 < room) {
-        const uint8_t lead = static_cast<uint8_t>(answer[0]);
-        TypedCharacter typed = charset.next_typed(answer);
-        int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
-        // Controls but tab are refused, and the glyph bytes 1-31 would be controls in the line.
-        if (lead < 0x80 ? (lead < 32 && lead != '\t') || lead == 127 : byte < 32) byte = -1;
-        const std::size_t length = typed.length;
-        if (byte >= 0) text[kept++] = static_cast<char>(byte);
-        answer.remove_prefix(length);
-    }
+    const std::string taken = typed_line(answer, charset);
+    const std::size_t kept = std::min(taken.size(), room - 1);
+    std::memcpy(text, taken.data(), kept);
     text[kept] = '\0';
 }
 

@@ -197,8 +197,10 @@ bool Console::fill_pending_line(std::size_t room) {
         present_before_wait(Awaited::StreamLine);  // the prompt is shown while it waits
         switch (terminal_.read_stream_line(line)) {
             case LineStatus::Line:
-                // A file written with CR LF line ends gives its answers without the CR.
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+                // Taken from the locale's set as a typed line is, so a Latin-1 "é" is
+                // stored as the code page's; a file written with CR LF line ends gives its
+                // answers without the CR, which is a control.
+                line = typed_line(line, terminal_.charset());
                 break;
             case LineStatus::EndOfInput:
                 return false;

@@ -498,6 +498,33 @@ TEST_F(StreamConsoleTest, CarriageReturnsBeforeTheLineEndAreNoPartOfTheAnswer) {
     EXPECT_EQ(line(), "");
 }
 
+// A piped answer is taken as a typed one is: from the locale's set into the code page, with
+// what the line editor refuses (controls but tab, characters the code page lacks) left out.
+TEST(StreamAnswers, ComeFromTheLocalesSet) {
+    struct Case {
+        const char* codeset;
+        std::string line;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "Caf\xe9 Cr\xe8me", "Caf\x82 Cr\x8Ame"},
+        {"ISO-8859-1", "5 \xa4 = 5\x80", "5  = 5"},  // the code page lacks them
+        {"UTF-8", "Caf\xc3\xa9 \xe2\x82\xac", "Caf\x82 "},
+        {"UTF-8", "bad \xc3( \xff", "bad ( "},  // bytes that make no character
+        {"UTF-8", "a\tb\x1b[31mc\x7f\x01", "a\tb[31mc"},
+        {"ANSI_X3.4-1968", "\x82 stays", "\x82 stays"},  // C: a byte is the code page's
+    };
+    for (const Case& c : cases) {
+        MemoryTerminal terminal({8, 40}, MemoryTerminal::Lines::Stream,
+                                Charset::for_codeset(c.codeset));
+        Console console(terminal);
+        terminal.feed_line(c.line);
+        char text[64] = "";
+        ASSERT_TRUE(console.read_line(text, sizeof text)) << c.line;
+        EXPECT_EQ(std::string(text), c.taken) << c.codeset << ": " << c.line;
+    }
+}
+
 TEST_F(StreamConsoleTest, AStreamWhoseTerminalWentAwayEndsInput) {
     float value = 1;
     console.read_number(value);

@@ -1,7 +1,7 @@
 // Fernlowe in the locales a French-Canadian desktop has, each made here with localedef. In
-// Latin-1 (ISO-8859-1) what is typed is stored as code page 437, what is shown and written
-// comes back in Latin-1, and a character the code page lacks is not kept. In fr_CA.UTF-8,
-// whose decimals are written 12,50, a comma typed in a number is the point.
+// Latin-1 (ISO-8859-1) what is typed or piped in is stored as code page 437, what is shown
+// and written comes back in Latin-1, and a character the code page lacks is not kept. In
+// fr_CA.UTF-8, whose decimals are written 12,50, a comma typed in a number is the point.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,6 +80,38 @@ PlainRun run_in_locale(const std::vector<std::string>& args, const TempDir& dir,
     unsetenv("LC_ALL");
     unsetenv("LOCPATH");
     return run;
+}
+
+// Answers piped in for F4 A's questions are taken from Latin-1 as typed ones are, so the
+// claim form written in Latin-1 gives them back as they were.
+TEST(Latin1Terminal, PipedAnswersAreTakenFromTheLocalesSet) {
+    const test_support::MadeLocale locale("fr_CA", "ISO-8859-1");
+    ASSERT_TRUE(locale.made()) << locale.cannot_make();
+    TempDir dir;
+    write_file_bytes(
+        dir.file("answers"),
+        "Jos\xe9 C\xf4t\xe9\nacme caf\xe9\n14/03/95\nFoire \xe0 Trois-Rivi\xe8res\n12,50\n");
+    PtyOptions options = options_in(dir);
+    options.locale = locale.name();
+    options.environment = {"LOCPATH=" + locale.folder()};
+    options.stdin_file = dir.file("answers");
+    PtySession s(options);
+    ASSERT_TRUE(s.wait_for_text(NEW_FILE_QUESTION)) << s.screen_text();
+    s.type("Y");
+    ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+    s.function_key(4);
+    ASSERT_TRUE(s.wait_for_text(OUTPUT_MENU)) << s.screen_text();
+    s.type("A");
+    ASSERT_TRUE(s.wait_for_text("Is this information OK? (Y/N)")) << s.screen_text();
+    s.type("Y");
+    ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+    ASSERT_EQ(quit_answering(s, "N"), ExitStatus::exited(0)) << s.screen_text();
+
+    const std::string form = read_file_bytes(dir.file("TRIP.TXT"));
+    for (const char* answer : {"Jos\xe9 C\xf4t\xe9", "ACME CAF\xe9", "14/03/95",
+                               "Foire \xe0 Trois-Rivi\xe8res", "Personnal expenses: 12.50"}) {
+        EXPECT_NE(form.find(answer), std::string::npos) << answer << " in\n" << form;
+    }
 }
 
 // In fr_CA.UTF-8 a comma typed in the total, at F1 B's rate and at F3's odometer, and given
