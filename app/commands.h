@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/save_quit.h"
-#include "calc/tax_split.h"
+#include "calc/formulas/tax_split.h"
 #include "editor/command.h"
 
 // The table, with the save commands bound to the program's `save` context and F1 to the

@@ -210,6 +210,6 @@ void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::str
     plan.mode = copy_mode_for(sheet.file_name);
     plan.write_image = with_test_delay(write_image_of);
     plan.source = &sheet;
-    plan.shown_name = shown_name(sheet.file_name, in_message());
+    plan.shown_name = shown_name(sheet.file_name, in_message(charset_from_locale()));
     prepare_crash_copy(plan);
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "calc/mileage_line.h"
-#include "calc/tax_split.h"
+#include "calc/formulas/mileage_line.h"
+#include "calc/formulas/tax_split.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 

@@ -38,17 +38,20 @@ int status_for(InputEnd end) {
 // The terminal went away or the program was told to end: keep what was not saved.
 void keep_unsaved_work(const Session& session, const SaveContext& saved,
                        const std::vector<std::string>& state_folders, ProgramIo& io) {
-    const std::string name = shown_name(session.sheet.file_name, in_message());
+    // Said on the terminal once it is restored: in the locale's character set.
+    const Charset locale = charset_from_locale();
+    const std::string name = shown_name(session.sheet.file_name, in_message(locale));
     if (serialize_sheet(session.sheet) == saved.stored_image) return;
     KeptCopy copy = keep_sheet_copy(session.sheet, state_folders);
     if (copy.kept) {
         io.write_err("Unsaved changes to " + name + " were kept in " +
-                     shown_name(copy.name, in_message()) + "\n");
+                     shown_name(copy.name, in_message(locale)) + "\n");
     } else {
         std::string message = "Could not keep the unsaved changes to " + name + ": " +
                               std::strerror(copy.error_beside);
         for (const FolderRefused& folder : copy.refused) {
-            message += "; nor in " + shown_name(folder.folder, in_message()) + ": " + folder.why;
+            message +=
+                "; nor in " + shown_name(folder.folder, in_message(locale)) + ": " + folder.why;
         }
         io.write_err(message + "\n");
     }
@@ -88,10 +91,11 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     {
         OpenedTerminal opened = io.open_terminal();
         if (!opened.terminal) {
-            io.write_err("FLOWE: " + shown_name(sheet.file_name, in_message()) +
-                         (opened.why == NoTerminal::Dumb
-                              ? " needs a terminal that can move the cursor, and TERM is dumb\n"
-                              : " needs a terminal to read keys from, and there is none\n"));
+            io.write_err(
+                "FLOWE: " + shown_name(sheet.file_name, in_message(charset_from_locale())) +
+                (opened.why == NoTerminal::Dumb
+                     ? " needs a terminal that can move the cursor, and TERM is dumb\n"
+                     : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
         // Amounts typed as 12,50 where the locale writes them so.

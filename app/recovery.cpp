@@ -14,6 +14,7 @@
 #include "app/kept_copy.h"
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
+#include "sheet/sheet_name.h"
 #include "text/fd_io.h"
 #include "text/safe_file.h"
 #include "text/shown_name.h"
@@ -26,15 +27,6 @@ struct Candidate {
     std::string name;
     timespec modified{};
 };
-
-// `entry` is `base`, or `base` "." and digits.
-bool names_a_copy(std::string_view entry, std::string_view base) {
-    if (!entry.starts_with(base)) return false;
-    entry.remove_prefix(base.size());
-    if (entry.empty()) return true;
-    if (entry.size() < 2 || entry[0] != '.') return false;
-    return std::all_of(entry.begin() + 1, entry.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // A link in `folder` as the safe writer would treat it.
 bool link_may_be_followed(const std::string& folder, const struct stat& link) {
@@ -58,13 +50,13 @@ bool read_whole(const std::string& name, std::string& bytes) {
     return ok;
 }
 
-// The copies named after `base` in `folder`, with their modification times, as this
+// The copies of the sheet named `base` in `folder`, with their modification times, as this
 // user's regular files (links held to the protected rule).
 void collect(const std::string& folder, const std::string& base, std::vector<Candidate>& out) {
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return;
     while (struct dirent* entry = ::readdir(listing)) {
-        if (!names_a_copy(entry->d_name, base)) continue;
+        if (kept_copy_base(entry->d_name) != base) continue;
         std::string name = folder == "." ? entry->d_name : folder + "/" + entry->d_name;
         struct stat link, st;
         if (::lstat(name.c_str(), &link) != 0) continue;
@@ -91,11 +83,11 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders) {
     std::vector<Candidate> candidates;
     // A copy is written beside the name given (not beside a link's target).
-    collect(directory_of(sheet_name), base_of(sheet_name) + ".save", candidates);
+    collect(directory_of(sheet_name), base_of(sheet_name), candidates);
     for (const std::string& state : state_folders) {
         std::string why;
         if (!private_folder(state, why)) continue;
-        collect(state, base_of(state_copy_base(state, sheet_name)) + ".save", candidates);
+        collect(state, base_of(state_copy_base(state, sheet_name)), candidates);
     }
     std::sort(candidates.begin(), candidates.end(), newer);
     if (candidates.empty()) return {};  // the usual start: nothing kept, nothing to read
@@ -123,14 +115,16 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 
 RecoveryAnswer Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
-        console.write("\nNot a Fernlowe file, left as it is: " + shown_name(name));
+        console.write("\nNot a Fernlowe file, left as it is: " +
+                      shown_name(name, on_screen(console.charset())));
     }
     if (found.offered.empty()) {
         if (!found.not_sheets.empty()) console.write("\n");
         return RecoveryAnswer::NothingKept;
     }
     const std::string& newest = found.offered.front();
-    std::string question = "\nUnsaved work was kept in " + shown_name(newest);
+    std::string question =
+        "\nUnsaved work was kept in " + shown_name(newest, on_screen(console.charset()));
     std::size_t others = found.offered.size() - 1;
     if (others == 1) question += "\n1 other copy is kept too";
     if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";

@@ -97,7 +97,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string shown(std::string_view text) {
-    return shown_name(text, in_message());
+    return shown_name(text, in_message(charset_from_locale()));
 }
 
 // Reads one line (already trimmed, neither blank nor a comment) into `read`.

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/tax_split.h"
+#include "calc/formulas/tax_split.h"
 
 struct Settings {
     TaxRules taxes;

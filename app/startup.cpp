@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "app/exit_status.h"
-#include "app/script_mode.h"
+#include "app/scripts/script_mode.h"
 #include "app/version.h"
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
-#include "text/ascii.h"
+#include "sheet/sheet_name.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -53,45 +53,6 @@ StartupOutcome ending(int status) {
 }
 }  // namespace
 
-namespace {
-// NAME.save or NAME.save.N: the name a kept copy is written under, in small letters.
-bool names_a_kept_copy(std::string_view final_component) {
-    constexpr std::string_view SAVE = ".save";
-    std::size_t at = final_component.rfind(SAVE);
-    if (at == std::string_view::npos) return false;
-    std::string_view rest = final_component.substr(at + SAVE.size());
-    if (rest.empty()) return true;
-    if (rest.size() < 2 || rest[0] != '.') return false;
-    return rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
-}
-}  // namespace
-
-std::string resolve_file_name(std::string_view argument) {
-    std::string name(argument);
-    // Folders are case-sensitive here and '/' separates them: only the final component is
-    // the sheet's own name, upper-cased and given the default extension. A kept copy is
-    // opened by the very name it was written under.
-    std::size_t start = name.rfind('/');
-    start = start == std::string::npos ? 0 : start + 1;
-    if (names_a_kept_copy(std::string_view(name).substr(start))) return name;
-    bool has_point = false;
-    for (std::size_t i = start; i < name.size(); ++i) {
-        if (name[i] == '.') has_point = true;
-    }
-    raise_ascii(name.data() + start, name.size() - start);
-    if (!has_point) name += DEFAULT_EXTENSION;
-    return name;
-}
-
-bool names_a_folder(std::string_view argument) {
-    return !argument.empty() && argument.back() == '/';
-}
-
-std::string folder_name_message(const std::string& argument) {
-    return "This is not a Fernlowe file: " + shown_name(argument, in_message()) +
-           " names a folder\n";
-}
-
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock) {
     if (args.size() == 1 && args[0] == "--settings") {
@@ -133,7 +94,8 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown_name(sheet.file_name, in_message()) + ": " +
+            io.write_out("\nUnable to open " +
+                         shown_name(sheet.file_name, in_message(charset_from_locale())) + ": " +
                          std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
@@ -142,7 +104,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         case LoadResult::Loaded: {
             LockOutcome locked = lock.acquire(sheet.file_name);
             if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown_name(sheet.file_name, in_message()) +
+                io.write_out(shown_name(sheet.file_name, in_message(charset_from_locale())) +
                              " is open in another Fernlowe (process " +
                              std::to_string(locked.holder) + ")\n");
                 return ending(EXIT_SHEET_IN_USE);

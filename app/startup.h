@@ -4,7 +4,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "app/program.h"
 #include "app/settings.h"
@@ -12,17 +11,6 @@
 #include "console/console.h"
 #include "sheet/sheet.h"
 #include "text/safe_file.h"
-
-// The data file's name from the argument: the final path component upper-cased (a-z only),
-// ".FLW" appended when that component holds no '.'; one ending in ".save" or ".save.N" (a
-// kept copy's name) is taken as it is.
-std::string resolve_file_name(std::string_view argument);
-// Whether the argument ends in '/': it names a folder, and no sheet's name can be made
-// from it (the default extension alone would give a hidden file).
-bool names_a_folder(std::string_view argument);
-
-// The message for an argument that names a folder, so no sheet (line end included).
-std::string folder_name_message(const std::string& argument);
 
 struct StartupOutcome {
     bool ends = false;  // the program ends now with `status`; its message is written

@@ -2,7 +2,7 @@
 // line in the current record from the end reading and a cost per mile or kilometre.
 #include "calc/mileage.h"
 
-#include "calc/mileage_line.h"
+#include "calc/formulas/mileage_line.h"
 #include "editor/dialogue.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // F1: splits the sales tax (one tax, GST and PST, or GST only) out of the current record.
 #pragma once
 
-#include "calc/tax_split.h"
+#include "calc/formulas/tax_split.h"
 #include "editor/command.h"
 
 // `rules`: the GST rate, what the PST is charged on and whether parts are rounded.

@@ -11,9 +11,9 @@
 
 #include "editor/dialogue.h"
 #include "editor/main_screen.h"
-#include "report/claim_answers.h"
-#include "report/claim_form.h"
-#include "report/csv_file.h"
+#include "report/formats/claim_answers.h"
+#include "report/formats/claim_form.h"
+#include "report/formats/csv_file.h"
 #include "sheet/file_holder.h"
 #include "text/safe_file.h"
 #include "text/shown_name.h"

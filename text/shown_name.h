@@ -24,14 +24,16 @@ enum class NameFit {
     FinalComponent,
 };
 
+// There is no default view: a name is always shown for a terminal whose character set is
+// known (the console's on the screen, the locale's for a plain line where none is open).
 struct NameView {
-    NameOn on = NameOn::Screen;
-    Charset charset = Charset::Utf8;  // the terminal's: the set the name's bytes are in
+    NameOn on;
+    Charset charset;  // the terminal's: the set the name's bytes are in
     NameFit fit = NameFit::Whole;
     std::size_t columns = 0;  // what a fitted name may take
 };
 
-std::string shown_name(std::string_view name, const NameView& view = {});
+std::string shown_name(std::string_view name, const NameView& view);
 
 // The view of a name on the screen of a terminal in `charset`.
 inline NameView on_screen(const Charset& charset, NameFit fit = NameFit::Whole,
@@ -39,10 +41,7 @@ inline NameView on_screen(const Charset& charset, NameFit fit = NameFit::Whole,
     return {NameOn::Screen, charset, fit, columns};
 }
 
-// The view of a plain message in `charset`, or in the locale's character set.
+// The view of a plain message in `charset`.
 inline NameView in_message(const Charset& charset) {
     return {NameOn::Message, charset};
-}
-inline NameView in_message() {
-    return in_message(charset_from_locale());
 }

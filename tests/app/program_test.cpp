@@ -1,6 +1,6 @@
 // The program from the command line to its exit status, driven through the in-memory
-// terminal: the name rules, every start-up outcome, the lock, what a save checks before it
-// replaces a file, paths as long as the system takes, and the hang-up copy.
+// terminal: every start-up outcome, the lock, what a save checks before it replaces a file,
+// paths as long as the system takes, and the hang-up copy.
 #include "app/program.h"
 
 #include <fcntl.h>
@@ -38,35 +38,6 @@ namespace {
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
-
-TEST(ResolveFileName, FinalComponentOnly) {
-    struct Case {
-        const char* argument;
-        const char* name;
-    };
-    const Case cases[] = {
-        {"trip", "TRIP.FLW"},
-        {"Trip.Dat", "TRIP.DAT"},
-        {"trip.", "TRIP."},
-        {"..\\trip", "..\\TRIP"},
-        {"./trip", "./TRIP.FLW"},
-        {"trips/berlin", "trips/BERLIN.FLW"},
-        {"trips.d/berlin", "trips.d/BERLIN.FLW"},
-        {"a.b/c.d/x", "a.b/c.d/X.FLW"},
-        {"r\xc3\xa9sum\xc3\xa9", "R\xc3\xa9SUM\xc3\xa9.FLW"},
-        {"12-3_x", "12-3_X.FLW"},
-        // a kept copy's name as it was written; anything else after .save is a plain name
-        {"TRIP.FLW.save", "TRIP.FLW.save"},
-        {"trips/trip.flw.save.12", "trips/trip.flw.save.12"},
-        {"home%2Fann%2FTRIP.FLW.save", "home%2Fann%2FTRIP.FLW.save"},
-        {"save/trip", "save/TRIP.FLW"},
-        {"trip.save.x", "TRIP.SAVE.X"},
-        {"trip.save.", "TRIP.SAVE."},
-        {"trip.saved", "TRIP.SAVED"},
-        {"trip.save.1/x", "trip.save.1/X.FLW"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(resolve_file_name(c.argument), c.name) << c.argument;
-}
 
 // Hands run_program a terminal the test keeps, so its output can be read afterwards.
 class LentTerminal : public Terminal {

@@ -1,7 +1,7 @@
 // The commands for scripts in the process: --csv and --form give exactly the bytes F4 writes
 // for the same sheet and answers in either character set, answers are taken as the
 // questionnaire takes them, the list's table, and a failed write is never success.
-#include "app/script_mode.h"
+#include "app/scripts/script_mode.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

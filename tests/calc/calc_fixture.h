@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "calc/tax_split.h"
+#include "calc/formulas/tax_split.h"
 #include "tests/support/session_fixture.h"
 
 namespace calc_test {

@@ -1,6 +1,6 @@
 // The mileage line as a value: the description's wording and cut, the total as computed,
 // and what a record keeps when the line is put into it.
-#include "calc/mileage_line.h"
+#include "calc/formulas/mileage_line.h"
 
 #include <gtest/gtest.h>
 

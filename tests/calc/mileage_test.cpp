@@ -2,7 +2,6 @@
 // end reading and the cost, what one number prompt leaves pending for the next, and a
 // description that never runs past its field.
 #include "calc/mileage.h"
-#include "calc/mileage_line.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "calc/formulas/mileage_line.h"
 #include "sheet/sheet_file.h"
 #include "tests/calc/calc_fixture.h"
 

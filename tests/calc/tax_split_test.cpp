@@ -1,7 +1,7 @@
 // The tax splits as pure functions: the first version's results bit for bit under the
 // default rules, today's provincial rules to the cent, the rates and amounts they refuse,
 // and the rounding to the cent a receipt shows.
-#include "calc/tax_split.h"
+#include "calc/formulas/tax_split.h"
 
 #include <gtest/gtest.h>
 

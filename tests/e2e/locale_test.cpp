@@ -1,6 +1,7 @@
 // Fernlowe in the locales a French-Canadian desktop has, each made here with localedef. In
 // Latin-1 (ISO-8859-1) what is typed or piped in is stored as code page 437, what is shown
-// and written comes back in Latin-1, and a character the code page lacks is not kept. In
+// and written comes back in Latin-1, and a character the code page lacks is not kept; a
+// file name in Latin-1 is shown in Latin-1 too, on the main screen and before it. In
 // fr_CA.UTF-8, whose decimals are written 12,50, a comma typed in a number is the point.
 #include <gtest/gtest.h>
 
@@ -69,6 +70,32 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     PlainRun csv = run_without_terminal({"--csv", "caf\xe9"}, dir.path());
     EXPECT_EQ(csv.status, ExitStatus::exited(0)) << csv.err;
     EXPECT_EQ(csv.out, read_file_bytes(dir.file("CAF\xe9.CSV")));
+}
+
+TEST(Latin1Terminal, TheRecoveryQuestionNamesTheCopyInLatin1) {
+    const test_support::MadeLocale locale("fr_CA", "ISO-8859-1");
+    ASSERT_TRUE(locale.made()) << locale.cannot_make();
+    TempDir dir;
+    ExpenseSheet kept;
+    make_blank_sheet(kept);
+    kept.records[0].total = 12;
+    write_file_bytes(dir.file("CAF\xe9.FLW.save"), serialize_sheet(kept));
+    PtyOptions options;
+    options.args = {"caf\xe9"};
+    options.directory = dir.path();
+    options.locale = locale.name();
+    options.environment = {"LOCPATH=" + locale.folder()};
+    PtySession s(options);
+    ASSERT_TRUE(s.wait_for_text("Open it? (Y/N)")) << s.screen_text();
+    EXPECT_NE(s.output().find("Unsaved work was kept in CAF\xe9.FLW.save"), std::string::npos)
+        << s.output();
+    s.type("N");
+    ASSERT_TRUE(s.wait_for_text("Is it a new file? (Y/N)")) << s.screen_text();
+    EXPECT_NE(s.output().find("Unable to open CAF\xe9.FLW"), std::string::npos);
+    s.type("N");
+    std::optional<ExitStatus> status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    EXPECT_EQ(*status, ExitStatus::exited(2));
 }
 
 // Runs without a terminal in `locale` (LC_ALL), the made ones found through `locpath`.

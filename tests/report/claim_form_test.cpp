@@ -1,6 +1,6 @@
 // The claim form byte for byte: its forty lines, the table's columns, the totals, and typed
 // texts that must neither break a line nor shift a column.
-#include "report/claim_form.h"
+#include "report/formats/claim_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The comma-delimited file byte for byte: twenty quoted lines, a quote in a text doubled.
-#include "report/csv_file.h"
+#include "report/formats/csv_file.h"
 
 #include <gtest/gtest.h>
 

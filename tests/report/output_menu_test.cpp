@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "report/claim_form.h"
-#include "report/csv_file.h"
+#include "report/formats/claim_form.h"
+#include "report/formats/csv_file.h"
 #include "report_fixture.h"
 #include "tests/sheet/file_support.h"
 

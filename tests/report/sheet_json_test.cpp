@@ -1,5 +1,5 @@
 // JSON strings of file names: any bytes in, valid JSON out, and no two names alike.
-#include "report/sheet_json.h"
+#include "report/formats/sheet_json.h"
 
 #include <gtest/gtest.h>
 

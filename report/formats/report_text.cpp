@@ -1,5 +1,5 @@
 // Lines of the reports in the file's character set.
-#include "report/report_text.h"
+#include "report/formats/report_text.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,9 +1,9 @@
 // The comma-delimited file: one line of seven quoted fields per record, nothing else. A
 // double quote in a text is written twice, as every CSV reader expects inside a quoted
 // field; a comma needs nothing, the field being quoted.
-#include "report/csv_file.h"
+#include "report/formats/csv_file.h"
 
-#include "report/report_text.h"
+#include "report/formats/report_text.h"
 
 namespace {
 std::string inside_quotes(const char* text, std::size_t length) {

@@ -2,11 +2,11 @@
 // set turns one byte into up to three, so they line up in either set; an amount too wide
 // for its column widens the row, as on the claim form, and nothing is cut; a blank always
 // stands between two amounts, so a script splitting on blanks still finds four.
-#include "report/sheet_list.h"
+#include "report/formats/sheet_list.h"
 
 #include <string_view>
 
-#include "report/report_text.h"
+#include "report/formats/report_text.h"
 #include "text/shown_name.h"
 
 namespace {

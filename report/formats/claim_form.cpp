@@ -1,10 +1,10 @@
 // The expense claim form: the claim details, a 78-column table of the twenty records, the
 // totals and a signature line. Forty lines; the last one has no line end.
-#include "report/claim_form.h"
+#include "report/formats/claim_form.h"
 
 #include <cstring>
 
-#include "report/report_text.h"
+#include "report/formats/report_text.h"
 
 namespace {
 constexpr const char* HEADING =

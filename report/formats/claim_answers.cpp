@@ -1,5 +1,5 @@
 // The claim answers normalised once, for the questionnaire and the command line alike.
-#include "report/claim_answers.h"
+#include "report/formats/claim_answers.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The mileage line, as a value.
-#include "calc/mileage_line.h"
+#include "calc/formulas/mileage_line.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The commands for scripts: the command line read, each sheet loaded as at start-up, and
 // its bytes made by the very writers F4 uses, then written to standard output in large
 // pieces. A failed write ends the run with its own status, never with success.
-#include "app/script_mode.h"
+#include "app/scripts/script_mode.h"
 
 #include <unistd.h>
 
@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "app/exit_status.h"
-#include "app/startup.h"
-#include "report/claim_answers.h"
-#include "report/claim_form.h"
-#include "report/csv_file.h"
-#include "report/sheet_json.h"
-#include "report/sheet_list.h"
+#include "report/formats/claim_answers.h"
+#include "report/formats/claim_form.h"
+#include "report/formats/csv_file.h"
+#include "report/formats/sheet_json.h"
+#include "report/formats/sheet_list.h"
 #include "sheet/sheet_file.h"
+#include "sheet/sheet_name.h"
 #include "text/decimal_separator.h"
 #include "text/fd_io.h"
 #include "text/number.h"
@@ -136,8 +136,8 @@ class OutputPieces {
 };
 
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
-                        const ErrorWriter& write_err) {
-    const std::string name = shown_name(sheet.file_name, in_message());
+                        const ErrorWriter& write_err, const Charset& charset) {
+    const std::string name = shown_name(sheet.file_name, in_message(charset));
     if (loaded.result == LoadResult::NotASheetFile) {
         write_err("This is not a Fernlowe file: " + name + "\n");
         return EXIT_NOT_A_SHEET;
@@ -230,7 +230,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         sheet->odometer_start = 0;
         LoadOutcome loaded = load_sheet(*sheet);
         if (loaded.result != LoadResult::Loaded) {
-            status = std::max(status, report_load_failure(loaded, *sheet, write_err));
+            status = std::max(status, report_load_failure(loaded, *sheet, write_err, charset));
             continue;
         }
         switch (request->command) {

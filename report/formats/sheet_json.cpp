@@ -1,5 +1,5 @@
 // The sheet as one JSON object; the writer builds it into a string in one pass.
-#include "report/sheet_json.h"
+#include "report/formats/sheet_json.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The tax splits: each formula evaluated as written (the difference, then the division,
 // then the multiplication), in double precision with the single-precision rate widened.
 // With the default rules every result is the one the first version stored, bit for bit.
-#include "calc/tax_split.h"
+#include "calc/formulas/tax_split.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,50 @@
+# Writes what each of the program's targets links, all the way down, for the layering test:
+# for every folder of the program (tests/ aside) the targets it defines, and for every such
+# target the targets it links directly or through another (a static library's private
+# links are linked too, so LINK_LIBRARIES is followed, not only the interface).
+# include() it once every folder of the program has been added; it writes LINK_TABLE_FILE.
+
+set(LINK_TABLE_FILE ${PROJECT_BINARY_DIR}/link_table.cmake)
+
+# The targets `target` links, each once, into `out`.
+function(link_closure target out)
+  set(seen "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(links ${current} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(TARGET ${link} AND NOT link IN_LIST seen)
+        list(APPEND seen ${link})
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+set(link_table "# What each folder's targets link; written by cmake/link_table.cmake.\n")
+set(folders "")
+get_property(pending DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+while(pending)
+  list(POP_FRONT pending directory)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${directory})
+  if(folder MATCHES "^tests(/|$)")
+    continue()
+  endif()
+  list(APPEND folders ${folder})
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  string(APPEND link_table "set(TARGETS_${folder} ${targets})\n")
+  foreach(target IN LISTS targets)
+    link_closure(${target} closure)
+    string(APPEND link_table "set(LINKS_${target} ${closure})\n")
+  endforeach()
+  get_property(below DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  list(APPEND pending ${below})
+endwhile()
+string(APPEND link_table "set(FOLDERS ${folders})\n")
+file(CONFIGURE OUTPUT ${LINK_TABLE_FILE} CONTENT "${link_table}" @ONLY)

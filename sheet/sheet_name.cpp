@@ -1,0 +1,44 @@
+// The rules for a sheet's name, shared by start-up, the commands for scripts and recovery.
+#include "sheet/sheet_name.h"
+
+#include "sheet/sheet.h"
+#include "text/ascii.h"
+#include "text/shown_name.h"
+
+std::optional<std::string_view> kept_copy_base(std::string_view name) {
+    constexpr std::string_view SAVE = ".save";
+    std::size_t point = name.rfind('.');
+    if (point != std::string_view::npos && point + 1 < name.size() &&
+        name.find_first_not_of("0123456789", point + 1) == std::string_view::npos) {
+        name = name.substr(0, point);  // the number a second copy takes
+    }
+    if (!name.ends_with(SAVE)) return std::nullopt;
+    return name.substr(0, name.size() - SAVE.size());
+}
+
+std::string resolve_file_name(std::string_view argument) {
+    std::string name(argument);
+    // Folders are case-sensitive here and '/' separates them: only the final component is
+    // the sheet's own name, upper-cased and given the default extension. A kept copy is
+    // opened by the very name it was written under.
+    std::size_t start = name.rfind('/');
+    start = start == std::string::npos ? 0 : start + 1;
+    if (kept_copy_base(std::string_view(name).substr(start))) return name;
+    bool has_point = false;
+    for (std::size_t i = start; i < name.size(); ++i) {
+        if (name[i] == '.') has_point = true;
+    }
+    raise_ascii(name.data() + start, name.size() - start);
+    if (!has_point) name += DEFAULT_EXTENSION;
+    return name;
+}
+
+bool names_a_folder(std::string_view argument) {
+    return !argument.empty() && argument.back() == '/';
+}
+
+std::string folder_name_message(const std::string& argument) {
+    return "This is not a Fernlowe file: " +
+           shown_name(argument, in_message(charset_from_locale())) +
+           " names a folder\n";
+}

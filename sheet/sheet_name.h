@@ -1,0 +1,22 @@
+// The rules for a sheet's name: the data file's name made from what the user typed, the
+// argument that names a folder, and the names kept copies of a sheet are written under.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The data file's name from the argument: the final path component upper-cased (a-z only),
+// ".FLW" appended when that component holds no '.'; one ending in ".save" or ".save.N" (a
+// kept copy's name) is taken as it is.
+std::string resolve_file_name(std::string_view argument);
+// Whether the argument ends in '/': it names a folder, and no sheet's name can be made
+// from it (the default extension alone would give a hidden file).
+bool names_a_folder(std::string_view argument);
+
+// The message for an argument that names a folder, so no sheet (line end included).
+std::string folder_name_message(const std::string& argument);
+
+// For a kept copy's name, BASE.save or BASE.save.N (in small letters), the BASE whose copy
+// it is; for any other name nothing.
+std::optional<std::string_view> kept_copy_base(std::string_view name);
