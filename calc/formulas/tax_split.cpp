@@ -1,6 +1,7 @@
 // The tax splits: each formula evaluated as written (the difference, then the division,
 // then the multiplication), in double precision with the single-precision rate widened.
-// With the default rules every result is the one the first version stored, bit for bit.
+// With the default rules every result is the one the first version stored, bit for bit,
+// but that a zero part is never -0.
 #include "calc/formulas/tax_split.h"
 
 #include <charconv>
@@ -18,10 +19,16 @@ double stored(double part, const TaxRules& rules) {
     return rules.round_taxes ? round_to_cent(part) : part;
 }
 
+// A zero part is +0: a negative rate on nothing to tax gives -0, which would be shown
+// as -0.00 on the screen, the form and the CSV.
+double plain_zero(double part) {
+    return part == 0 ? 0.0 : part;
+}
+
 // Rounding keeps what is not finite as it is, so one look at the end sees it.
 std::optional<TaxParts> finite_only(TaxParts parts) {
     if (!std::isfinite(parts.tax_gst) || !std::isfinite(parts.pst)) return std::nullopt;
-    return parts;
+    return TaxParts{plain_zero(parts.tax_gst), plain_zero(parts.pst)};
 }
 
 }  // namespace
