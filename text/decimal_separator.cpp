@@ -9,6 +9,15 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SANITIZE_ADDRESS__
+// glibc's newlocale keeps the list it makes of LOCPATH's folders (one small allocation a
+// call, and only while LOCPATH is set, as in the tests that make their own locales); a
+// sanitizer build's leak check is told so rather than failing every run in such a locale.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+#endif
+
 namespace {
 // C, POSIX and C.UTF-8 and its kin all write a point.
 bool is_c_locale(std::string_view name) {
