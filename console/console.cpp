@@ -8,16 +8,9 @@
 #include <cstring>
 #include <utility>
 
-#include "console/menu_choice.h"
 #include "text/number.h"
 
 namespace {
-constexpr int CODE_CTRL_D = 4;
-constexpr int CODE_BACKSPACE = 8;
-constexpr int CODE_TAB = 9;
-constexpr int CODE_ENTER = 13;
-constexpr int CODE_CTRL_U = 21;
-
 // Room for a typed number: far more than any number needs, so nothing sensible is refused.
 constexpr std::size_t NUMBER_LINE_ROOM = 256;
 
@@ -41,6 +34,12 @@ bool is_blank(char c) {
 
 Console::Console(Terminal& terminal, char decimal_separator)
     : terminal_(terminal), decimal_separator_(decimal_separator), screen_(screen_for(terminal)) {}
+
+// The terminal sends only what it does not show yet, so a run whose last screen was shown
+// ends without another write.
+Console::~Console() {
+    if (screen_in_use_ && !input_ended()) terminal_.present(screen_);
+}
 
 void Console::set_cursor(int row, int column) {
     text_position_ = Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
@@ -151,10 +150,6 @@ std::optional<int> Console::next_raw_key() {
     return raw.codes[0];
 }
 
-bool Console::ask_yes_no() {
-    return read_choice(*this, "YN", ChoiceKeys::Raw) == 'Y';
-}
-
 bool Console::read_line(char* text, std::size_t room) {
     if (room == 0 || input_ended()) return false;
     if (pending_.empty() && !fill_pending_line(room)) return false;
@@ -218,14 +213,13 @@ bool Console::fill_pending_line(std::size_t room) {
 // Ctrl+D on an empty line; keys that are not characters ring the bell and add nothing.
 Console::Edit Console::edit_line(std::string& line, std::size_t room) {
     for (;;) {
-        std::optional<int> next = next_raw_key();
+        std::optional<KeyCode> next = next_key();
         if (!next) return Edit::InputEnded;
-        int code = *next;
-        switch (code) {
-            case CODE_ENTER:
+        switch (KeyCode key = *next) {
+            case KEY_ENTER:
                 write("\n");
                 return Edit::Line;
-            case CODE_BACKSPACE:
+            case KEY_BACKSPACE:
                 if (line.empty()) {
                     ring_bell();
                 } else {
@@ -233,29 +227,25 @@ Console::Edit Console::edit_line(std::string& line, std::size_t room) {
                     erase_echoed_character();
                 }
                 break;
-            case CODE_CTRL_U:
+            case ctrl_key('U'):
                 while (!line.empty()) {
                     line.pop_back();
                     erase_echoed_character();
                 }
                 break;
-            case CODE_CTRL_D:
+            case ctrl_key('D'):
                 if (line.empty()) return Edit::EndOfRead;
                 ring_bell();
                 break;
-            case 0:
-                // A key without a character: its scan code is no part of the line.
-                if (!next_raw_key()) return Edit::InputEnded;
-                ring_bell();
-                break;
             default:
-                if ((code < ' ' && code != CODE_TAB) || line.size() + 1 >= room) {
+                // Keys without a character and control characters are no part of a line.
+                if ((key < ' ' && key != KEY_TAB) || line.size() + 1 >= room) {
                     ring_bell();
                 } else {
-                    line += static_cast<char>(code);
+                    line += key == KEY_TAB ? '\t' : static_cast<char>(key);
                     // A tab is kept in the line but shown as one blank cell.
-                    write(code == CODE_TAB ? std::string_view(" ")
-                                           : std::string_view(&line.back(), 1));
+                    write(key == KEY_TAB ? std::string_view(" ")
+                                         : std::string_view(&line.back(), 1));
                 }
                 break;
         }

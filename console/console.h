@@ -1,6 +1,7 @@
 // The console operations every screen and prompt goes through: the text position, plain
-// output, the bell, boxes, keys and their raw codes, yes-or-no questions, and answers
-// read as lines or numbers with what a read leaves unconsumed kept pending.
+// output, the bell, boxes, keys and their raw codes, and answers read as lines or numbers
+// with what a read leaves unconsumed kept pending. Menus and yes-or-no questions read
+// their letter with read_choice (console/menu_choice.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,11 @@ class Console {
     // `decimal_separator` is read as the point in typed numbers besides '.' (',' for a
     // user whose locale writes 12,50); what is shown keeps the point.
     explicit Console(Terminal& terminal, char decimal_separator = '.');
+    // What the terminal has not been shown yet (a bell rung in the last pass, a screen held
+    // back while keys waited) goes to it before it is given back, unless input has ended.
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     void set_cursor(int row, int column);
     Position get_cursor() const { return text_position_; }
@@ -44,8 +50,6 @@ class Console {
     // The next raw code 0-255, for what judges codes one by one: a key without a character
     // gives 0 and then its extended code. Nothing once input has ended.
     std::optional<int> next_raw_key();
-    // Y gives true, N false; other keys ring the bell. At the end of input: false.
-    bool ask_yes_no();
 
     // Reads one line into text (room bytes, zero byte included). Pending characters are
     // taken first; at the end of input the text is left as it was. Returns false then.

@@ -367,7 +367,7 @@ Step parse_character(std::string_view s, bool at_end, const Charset& charset) {
     if (typed.kind == TypedCharacter::Incomplete)
         return at_end ? done(typed.length, BELL) : NEED_MORE;
     int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
-    if (byte < 0 || byte == 8 || byte == 9 || byte == 13 || byte == 27) {
+    if (byte < 0 || is_control_key_code(static_cast<uint8_t>(byte))) {
         return done(typed.length, BELL);
     }
     return done(typed.length, character(byte));

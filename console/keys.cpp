@@ -3,13 +3,8 @@
 
 RawKey raw_for(KeyCode key) {
     if (key > 0) return raw_char(static_cast<uint8_t>(key));
-    switch (key) {
-        case KEY_BACKSPACE:
-        case KEY_TAB:
-        case KEY_ENTER:
-        case KEY_ESC:
-            return raw_char(static_cast<uint8_t>(-key));
-        default:
-            return raw_extended(static_cast<uint8_t>(-key));
-    }
+    if (key <= -SET_APART_BASE) return raw_extended(static_cast<uint8_t>(-key - SET_APART_BASE));
+    if (is_control_key_code(static_cast<uint8_t>(-key)))
+        return raw_char(static_cast<uint8_t>(-key));
+    return raw_extended(static_cast<uint8_t>(-key));
 }

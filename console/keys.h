@@ -34,14 +34,27 @@ inline constexpr KeyCode KEY_PGDN = -81;
 inline constexpr KeyCode KEY_INS = -82;
 inline constexpr KeyCode KEY_DEL = -83;
 
+// The codes 8, 9, 13 and 27 are Backspace, Tab, Enter and Esc as characters.
+constexpr bool is_control_key_code(uint8_t code) {
+    return code == 8 || code == 9 || code == 13 || code == 27;
+}
+// A key without a character whose extended code is one of those four would come out as
+// the control key of that number (0,13 as Enter); such a key takes its KeyCode from below
+// every other instead, where no character and no other key can meet it.
+inline constexpr int SET_APART_BASE = 256;
+
 // The KeyCode of a character code: Backspace, Tab, Enter and Esc are keys of their own.
 constexpr KeyCode character_key(uint8_t c) {
-    return c == 8 || c == 9 || c == 13 || c == 27 ? static_cast<KeyCode>(-c)
-                                                  : static_cast<KeyCode>(c);
+    return is_control_key_code(c) ? static_cast<KeyCode>(-c) : static_cast<KeyCode>(c);
+}
+// The KeyCode of a letter typed with Ctrl: Ctrl+D is the character 4, Ctrl+H is Backspace.
+constexpr KeyCode ctrl_key(char letter) {
+    return character_key(static_cast<uint8_t>(letter & 0x1F));
 }
 // The KeyCode of a key without a character, by its extended code.
 constexpr KeyCode extended_key(uint8_t scan_code) {
-    return static_cast<KeyCode>(-scan_code);
+    return is_control_key_code(scan_code) ? static_cast<KeyCode>(-(SET_APART_BASE + scan_code))
+                                          : static_cast<KeyCode>(-scan_code);
 }
 
 // The raw codes of a key: one code for a character, two (0 and the scan code) for a key

@@ -1,6 +1,6 @@
 // The console operations against the in-memory terminal: the text position, output before
-// and after the screen is in use, boxes, keys, yes-or-no, and answers read as lines and
-// numbers with what a read leaves pending.
+// and after the screen is in use, boxes, keys, yes-or-no answers read as raw codes, and
+// answers read as lines and numbers with what a read leaves pending.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,17 @@
 #include <vector>
 
 #include "console/memory_terminal.h"
+#include "console/menu_choice.h"
+#include "tests/support/key_names.h"
 
 namespace {
+
+using test_support::key_name;
+
+// A yes-or-no question's letter, each raw code judged by itself; nothing once input ended.
+std::optional<char> yes_no(Console& console) {
+    return read_choice(console, "YN", ChoiceKeys::Raw);
+}
 
 Position at(int row, int column) {
     return Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
@@ -81,7 +90,7 @@ TEST(ConsoleBeforeReset, OutputAndBellsGoPlainToTheTerminal) {
     console.print("%d", 12);
     console.ring_bell();
     terminal.press('y');
-    EXPECT_TRUE(console.ask_yes_no());
+    EXPECT_EQ(yes_no(console), 'Y');
     EXPECT_EQ(terminal.plain_output(), "\nUnable to open X\n12");
     EXPECT_EQ(terminal.plain_bells(), 1);
     EXPECT_EQ(terminal.presents(), 0);
@@ -129,6 +138,36 @@ TEST_F(ConsoleTest, KeysAlreadyWaitingAreTakenBeforeTheGridIsShown) {
     EXPECT_EQ(terminal.presents(), 4);
     EXPECT_FALSE(console.next_key());
     EXPECT_EQ(terminal.presents(), 5);
+}
+
+// A bell rung after the last wait, and a grid held back while keys waited, still reach the
+// terminal when the console goes; not once input has ended, nor before the screen is used.
+TEST(ConsoleEnd, WhatTheTerminalWasNotShownGoesToItLast) {
+    struct Case {
+        const char* name;
+        bool screen_in_use;
+        bool input_ends;
+        long presents_at_end;  // presents added when the console goes
+    };
+    const Case cases[] = {
+        {"a bell after the last key", true, false, 1},
+        {"input ended", true, true, 0},
+        {"plain output only", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTerminal terminal;
+        long presents = 0;
+        {
+            Console console(terminal);
+            if (c.screen_in_use) console.reset_screen();
+            if (!c.input_ends) terminal.press('y');
+            console.next_key();
+            console.ring_bell();
+            presents = terminal.presents();
+        }
+        EXPECT_EQ(terminal.presents() - presents, c.presents_at_end);
+    }
 }
 
 // The pacer holds the grid back while input waits, but never more than 100 ms from the
@@ -228,35 +267,35 @@ TEST_F(ConsoleTest, ReadKeyTranslatesThePcCodes) {
     };
     for (const Case& c : cases) {
         for (int code : c.raw) terminal.press_raw(code);
-        EXPECT_EQ(console.next_key(), std::optional<KeyCode>(c.key)) << c.raw[0];
+        EXPECT_EQ(console.next_key(), std::optional<KeyCode>(c.key)) << key_name(c.key);
     }
     EXPECT_EQ(terminal.codes_left(), 0u);
 }
 
-TEST(AskYesNo, AnswersAndBells) {
+TEST(YesNoQuestion, AnswersAndBells) {
     struct Case {
         std::vector<KeyCode> keys;
-        bool answer;
+        char answer;
         long bells;
     };
     const Case cases[] = {
-        {{'y'}, true, 0},
-        {{'Y'}, true, 0},
-        {{'n'}, false, 0},
-        {{'N'}, false, 0},
-        {{KEY_ENTER, 'y'}, true, 1},
-        {{KEY_ESC, 'n'}, false, 1},
-        {{'7', 'Y'}, true, 1},
-        {{KEY_F1, 'N'}, false, 2},               // 0 and ';' each ring
-        {{static_cast<KeyCode>(-89)}, true, 1},  // Shift+F6: the 0 rings, 89 is Y
+        {{'y'}, 'Y', 0},
+        {{'Y'}, 'Y', 0},
+        {{'n'}, 'N', 0},
+        {{'N'}, 'N', 0},
+        {{KEY_ENTER, 'y'}, 'Y', 1},
+        {{KEY_ESC, 'n'}, 'N', 1},
+        {{'7', 'Y'}, 'Y', 1},
+        {{KEY_F1, 'N'}, 'N', 2},                // 0 and ';' each ring
+        {{static_cast<KeyCode>(-89)}, 'Y', 1},  // Shift+F6: the 0 rings, 89 is Y
     };
     for (const Case& c : cases) {
         MemoryTerminal terminal;
         Console console(terminal);
         console.reset_screen();
         for (KeyCode key : c.keys) terminal.press(key);
-        EXPECT_EQ(console.ask_yes_no(), c.answer) << c.keys[0];
-        EXPECT_EQ(console.screen().bell_count(), c.bells) << c.keys[0];
+        EXPECT_EQ(yes_no(console), c.answer) << key_name(c.keys[0]);
+        EXPECT_EQ(console.screen().bell_count(), c.bells) << key_name(c.keys[0]);
         EXPECT_FALSE(console.input_ended());
     }
 }
@@ -266,7 +305,7 @@ TEST_F(ConsoleTest, EndOfInputStopsEveryWait) {
     terminal.end_input(InputEnd::Terminate);
     EXPECT_EQ(console.next_raw_key(), std::optional<int>('x'));
     EXPECT_FALSE(console.input_ended());
-    EXPECT_FALSE(console.ask_yes_no());
+    EXPECT_EQ(yes_no(console), std::nullopt);
     EXPECT_EQ(console.input_end(), InputEnd::Terminate);
     EXPECT_EQ(console.next_key(), std::nullopt);
     EXPECT_EQ(bells(), 0);
@@ -283,7 +322,7 @@ TEST_F(ConsoleTest, NothingIsReadOnceInputHasEnded) {
     EXPECT_EQ(console.next_raw_key(), std::nullopt);  // ends: nothing scripted
     terminal.press('y');
     EXPECT_EQ(console.next_raw_key(), std::nullopt);
-    EXPECT_FALSE(console.ask_yes_no());
+    EXPECT_EQ(yes_no(console), std::nullopt);
     EXPECT_EQ(terminal.codes_left(), 1u);
 }
 
@@ -384,6 +423,11 @@ TEST(ReadLine, Editing) {
         {{'a', KEY_F1, 'b', KEY_LEFT, ENTER}, "ab", 2},
         {{'a', KEY_ESC, 4, 1, 'b', ENTER}, "ab", 3},  // Esc, Ctrl+D mid-line, Ctrl+A
         {{'a', KEY_TAB, 'b', ENTER}, "a\tb", 0},
+        // keys without a character whose extended codes are Enter's, Esc's, Backspace's
+        // and Tab's characters are none of those keys
+        {{'a', extended_key(13), extended_key(8), extended_key(27), extended_key(9), ENTER},
+         "a",
+         4},
     };
     for (const Case& c : cases) {
         MemoryTerminal terminal;
@@ -485,7 +529,7 @@ TEST_F(StreamConsoleTest, LinesComeFromTheStreamWithoutEcho) {
     EXPECT_FALSE(read);
     EXPECT_FALSE(console.input_ended());
     terminal.press('y');
-    EXPECT_TRUE(console.ask_yes_no());
+    EXPECT_EQ(yes_no(console), 'Y');
 }
 
 TEST_F(StreamConsoleTest, CarriageReturnsBeforeTheLineEndAreNoPartOfTheAnswer) {

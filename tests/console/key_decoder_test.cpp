@@ -13,26 +13,33 @@
 
 namespace {
 
-constexpr int BELL = DECODED_BELL;
-constexpr int BREAK = DECODED_BREAK;
+using test_support::ExpectedKey;
+using Keys = std::vector<DecodedKey>;
+
+constexpr DecodedKey::Kind BELL = test_support::DECODED_KEY_BELL;
+constexpr DecodedKey::Kind BREAK = test_support::DECODED_KEY_BREAK;
+// A PC combination that has no name of its own, by its extended code.
+constexpr KeyCode pc(uint8_t code) {
+    return extended_key(code);
+}
 
 struct Case {
     std::string bytes;
-    std::vector<int> codes;
+    std::vector<ExpectedKey> keys;
 };
 
-std::vector<int> decode_whole(const Case& c, Charset charset, bool expire) {
-    RawCodeDecoder d(charset);
-    std::vector<int> out;
+Keys decode_whole(const Case& c, const Charset& charset, bool expire) {
+    KeyDecoder d(charset);
+    Keys out;
     d.feed(c.bytes, out);
     if (expire) d.expire(out);
     EXPECT_FALSE(d.holding());
     return out;
 }
 
-std::vector<int> decode_split(const Case& c, Charset charset, bool expire) {
-    RawCodeDecoder d(charset);
-    std::vector<int> out;
+Keys decode_split(const Case& c, const Charset& charset, bool expire) {
+    KeyDecoder d(charset);
+    Keys out;
     for (char b : c.bytes) d.feed(std::string(1, b), out);
     if (expire) d.expire(out);
     EXPECT_FALSE(d.holding());
@@ -44,8 +51,9 @@ std::vector<int> decode_split(const Case& c, Charset charset, bool expire) {
 void check(const std::vector<Case>& cases, Charset charset = Charset::Utf8, bool expire = false) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(decode_whole(c, charset, expire), c.codes);
-        EXPECT_EQ(decode_split(c, charset, expire), c.codes);
+        Keys expected = test_support::decoded_keys(c.keys);
+        EXPECT_EQ(decode_whole(c, charset, expire), expected);
+        EXPECT_EQ(decode_split(c, charset, expire), expected);
     }
 }
 
@@ -53,81 +61,85 @@ void check(const std::vector<Case>& cases, Charset charset = Charset::Utf8, bool
 TEST(KeyDecoder, PlainKeysOfEveryTerminal) {
     check({
         // xterm normal and application cursor mode; rxvt, Linux console, tmux alike
-        {"\033[A", {0, 72}}, {"\033[B", {0, 80}}, {"\033[C", {0, 77}}, {"\033[D", {0, 75}},
-        {"\033OA", {0, 72}}, {"\033OB", {0, 80}}, {"\033OC", {0, 77}}, {"\033OD", {0, 75}},
+        {"\033[A", {KEY_UP}},  {"\033[B", {KEY_DOWN}},  {"\033[C", {KEY_RIGHT}},
+        {"\033[D", {KEY_LEFT}}, {"\033OA", {KEY_UP}},    {"\033OB", {KEY_DOWN}},
+        {"\033OC", {KEY_RIGHT}}, {"\033OD", {KEY_LEFT}},
         // Home and End in every form
-        {"\033[H", {0, 71}}, {"\033[F", {0, 79}}, {"\033OH", {0, 71}}, {"\033OF", {0, 79}},
-        {"\033[1~", {0, 71}}, {"\033[4~", {0, 79}}, {"\033[7~", {0, 71}}, {"\033[8~", {0, 79}},
-        {"\033[2~", {0, 82}}, {"\033[3~", {0, 83}}, {"\033[5~", {0, 73}}, {"\033[6~", {0, 81}},
+        {"\033[H", {KEY_HOME}},  {"\033[F", {KEY_END}},  {"\033OH", {KEY_HOME}},
+        {"\033OF", {KEY_END}},   {"\033[1~", {KEY_HOME}}, {"\033[4~", {KEY_END}},
+        {"\033[7~", {KEY_HOME}}, {"\033[8~", {KEY_END}},
+        {"\033[2~", {KEY_INS}},  {"\033[3~", {KEY_DEL}},  {"\033[5~", {KEY_PGUP}},
+        {"\033[6~", {KEY_PGDN}},
         // F1-F4: xterm, rxvt, the Linux console
-        {"\033OP", {0, 59}}, {"\033OQ", {0, 60}}, {"\033OR", {0, 61}}, {"\033OS", {0, 62}},
-        {"\033[11~", {0, 59}}, {"\033[12~", {0, 60}}, {"\033[13~", {0, 61}},
-        {"\033[14~", {0, 62}},
-        {"\033[[A", {0, 59}}, {"\033[[B", {0, 60}}, {"\033[[C", {0, 61}}, {"\033[[D", {0, 62}},
-        {"\033[[E", {0, 63}},
-        {"\033[15~", {0, 63}}, {"\033[17~", {0, 64}}, {"\033[18~", {0, 65}},
-        {"\033[19~", {0, 66}}, {"\033[20~", {0, 67}}, {"\033[21~", {0, 68}},
-        {"\033[23~", {0, 133}}, {"\033[24~", {0, 134}},
+        {"\033OP", {KEY_F1}}, {"\033OQ", {KEY_F2}}, {"\033OR", {KEY_F3}}, {"\033OS", {KEY_F4}},
+        {"\033[11~", {KEY_F1}}, {"\033[12~", {KEY_F2}}, {"\033[13~", {KEY_F3}},
+        {"\033[14~", {KEY_F4}},
+        {"\033[[A", {KEY_F1}}, {"\033[[B", {KEY_F2}}, {"\033[[C", {KEY_F3}},
+        {"\033[[D", {KEY_F4}}, {"\033[[E", {KEY_F5}},
+        {"\033[15~", {KEY_F5}}, {"\033[17~", {KEY_F6}}, {"\033[18~", {KEY_F7}},
+        {"\033[19~", {KEY_F8}}, {"\033[20~", {KEY_F9}}, {"\033[21~", {KEY_F10}},
+        {"\033[23~", {pc(133)}}, {"\033[24~", {pc(134)}},
         // Shift+Tab: CSI Z, and ESC Tab from the Linux console
-        {"\033[Z", {0, 15}}, {"\033\t", {0, 15}},
+        {"\033[Z", {KEY_SHIFT_TAB}}, {"\033\t", {KEY_SHIFT_TAB}},
         // the application keypad
-        {"\033OM", {13}}, {"\033Op", {'0'}}, {"\033Oy", {'9'}}, {"\033Ok", {'+'}},
+        {"\033OM", {KEY_ENTER}}, {"\033Op", {'0'}}, {"\033Oy", {'9'}}, {"\033Ok", {'+'}},
     });
 }
 
 TEST(KeyDecoder, XtermModifiersGiveThePcCombinationCodes) {
     check({
-        {"\033[1;2P", {0, 84}},  {"\033[1;2S", {0, 87}},  {"\033[15;2~", {0, 88}},
-        {"\033[21;2~", {0, 93}}, {"\033[1;5P", {0, 94}},  {"\033[21;5~", {0, 103}},
-        {"\033[1;3P", {0, 104}}, {"\033[21;3~", {0, 113}}, {"\033[23;2~", {0, 135}},
-        {"\033[24;2~", {0, 136}}, {"\033[23;5~", {0, 137}}, {"\033[24;5~", {0, 138}},
-        {"\033[23;3~", {0, 139}}, {"\033[24;3~", {0, 140}},
-        {"\033[1;5D", {0, 115}}, {"\033[1;5C", {0, 116}}, {"\033[1;5F", {0, 117}},
-        {"\033[6;5~", {0, 118}}, {"\033[1;5H", {0, 119}}, {"\033[5;5~", {0, 132}},
-        {"\033[1;5A", {0, 141}}, {"\033[1;5B", {0, 145}}, {"\033[2;5~", {0, 146}},
-        {"\033[3;5~", {0, 147}},
-        {"\033[1;3H", {0, 151}}, {"\033[1;3A", {0, 152}}, {"\033[5;3~", {0, 153}},
-        {"\033[1;3D", {0, 155}}, {"\033[1;3C", {0, 157}}, {"\033[1;3F", {0, 159}},
-        {"\033[1;3B", {0, 160}}, {"\033[6;3~", {0, 161}}, {"\033[2;3~", {0, 162}},
-        {"\033[3;3~", {0, 163}},
+        {"\033[1;2P", {pc(84)}},  {"\033[1;2S", {pc(87)}},  {"\033[15;2~", {pc(88)}},
+        {"\033[21;2~", {pc(93)}}, {"\033[1;5P", {pc(94)}},  {"\033[21;5~", {pc(103)}},
+        {"\033[1;3P", {pc(104)}}, {"\033[21;3~", {pc(113)}}, {"\033[23;2~", {pc(135)}},
+        {"\033[24;2~", {pc(136)}}, {"\033[23;5~", {pc(137)}}, {"\033[24;5~", {pc(138)}},
+        {"\033[23;3~", {pc(139)}}, {"\033[24;3~", {pc(140)}},
+        {"\033[1;5D", {pc(115)}}, {"\033[1;5C", {pc(116)}}, {"\033[1;5F", {pc(117)}},
+        {"\033[6;5~", {pc(118)}}, {"\033[1;5H", {pc(119)}}, {"\033[5;5~", {pc(132)}},
+        {"\033[1;5A", {pc(141)}}, {"\033[1;5B", {pc(145)}}, {"\033[2;5~", {pc(146)}},
+        {"\033[3;5~", {pc(147)}},
+        {"\033[1;3H", {pc(151)}}, {"\033[1;3A", {pc(152)}}, {"\033[5;3~", {pc(153)}},
+        {"\033[1;3D", {pc(155)}}, {"\033[1;3C", {pc(157)}}, {"\033[1;3F", {pc(159)}},
+        {"\033[1;3B", {pc(160)}}, {"\033[6;3~", {pc(161)}}, {"\033[2;3~", {pc(162)}},
+        {"\033[3;3~", {pc(163)}},
         // Shift with a cursor key is the plain key; Ctrl wins over Alt and Shift; Meta is Alt
-        {"\033[1;2A", {0, 72}}, {"\033[1;2H", {0, 71}}, {"\033[6;2~", {0, 81}},
-        {"\033[1;7A", {0, 141}}, {"\033[1;6C", {0, 116}}, {"\033[1;9A", {0, 152}},
-        {"\033[1;1A", {0, 72}}, {"\033[;5A", {0, 141}},
+        {"\033[1;2A", {KEY_UP}}, {"\033[1;2H", {KEY_HOME}}, {"\033[6;2~", {KEY_PGDN}},
+        {"\033[1;7A", {pc(141)}}, {"\033[1;6C", {pc(116)}}, {"\033[1;9A", {pc(152)}},
+        {"\033[1;1A", {KEY_UP}}, {"\033[;5A", {pc(141)}},
         // old xterm's SS3 with a modifier digit
-        {"\033O2P", {0, 84}}, {"\033O5S", {0, 97}},
+        {"\033O2P", {pc(84)}}, {"\033O5S", {pc(97)}},
     });
 }
 
 TEST(KeyDecoder, RxvtFormsMarkModifiersByTheLastByte) {
     check({
-        {"\033[2$", {0, 82}},   {"\033[8$", {0, 79}},   {"\033[5^", {0, 132}},
-        {"\033[7^", {0, 119}},  {"\033[7@", {0, 119}},  {"\033[11^", {0, 94}},
-        {"\033[21^", {0, 103}}, {"\033[23$", {0, 135}}, {"\033[24^", {0, 138}},
-        {"\033[a", {0, 72}},    {"\033[d", {0, 75}},
-        {"\033Oa", {0, 141}},   {"\033Ob", {0, 145}},   {"\033Oc", {0, 116}},
-        {"\033Od", {0, 115}},
+        {"\033[2$", {KEY_INS}},   {"\033[8$", {KEY_END}},   {"\033[5^", {pc(132)}},
+        {"\033[7^", {pc(119)}},  {"\033[7@", {pc(119)}},  {"\033[11^", {pc(94)}},
+        {"\033[21^", {pc(103)}}, {"\033[23$", {pc(135)}}, {"\033[24^", {pc(138)}},
+        {"\033[a", {KEY_UP}},    {"\033[d", {KEY_LEFT}},
+        {"\033Oa", {pc(141)}},   {"\033Ob", {pc(145)}},   {"\033Oc", {pc(116)}},
+        {"\033Od", {pc(115)}},
         // Shift+F3..F10 as F13..F20 (rxvt, the Linux console)
-        {"\033[25~", {0, 86}},  {"\033[26~", {0, 87}},  {"\033[28~", {0, 88}},
-        {"\033[29~", {0, 89}},  {"\033[31~", {0, 90}},  {"\033[34~", {0, 93}},
-        {"\033[25^", {0, 96}},
+        {"\033[25~", {pc(86)}},  {"\033[26~", {pc(87)}},  {"\033[28~", {pc(88)}},
+        {"\033[29~", {pc(89)}},  {"\033[31~", {pc(90)}},  {"\033[34~", {pc(93)}},
+        {"\033[25^", {pc(96)}},
     });
 }
 
 TEST(KeyDecoder, EscThenAKeyIsAltWithThatKey) {
     check({
-        {"\033x", {0, 45}},  {"\033X", {0, 45}},  {"\033q", {0, 16}},  {"\033p", {0, 25}},
-        {"\033a", {0, 30}},  {"\033l", {0, 38}},  {"\033z", {0, 44}},  {"\033m", {0, 50}},
-        {"\0331", {0, 120}}, {"\0339", {0, 128}}, {"\0330", {0, 129}}, {"\033-", {0, 130}},
-        {"\033=", {0, 131}}, {"\033\x7f", {0, 14}}, {"\033\b", {0, 14}}, {"\033\r", {0, 28}},
+        {"\033x", {pc(45)}},  {"\033X", {pc(45)}},  {"\033q", {pc(16)}},  {"\033p", {pc(25)}},
+        {"\033a", {pc(30)}},  {"\033l", {pc(38)}},  {"\033z", {pc(44)}},  {"\033m", {pc(50)}},
+        {"\0331", {pc(120)}}, {"\0339", {pc(128)}}, {"\0330", {pc(129)}}, {"\033-", {pc(130)}},
+        {"\033=", {pc(131)}}, {"\033\x7f", {KEY_ALT_BACKSPACE}}, {"\033\b", {KEY_ALT_BACKSPACE}},
+        {"\033\r", {pc(28)}},
         // Alt with a whole sequence, as rxvt sends it
-        {"\033\033[A", {0, 152}}, {"\033\033[6~", {0, 161}}, {"\033\033OP", {0, 104}},
-        {"\033\033[6;5~", {0, 118}},
+        {"\033\033[A", {pc(152)}}, {"\033\033[6~", {pc(161)}}, {"\033\033OP", {pc(104)}},
+        {"\033\033[6;5~", {pc(118)}},
         // no PC code: one bell for the pair
         {"\033!", {BELL}}, {"\033\xc3\xa9", {BELL}}, {"\033\n", {BELL}},
-        {"\033\033[Z", {0, 165}},
+        {"\033\033[Z", {pc(165)}},
         // Esc Esc: the first is Esc, the second starts anew
-        {"\033\033x", {27, 0, 45}}, {"\033\033\033[A", {27, 0, 152}},
+        {"\033\033x", {KEY_ESC, pc(45)}}, {"\033\033\033[A", {KEY_ESC, pc(152)}},
         // the break key is never lost to an Alt prefix
         {"\033\x03", {BREAK}},
     });
@@ -136,28 +148,30 @@ TEST(KeyDecoder, EscThenAKeyIsAltWithThatKey) {
 TEST(KeyDecoder, AltBackspaceInEveryFormAndAltShiftBackspaceAsF6) {
     check({
         // ESC and Backspace as DEL or as ^H; modifyOtherKeys; CSI u (libvterm, kitty)
-        {"\033\x7f", {0, 14}},       {"\033\b", {0, 14}},         {"\033[27;3;127~", {0, 14}},
-        {"\033[27;3;8~", {0, 14}},    {"\033[127;3u", {0, 14}},     {"\033[8;3u", {0, 14}},
-        {"\033[127;9u", {0, 14}},     // Meta is Alt
+        {"\033\x7f", {KEY_ALT_BACKSPACE}},      {"\033\b", {KEY_ALT_BACKSPACE}},
+        {"\033[27;3;127~", {KEY_ALT_BACKSPACE}}, {"\033[27;3;8~", {KEY_ALT_BACKSPACE}},
+        {"\033[127;3u", {KEY_ALT_BACKSPACE}},    {"\033[8;3u", {KEY_ALT_BACKSPACE}},
+        {"\033[127;9u", {KEY_ALT_BACKSPACE}},    // Meta is Alt
         // with Shift it has no PC code of its own: F6, the other redo key
-        {"\033[27;4;127~", {0, 64}},  {"\033[127;4u", {0, 64}},     {"\033[8;4u", {0, 64}},
-        {"\033[27;10;127~", {0, 64}},
+        {"\033[27;4;127~", {KEY_F6}},  {"\033[127;4u", {KEY_F6}},     {"\033[8;4u", {KEY_F6}},
+        {"\033[27;10;127~", {KEY_F6}},
         // every other key in these forms rings as before, Backspace with Ctrl or alone too
         {"\033[127;2u", {BELL}},      {"\033[127;5u", {BELL}},      {"\033[127;8u", {BELL}},
         {"\033[127u", {BELL}},        {"\033[97;3u", {BELL}},       {"\033[u", {BELL}},
         {"\033[27;5;9~", {BELL}},     {"\033[27;4;97~", {BELL}},    {"\033[27;7;127~", {BELL}},
         {"\033[28;3;127~", {BELL}},   {"\033[27;3;127u", {BELL}},   {"\033[27;0;127~", {BELL}},
-        {"\033[27;3;127~x", {0, 14, 'x'}},
+        {"\033[27;3;127~x", {KEY_ALT_BACKSPACE, 'x'}},
     });
 }
 
 TEST(KeyDecoder, SingleBytes) {
     check({
-        {"\x7f", {8}}, {"\b", {8}}, {"\r", {13}}, {"\n", {10}}, {"\t", {9}},
+        {"\x7f", {KEY_BACKSPACE}}, {"\b", {KEY_BACKSPACE}}, {"\r", {KEY_ENTER}},
+        {"\t", {KEY_TAB}}, {"\n", {10}},
         {"\x03", {BREAK}}, {"\x13", {19}}, {"\x11", {17}}, {"\x1a", {26}}, {"\x1c", {28}},
         {"a", {'a'}}, {" ", {' '}}, {"~", {'~'}},
-        {std::string("\0", 1), {0, 3}},
-        {"ab\033[Bc", {'a', 'b', 0, 80, 'c'}},
+        {std::string("\0", 1), {pc(3)}},
+        {"ab\033[Bc", {'a', 'b', KEY_DOWN, 'c'}},
     });
 }
 
@@ -176,14 +190,15 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePageBytes) {
         {"\xe2\x86\x90", {BELL}},
         // invalid: a stray byte, a cut-off character, overlong forms, a surrogate
         {"\xff", {BELL}}, {"\x80", {BELL}}, {"\xc3(", {BELL, '('}},
-        {"\xe2\x94\033[A", {BELL, 0, 72}}, {"\xe0\x80\xaf", {BELL}},
+        {"\xe2\x94\033[A", {BELL, KEY_UP}}, {"\xe0\x80\xaf", {BELL}},
         {"\xed\xa0\x80", {BELL}}, {"\xf4\x90\x80\x80", {BELL}},
         {"a\xc3\xa9z", {'a', 0x82, 'z'}},
     });
 }
 
 TEST(KeyDecoder, NonUtf8TerminalTakesHighBytesAsTheyCome) {
-    check({{"\x82", {0x82}}, {"\xc3\xa9", {0xC3, 0xA9}}, {"\x7f", {8}}}, Charset::Ascii);
+    check({{"\x82", {0x82}}, {"\xc3\xa9", {0xC3, 0xA9}}, {"\x7f", {KEY_BACKSPACE}}},
+          Charset::Ascii);
 }
 
 TEST(KeyDecoder, UnknownSequencesRingOnceAndLeaveNoCharacters) {
@@ -196,8 +211,9 @@ TEST(KeyDecoder, UnknownSequencesRingOnceAndLeaveNoCharacters) {
         // the decoder goes on after the bell
         {"\033[99zab", {BELL, 'a', 'b'}},
         // a control byte cuts a sequence short and then counts by itself
-        {"\033[1;\033[A", {BELL, 0, 72}}, {"\033[1\x03", {BELL, BREAK}},
-        {"\033[[\r", {BELL, 13}}, {"\033O2\r", {BELL, 13}}, {"\033O\r", {0, 24, 13}},
+        {"\033[1;\033[A", {BELL, KEY_UP}}, {"\033[1\x03", {BELL, BREAK}},
+        {"\033[[\r", {BELL, KEY_ENTER}}, {"\033O2\r", {BELL, KEY_ENTER}},
+        {"\033O\r", {pc(24), KEY_ENTER}},
     });
 }
 
@@ -205,14 +221,14 @@ TEST(KeyDecoder, OverlongSequenceIsDroppedWholeAndDecodingResumes) {
     std::string digits(40, '1');
     check({
         {"\033[" + digits + "~a", {BELL, 'a'}},
-        {"\033[" + digits + "\033[B", {BELL, 0, 80}},
+        {"\033[" + digits + "\033[B", {BELL, KEY_DOWN}},
     });
 }
 
 TEST(KeyDecoder, PasteMarkersFocusAndMouseReportsAreDroppedSilently) {
     check({
-        {"\033[200~a\rb\033[201~", {'a', 13, 'b'}},
-        {"\033[200~\033[A\033[201~", {0, 72}},
+        {"\033[200~a\rb\033[201~", {'a', KEY_ENTER, 'b'}},
+        {"\033[200~\033[A\033[201~", {KEY_UP}},
         {"\033[I\033[O", {}},
         {"\033[M !!x", {'x'}},
         {"\033[<0;10;5M\033[<0;10;5m", {}},
@@ -223,9 +239,9 @@ TEST(KeyDecoder, PasteMarkersFocusAndMouseReportsAreDroppedSilently) {
 TEST(KeyDecoder, ExpireSettlesWhatIsHeld) {
     check(
         {
-            {"\033", {27}},
-            {"\033\033", {27, 27}},
-            {"\033O", {0, 24}},
+            {"\033", {KEY_ESC}},
+            {"\033\033", {KEY_ESC, KEY_ESC}},
+            {"\033O", {pc(24)}},
             {"\033[", {BELL}},
             {"\033[1;5", {BELL}},
             {"\033[[", {BELL}},
@@ -234,8 +250,8 @@ TEST(KeyDecoder, ExpireSettlesWhatIsHeld) {
             {"\xc3", {BELL}},
             {"\xe2\x94", {BELL}},
             {"\033[M!", {}},
-            {"a\033", {'a', 27}},
-            {"\033[A", {0, 72}},  // nothing held: expire adds nothing
+            {"a\033", {'a', KEY_ESC}},
+            {"\033[A", {KEY_UP}},  // nothing held: expire adds nothing
         },
         Charset::Utf8, true);
 }
@@ -243,25 +259,25 @@ TEST(KeyDecoder, ExpireSettlesWhatIsHeld) {
 // clang-format on
 
 TEST(KeyDecoder, HoldsAnUnfinishedSequenceUntilItCompletesOrExpires) {
-    RawCodeDecoder d(Charset::Utf8);
-    std::vector<int> out;
+    KeyDecoder d(Charset::Utf8);
+    Keys out;
     d.feed("a\033", out);
-    EXPECT_EQ(out, std::vector<int>{'a'});
+    EXPECT_EQ(out, test_support::decoded_keys({'a'}));
     EXPECT_TRUE(d.holding());
     d.feed("[1;", out);
     EXPECT_TRUE(d.holding());
     d.feed("5A", out);
     EXPECT_FALSE(d.holding());
-    EXPECT_EQ(out, (std::vector<int>{'a', 0, 141}));
+    EXPECT_EQ(out, test_support::decoded_keys({'a', pc(141)}));
 
     // an overlong sequence is still being skipped: the next key must not end it
     out.clear();
     d.feed("\033[" + std::string(40, '2'), out);
-    EXPECT_EQ(out, std::vector<int>{BELL});
+    EXPECT_EQ(out, test_support::decoded_keys({BELL}));
     EXPECT_TRUE(d.holding());
     d.expire(out);
     d.feed("x", out);
-    EXPECT_EQ(out, (std::vector<int>{BELL, 'x'}));
+    EXPECT_EQ(out, test_support::decoded_keys({BELL, 'x'}));
 }
 
 // Reads may end anywhere: random mixes of sequence bytes decode the same whatever the cuts.
@@ -271,8 +287,8 @@ TEST(KeyDecoder, AnySplitDecodesAsTheWhole) {
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
         for (int n = random() % 12 + 1; n > 0; --n) bytes += alphabet[random() % alphabet.size()];
-        RawCodeDecoder whole(Charset::Utf8), cut(Charset::Utf8);
-        std::vector<int> a, b;
+        KeyDecoder whole(Charset::Utf8), cut(Charset::Utf8);
+        Keys a, b;
         whole.feed(bytes, a);
         for (size_t at = 0; at < bytes.size();) {
             size_t n = random() % 4 + 1;

@@ -1,13 +1,53 @@
-// The key decoder with its keys written out as the raw codes a PC keyboard gives for them,
-// a refused sequence as DECODED_BELL and Ctrl+C as DECODED_BREAK: the form in which the
-// tables of what terminals send are written.
+// The key decoder in the forms its tests are written in: the keys it gives, named
+// (KEY_UP, 'a', a PC combination by its code) and printed by name in failure messages; or
+// the raw codes a PC keyboard gives for them, a refused sequence as DECODED_BELL and
+// Ctrl+C as DECODED_BREAK, the form for checks that run over every code.
 #pragma once
 
+#include <initializer_list>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "console/key_decoder.h"
 #include "console/keys.h"
+#include "tests/support/key_names.h"
+
+inline void PrintTo(const DecodedKey& decoded, std::ostream* out) {
+    switch (decoded.kind) {
+        case DecodedKey::Kind::Bell:
+            *out << "Bell";
+            break;
+        case DecodedKey::Kind::Break:
+            *out << "Break";
+            break;
+        case DecodedKey::Kind::Key:
+            *out << test_support::key_name(decoded.key);
+            break;
+    }
+}
+
+namespace test_support {
+
+// One key a table expects of the decoder: a character code as a keyboard gives it (so 13
+// is KEY_ENTER), a KeyCode, or DECODED_KEY_BELL or DECODED_KEY_BREAK.
+struct ExpectedKey {
+    ExpectedKey(int code)
+        : decoded{DecodedKey::Kind::Key, code > 0 ? character_key(static_cast<uint8_t>(code))
+                                                  : static_cast<KeyCode>(code)} {}
+    ExpectedKey(DecodedKey::Kind kind) : decoded{kind} {}
+    DecodedKey decoded;
+};
+inline constexpr DecodedKey::Kind DECODED_KEY_BELL = DecodedKey::Kind::Bell;
+inline constexpr DecodedKey::Kind DECODED_KEY_BREAK = DecodedKey::Kind::Break;
+
+inline std::vector<DecodedKey> decoded_keys(const std::vector<ExpectedKey>& expected) {
+    std::vector<DecodedKey> keys;
+    for (const ExpectedKey& key : expected) keys.push_back(key.decoded);
+    return keys;
+}
+
+}  // namespace test_support
 
 inline constexpr int DECODED_BELL = -1;
 inline constexpr int DECODED_BREAK = -2;
