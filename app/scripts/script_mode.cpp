@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,14 +50,6 @@ struct Request {
     ClaimDetails claim;
 };
 
-constexpr std::string_view ANSWER_OPTIONS[] = {"--name", "--company", "--date", "--purpose",
-                                               "--personal"};
-
-bool is_answer_option(std::string_view arg) {
-    return std::find(std::begin(ANSWER_OPTIONS), std::end(ANSWER_OPTIONS), arg) !=
-           std::end(ANSWER_OPTIONS);
-}
-
 std::string unknown_option(std::string_view option, const Charset& charset) {
     return "unknown option " + shown_name(option, in_message(charset)) + "\n" + SCRIPT_USAGE;
 }
@@ -85,7 +76,7 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             request.names.push_back(arg);
             continue;
         }
-        if (request.command != Command::Form || !is_answer_option(arg)) {
+        if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
             return unknown_option(arg, charset);
         }
         // An answer is the next argument, whatever it holds.
@@ -173,27 +164,19 @@ void take_typed_answer(std::string_view answer, const Charset& charset, char* te
 
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim, char decimal_separator) {
-    // The answer as the keyboard would have typed it; the claim's own rooms cut it.
-    char text[ANSWER_ROOM];
-    take_typed_answer(value, charset, text, sizeof text);
-    ClaimAnswers answers;
-    if (option == "--name") {
-        answers.claimant_name = text;
-    } else if (option == "--company") {
-        answers.company_name = text;
-    } else if (option == "--date") {
-        answers.claim_date = text;
-    } else if (option == "--purpose") {
-        answers.travel_purpose = text;
-    } else if (option == "--personal") {
+    const ClaimQuestion* question = claim_question_for(option);
+    if (question == nullptr) return AnswerTaken::UnknownOption;
+    if (question->field == ClaimField::PersonalExpenses) {
         std::optional<double> number =
             whole_number(value, NumberPrecision::Single, decimal_separator);
         if (!number) return AnswerTaken::NotANumber;
-        answers.personal_expenses = static_cast<float>(*number);
-    } else {
-        return AnswerTaken::UnknownOption;
+        claim.personal_expenses = static_cast<float>(*number);
+        return AnswerTaken::Taken;
     }
-    take_claim_answers(answers, claim);
+    // The answer as the keyboard would have typed it; the claim's own rooms cut it.
+    char text[ANSWER_ROOM];
+    take_typed_answer(value, charset, text, sizeof text);
+    take_claim_text(*question, text, claim);
     return AnswerTaken::Taken;
 }
 

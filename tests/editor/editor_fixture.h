@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/save_quit.h"
 #include "editor/editor_loop.h"
 #include "editor/main_screen.h"
@@ -19,6 +20,14 @@
 namespace editor_test {
 
 using test_support::TempDir;
+
+// The program's table of commands, saving through `save`. A new name moves only the
+// sheet's name here: these tests hold no lock and keep no crash copy.
+inline std::vector<EditorCommand> program_commands(SaveContext& save) {
+    return editor_commands(save, {}, [](Session& session, const std::string& name) {
+        session.sheet.file_name = name;
+    });
+}
 
 class Editor : public test_support::SessionFixture<Editor> {
   public:

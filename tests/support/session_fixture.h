@@ -96,12 +96,15 @@ class SessionFixture {
         session_->sheet.file_name = std::move(file_name);
     }
 
-    // Runs one command as the editor loop does: nothing pending when it starts, and the
-    // way back it names taken as the editor takes it.
+    // Runs one command as the editor loop does: nothing pending when it starts, the new
+    // name it gives taken as the program takes it, and the way back it names taken as the
+    // editor takes it.
     template <typename Command>
     void run_command(Command command) {
         console_.discard_pending_input();
-        finish_command(console_, session_->state, command(console_, *session_));
+        Answer<CommandOutcome> done = command(console_, *session_);
+        if (!done.value().new_name.empty()) session_->sheet.file_name = done.value().new_name;
+        finish_command(console_, *session_, done.value());
     }
 
   private:
