@@ -16,7 +16,7 @@
 #include "app/startup.h"
 #include "app/test_hooks.h"
 #include "console/console.h"
-#include "console/terminal_signals.h"
+#include "console/crash_copy.h"
 #include "editor/editor_loop.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"

@@ -4,18 +4,16 @@
 #include "app/recovery.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "app/kept_copy.h"
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
-#include "text/fd_io.h"
+#include "text/regular_file.h"
 #include "text/safe_file.h"
 #include "text/shown_name.h"
 
@@ -36,18 +34,7 @@ bool link_may_be_followed(const std::string& folder, const struct stat& link) {
 
 // The whole file, or "" when it cannot be read (then nothing compares equal to it).
 bool read_whole(const std::string& name, std::string& bytes) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    // Room for what the file holds now and one byte more (so a file that grew meanwhile
-    // still differs), never more than the largest file compared.
-    auto room = [&st] {
-        std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-        return size < COMPARE_READ_MAX ? size + 1 : COMPARE_READ_MAX;
-    };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_up_to(fd, bytes, room());
-    ::close(fd);
-    return ok;
+    return read_regular_file(name, bytes, COMPARE_READ_MAX).result == RegularRead::Read;
 }
 
 // The copies of the sheet named `base` in `folder`, with their modification times, as this

@@ -3,9 +3,7 @@
 // line that is not understood is a fault, never skipped.
 #include "app/settings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -14,8 +12,8 @@
 
 #include "app/exit_status.h"
 #include "app/xdg_folder.h"
-#include "text/fd_io.h"
 #include "text/number.h"
+#include "text/regular_file.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -167,33 +165,33 @@ SettingsRead read_settings(const std::string& path) {
     SettingsRead none;
     if (path.empty()) return none;
     none.path = path;
-    // Non-blocking, so a FIFO under the name cannot hold the start up.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return none;
-        // A folder on the way that this user may not search (another user's home, under
-        // sudo) holds no file of theirs; a file they may see but not read is a fault.
-        struct stat st;
-        if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
-        return unreadable(path, std::string("cannot be read: ") + std::strerror(error));
-    }
-    struct stat st;
+    // Read without blocking, so a FIFO under the name cannot hold the start up.
     std::string bytes;
+    RegularRead file = read_regular_file(path, bytes, SETTINGS_FILE_MAX + 1);
     std::string why;
-    if (::fstat(fd, &st) != 0) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (!read_up_to(fd, bytes, SETTINGS_FILE_MAX + 1)) {
-        why = std::string("cannot be read: ") + std::strerror(errno);
-    } else if (bytes.size() > SETTINGS_FILE_MAX) {
-        why = "larger than " + std::to_string(SETTINGS_FILE_MAX) + " bytes, so no settings file";
+    switch (file.result) {
+        case RegularRead::CannotOpen: {
+            const int error = file.error;
+            if (error == ENOENT || error == ENOTDIR) return none;
+            // A folder on the way that this user may not search (another user's home, under
+            // sudo) holds no file of theirs; a file they may see but not read is a fault.
+            struct stat st;
+            if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
+            return unreadable(path, std::string("cannot be read: ") + std::strerror(error));
+        }
+        case RegularRead::CannotRead:
+            why = std::string("cannot be read: ") + std::strerror(file.error);
+            break;
+        case RegularRead::NotRegular:
+            why = "not a regular file";
+            break;
+        case RegularRead::Read:
+            if (bytes.size() > SETTINGS_FILE_MAX) {
+                why = "larger than " + std::to_string(SETTINGS_FILE_MAX) +
+                      " bytes, so no settings file";
+            }
+            break;
     }
-    ::close(fd);
     if (!why.empty()) return unreadable(path, why);
     return parse_settings(bytes, path);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -247,23 +248,29 @@ std::string typed_line(std::string_view text, const Charset& charset) {
     return out;
 }
 
-std::string printable_name(std::string_view name, const Charset& charset) {
-    const bool utf8 = charset.is_utf8();
-    std::string out;
+std::size_t printable_name_into(std::string_view name, bool utf8, char* out) {
+    std::size_t size = 0;
     for (std::size_t i = 0; i < name.size();) {
         unsigned char byte = static_cast<unsigned char>(name[i]);
         if (byte >= 0x80 && utf8) {
             Utf8Step step = next_utf8(name.substr(i));
             if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
-                out.append(name.substr(i, step.length));
+                std::memcpy(out + size, name.data() + i, step.length);
+                size += step.length;
             } else {
-                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
+                out[size++] = step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
             }
             i += step.kind == Utf8Step::Character ? step.length : 1;
             continue;
         }
-        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
+        out[size++] = byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
         ++i;
     }
+    return size;
+}
+
+std::string printable_name(std::string_view name, const Charset& charset) {
+    std::string out(name.size(), '\0');
+    out.resize(printable_name_into(name, charset.is_utf8(), out.data()));
     return out;
 }

@@ -95,3 +95,6 @@ std::string typed_line(std::string_view text, const Charset& charset);
 // terminals); in UTF-8 only those that are no part of a character are, and the characters
 // U+0080-U+009F, so the other characters of a name stay as they are.
 std::string printable_name(std::string_view name, const Charset& charset);
+// The same into `out`, which has room for name.size() bytes (a name never grows), for a
+// set that is UTF-8 or not; gives the length. Async-signal-safe: no allocation.
+std::size_t printable_name_into(std::string_view name, bool utf8, char* out);
