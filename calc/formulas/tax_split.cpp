@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "calc/formulas/plain_zero.h"
+
 namespace {
 
 // The tax held in a tax-included amount at `rate` percent.
@@ -17,12 +19,6 @@ double tax_included(double amount, double rate) {
 
 double stored(double part, const TaxRules& rules) {
     return rules.round_taxes ? round_to_cent(part) : part;
-}
-
-// A zero part is +0: a negative rate on nothing to tax gives -0, which would be shown
-// as -0.00 on the screen, the form and the CSV.
-double plain_zero(double part) {
-    return part == 0 ? 0.0 : part;
 }
 
 // Rounding keeps what is not finite as it is, so one look at the end sees it.
