@@ -20,6 +20,7 @@
 #include "editor/editor_loop.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
+#include "text/decimal_separator.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -116,7 +117,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
                      : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
-        Console console(*opened.terminal);
+        // Amounts typed as 12,50 where the locale writes them so.
+        Console console(*opened.terminal, locale_decimal_separator());
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);

@@ -25,6 +25,8 @@ constexpr const char* HELP =
     "  Alt+Backspace F6             undo the last change, redo it\n"
     "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
     "  Esc                          save and quit\n"
+    "Where the locale writes 12,50 (fr_CA), a comma typed in a number is its decimal\n"
+    "point: in an amount, at a prompt and in --personal.\n"
     "\n"
     "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
     "./--NAME); each writes to standard output only:\n"
