@@ -11,11 +11,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "app/test_hooks.h"
 #include "app/xdg_folder.h"
-#include "console/terminal_signals.h"
+#include "console/crash_copy.h"
 #include "sheet/sheet_file.h"
+#include "text/fd_io.h"
+#include "text/private_folder.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -59,26 +62,15 @@ std::string full_path_of(const std::string& name) {
     return path + "/" + name;
 }
 
-// Makes `path` and the folders above it that are missing, each with mode 0700.
-bool make_folders(const std::string& path, int& error) {
-    for (std::size_t end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path[end] != '/') continue;
-        std::string part = path.substr(0, end);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = errno;
-            return false;
-        }
-    }
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        error = errno;
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        error = ENOTDIR;
-        return false;
-    }
-    return true;
+// What a message says of a folder the rule refused, in the locale's character set.
+std::string refusal_words(const FolderVerdict& verdict) {
+    char words[PATH_MAX + 128];
+    folder_fault_words(verdict, charset_from_locale().is_utf8(), words, sizeof words);
+    return words;
+}
+
+std::string state_copy_stem_of(const std::string& sheet_name) {
+    return state_copy_stem(full_path_of(sheet_name));
 }
 }  // namespace
 
@@ -118,7 +110,7 @@ std::string state_copy_stem(std::string_view full_path) {
 }
 
 std::string state_copy_base(const std::string& folder, const std::string& sheet_name) {
-    return folder + "/" + state_copy_stem(full_path_of(sheet_name));
+    return folder + "/" + state_copy_stem_of(sheet_name);
 }
 
 std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home) {
@@ -133,21 +125,14 @@ std::vector<std::string> state_copy_folders(const char* xdg_state_home, const ch
 }
 
 bool private_folder(const std::string& folder, std::string& why) {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) != 0) {
-        why = std::strerror(errno);
+    FolderVerdict verdict;
+    int fd = open_private_folder(folder.c_str(), false, verdict);
+    if (fd < 0) {
+        why = refusal_words(verdict);
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        why = std::strerror(ENOTDIR);
-    } else if (st.st_uid != ::geteuid()) {
-        why = "it belongs to another user";
-    } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        why = "others may write in it";
-    } else {
-        return true;
-    }
-    return false;
+    ::close(fd);
+    return true;
 }
 
 mode_t copy_mode_for(const std::string& sheet_name) {
@@ -166,25 +151,26 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
         return kept;
     }
     kept.error_beside = beside.error;
-    if (folders.empty()) kept.refused.push_back({"", std::strerror(ENOENT)});
+    if (folders.empty()) kept.refused.push_back({"", error_text(ENOENT)});
+    const std::string stem = state_copy_stem_of(sheet.file_name);
     for (const std::string& folder : folders) {
-        int error = 0;
-        std::string why;
-        if (!make_folders(folder, error)) {
-            kept.refused.push_back({folder, std::strerror(error)});
+        // Judged by the descriptor the copy is then made in: nothing can be swapped in
+        // under the name between the two.
+        FolderVerdict verdict;
+        int fd = open_private_folder(folder.c_str(), true, verdict);
+        if (fd < 0) {
+            kept.refused.push_back({folder, refusal_words(verdict)});
             continue;
         }
-        if (!private_folder(folder, why)) {
-            kept.refused.push_back({folder, why});
-            continue;
-        }
-        SaveOutcome there =
-            save_sheet_copy(sheet, state_copy_base(folder, sheet.file_name), kept.name, mode);
+        std::string leaf;
+        SaveOutcome there = save_sheet_copy_in(sheet, fd, stem, leaf, mode);
+        ::close(fd);
         if (there.result == SaveResult::Saved) {
             kept.kept = true;
+            kept.name = folder + "/" + leaf;
             return kept;
         }
-        kept.refused.push_back({folder, std::strerror(there.error)});
+        kept.refused.push_back({folder, error_text(there.error)});
     }
     return kept;
 }
@@ -197,18 +183,12 @@ std::size_t write_image_of(const void* sheet, char* out, std::size_t room) {
 
 void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
     CrashCopyPlan plan;
-    plan.bases[0] = sheet.file_name + ".save";
-    // Judged now when it is there; one that is not there yet the handler makes and judges.
-    for (const std::string& folder : folders) {
-        std::string why;
-        struct stat st;
-        bool missing = ::stat(folder.c_str(), &st) != 0 && errno == ENOENT;
-        if (missing || private_folder(folder, why)) {
-            plan.bases[1] = state_copy_base(folder, sheet.file_name) + ".save";
-            if (missing) plan.folders_to_make[1] = folder;
-            break;
-        }
+    plan.beside = sheet.file_name + ".save";
+    // Judged when the crash comes, as the hang-up copy judges them when it is written.
+    for (std::size_t i = 0; i < folders.size() && i < std::size(plan.state_folders); ++i) {
+        plan.state_folders[i] = folders[i];
     }
+    plan.state_leaf = state_copy_stem_of(sheet.file_name) + ".save";
     plan.mode = copy_mode_for(sheet.file_name);
     plan.write_image = with_test_delay(write_image_of);
     plan.source = &sheet;

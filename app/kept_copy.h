@@ -25,14 +25,14 @@ struct KeptCopy {
 
 // Writes the copy, with the sheet's permission bits at most (0600 for a sheet not yet on
 // disk): NAME.save beside the sheet (then .save.1, ...), or when that cannot be written,
-// state_copy_stem(the sheet's full path) + ".save" in the first of `folders` that can be
-// made (mode 0700, with the folders above it that are missing), passes private_folder and
-// takes the copy.
+// state_copy_stem(the sheet's full path) + ".save" in the first of `folders` that the
+// folder rule lets it into (open_private_folder, missing folders made with mode 0700), made
+// in the very folder that was judged.
 KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
 
 // Sets up the copy a crash keeps of `sheet` (which must outlive it, until the crash copy
-// is forgotten): beside it, or in the first of `folders` that exists and passes
-// private_folder, with copy_mode_for's bits.
+// is forgotten): beside it, or in the first of `folders` that the folder rule lets it into
+// when the crash comes, with copy_mode_for's bits.
 void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
 
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
@@ -40,8 +40,9 @@ void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::str
 std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home);
 // The sheet's copy in `folder` without ".save": state_copy_stem of its full path.
 std::string state_copy_base(const std::string& folder, const std::string& sheet_name);
-// Whether `folder` may hold the user's copies, as ssh and gpg judge their folders: a
-// folder of this user's that no one else may write in. `why` says why not.
+// Whether `folder` may hold the user's copies by the folder rule (open_private_folder): a
+// folder of this user's that no one else may write in, on a way no one else may change.
+// `why` says why not, as the message on leaving says it.
 bool private_folder(const std::string& folder, std::string& why);
 // The permission bits of a copy of the sheet `sheet_name`: the sheet's own read and write
 // bits, 0600 when there is no sheet yet.

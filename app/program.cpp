@@ -16,10 +16,11 @@
 #include "app/startup.h"
 #include "app/test_hooks.h"
 #include "console/console.h"
-#include "console/terminal_signals.h"
+#include "console/crash_copy.h"
 #include "editor/editor_loop.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
+#include "text/decimal_separator.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -61,14 +62,33 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved,
 class CrashCopy {
   public:
     CrashCopy(const ExpenseSheet& sheet, SaveContext& saved,
-              const std::vector<std::string>& state_folders) {
+              const std::vector<std::string>& state_folders)
+        : sheet_(sheet), state_folders_(state_folders) {
         prepare_crash_copy_of(sheet, state_folders);
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
     CrashCopy& operator=(const CrashCopy&) = delete;
     ~CrashCopy() { forget_crash_copy(); }
+
+    // The copy's names follow the sheet's new name.
+    void follow_name() { prepare_crash_copy_of(sheet_, state_folders_); }
+
+  private:
+    const ExpenseSheet& sheet_;
+    const std::vector<std::string>& state_folders_;
 };
+
+// The one place the sheet takes a new name (F4 gives a sheet not named .FLW the default
+// extension): the lock moves to the file under the new name, and a crash's copy goes under
+// it, as a hang-up's does (that one is named when it is made). The title is drawn from the
+// name whenever the main screen is.
+void take_new_name(ExpenseSheet& sheet, const std::string& name, SheetLock& lock,
+                   CrashCopy& crash_copy) {
+    sheet.file_name = name;
+    lock.move_to(name);
+    crash_copy.follow_name();
+}
 }  // namespace
 
 int run_program(std::span<const std::string> args, ProgramIo& io) {
@@ -97,19 +117,21 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
                      : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
-        Console console(*opened.terminal);
+        // Amounts typed as 12,50 where the locale writes them so.
+        Console console(*opened.terminal, locale_decimal_separator());
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
-        RecoveryAnswer recovered =
+        Answer<bool> recovered =
             recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
-        if (recovered == RecoveryAnswer::InputEnded) return status_for(console.input_end());
-        if (start.is_new && recovered != RecoveryAnswer::Opened) {
-            NewSheetAnswer answer = ask_new_sheet(console, sheet);
-            if (answer == NewSheetAnswer::InputEnded) return status_for(console.input_end());
-            if (answer == NewSheetAnswer::No) return EXIT_CANNOT_OPEN;
+        if (recovered.ended()) return status_for(console.input_end());
+        const bool copy_opened = recovered.value_or(false);
+        if (start.is_new && !copy_opened) {
+            Answer<bool> is_new = ask_new_sheet(console, sheet);
+            if (is_new.ended()) return status_for(console.input_end());
+            if (!*is_new) return EXIT_CANNOT_OPEN;
         }
-        saved.stored_image = recovered == RecoveryAnswer::Opened ? on_disk : serialize_sheet(sheet);
+        saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
         CrashCopy crash_copy(sheet, saved, folders);
         saved.after_save = [&saved, &recovery] {
@@ -117,8 +139,11 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             recovery.forget_opened();
         };
 
+        auto renamed = [&lock, &crash_copy](Session& renamed_session, const std::string& name) {
+            take_new_name(renamed_session.sheet, name, lock, crash_copy);
+        };
         status = run_editor(console, *session,
-                            with_test_hooks(editor_commands(saved, start.settings.taxes)));
+                            with_test_hooks(editor_commands(saved, start.settings, renamed)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

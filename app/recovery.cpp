@@ -4,18 +4,16 @@
 #include "app/recovery.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "app/kept_copy.h"
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
-#include "text/fd_io.h"
+#include "text/regular_file.h"
 #include "text/safe_file.h"
 #include "text/shown_name.h"
 
@@ -36,18 +34,7 @@ bool link_may_be_followed(const std::string& folder, const struct stat& link) {
 
 // The whole file, or "" when it cannot be read (then nothing compares equal to it).
 bool read_whole(const std::string& name, std::string& bytes) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    // Room for what the file holds now and one byte more (so a file that grew meanwhile
-    // still differs), never more than the largest file compared.
-    auto room = [&st] {
-        std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-        return size < COMPARE_READ_MAX ? size + 1 : COMPARE_READ_MAX;
-    };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_up_to(fd, bytes, room());
-    ::close(fd);
-    return ok;
+    return read_regular_file(name, bytes, COMPARE_READ_MAX).result == RegularRead::Read;
 }
 
 // The copies of the sheet named `base` in `folder`, with their modification times, as this
@@ -113,14 +100,14 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     return found;
 }
 
-RecoveryAnswer Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
+Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
-        console.write("\nNot a Fernlowe file, left as it is: " +
-                      shown_name(name, on_screen(console.charset())));
+        show_prompt(console, at_cursor("\nNot a Fernlowe file, left as it is: " +
+                                       shown_name(name, on_screen(console.charset()))));
     }
     if (found.offered.empty()) {
-        if (!found.not_sheets.empty()) console.write("\n");
-        return RecoveryAnswer::NothingKept;
+        if (!found.not_sheets.empty()) end_line(console);
+        return KEPT;
     }
     const std::string& newest = found.offered.front();
     std::string question =
@@ -128,22 +115,22 @@ RecoveryAnswer Recovery::offer(Console& console, const FoundCopies& found, Expen
     std::size_t others = found.offered.size() - 1;
     if (others == 1) question += "\n1 other copy is kept too";
     if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";
-    console.write(question + "\nOpen it? (Y/N)");
-    std::optional<bool> yes = ask_yes_no(console);
-    if (!yes) return RecoveryAnswer::InputEnded;
+    question += "\nOpen it? (Y/N)";
+    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+    if (yes.ended()) return ENDED;
     // The question stays on the user's normal screen: its line ends here.
-    console.write("\n");
-    if (!*yes) return RecoveryAnswer::Declined;
+    end_line(console);
+    if (!*yes) return false;
     ExpenseSheet copy;
     copy.file_name = newest;
     make_blank_sheet(copy);
     LoadOutcome loaded = load_sheet(copy);
-    if (loaded.result != LoadResult::Loaded) return RecoveryAnswer::Declined;
+    if (loaded.result != LoadResult::Loaded) return false;
     sheet.records = copy.records;
     sheet.odometer_start = copy.odometer_start;
     opened_ = newest;
     opened_stamp_ = loaded.stamp;
-    return RecoveryAnswer::Opened;
+    return true;
 }
 
 void Recovery::forget_opened() {

@@ -25,22 +25,33 @@ constexpr const char* HELP =
     "  Alt+Backspace F6             undo the last change, redo it\n"
     "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
     "  Esc                          save and quit\n"
+    "Where the locale writes 12,50 (fr_CA), a comma typed in a number is its decimal\n"
+    "point: in an amount, at a prompt and in --personal.\n"
     "\n"
     "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
     "./--NAME); each writes to standard output only:\n"
-    "  --csv NAME           the comma-delimited file, as F4 B writes it\n"
-    "  --form NAME [--name TEXT] [--company TEXT] [--date TEXT] [--purpose TEXT]\n"
-    "       [--personal AMOUNT]   the claim form with those answers, as F4 A writes it\n"
+    "  --csv NAME... [--header] [--filled]\n"
+    "                       the comma-delimited file, as F4 B writes it; of several sheets,\n"
+    "                       each line led by its sheet's name; --header: the columns' names\n"
+    "                       first; --filled: records that hold nothing left out\n"
+    "  --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
+    "       [--purpose TEXT] [--personal AMOUNT]\n"
+    "                       the claim form with those answers, as F4 A writes it; of\n"
+    "                       several sheets, one form of all their records\n"
     "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
     "  --json NAME...       every sheet and its twenty records as one JSON array\n"
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-    "could not be written.\n"
+    "could not be written, 7: --form found a fault in the settings file.\n"
     "\n"
-    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not) and its\n"
-    "starting rate come from $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf);\n"
-    "with no such file they are the first version's: GST 7 percent, the PST on the price\n"
-    "with GST. A file that holds a fault stops the start with status 7.\n"
-    "  --settings           the settings in force, written as a settings file\n"
+    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
+    "starting rate and the claim form's PST total come from\n"
+    "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf); with no such file they\n"
+    "are the first version's: GST 7 percent, the PST on the price with GST, no PST total.\n"
+    "A file that holds a fault stops the start with status 7.\n"
+    "  --settings [--province CODE]\n"
+    "                       the settings in force, written as a settings file; or the ready\n"
+    "                       file of a province or territory: ON NS NB NL PE BC SK MB QC AB\n"
+    "                       YT NT NU\n"
     "\n"
     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
@@ -51,41 +62,61 @@ StartupOutcome ending(int status) {
     outcome.status = status;
     return outcome;
 }
-}  // namespace
 
-StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
-                        SheetLock& lock) {
-    if (args.size() == 1 && args[0] == "--settings") {
-        return ending(settings_command(io.write_out, io.write_err));
-    }
-    if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
-    if (args.size() != 1) {
-        io.write_out(USAGE);
-        return ending(EXIT_USAGE);
-    }
-    if (args[0] == "--help" || args[0] == "-h") {
-        io.write_out(HELP);
-        return ending(EXIT_DONE);
-    }
-    if (args[0] == "--version") {
-        io.write_out(VERSION);
-        return ending(EXIT_DONE);
-    }
+using Args = std::span<const std::string>;
 
-    if (names_a_folder(args[0])) {
-        io.write_out("\a");
-        io.write_out(folder_name_message(args[0]));
-        return ending(EXIT_NOT_A_SHEET);
-    }
+// A way the program ends before any sheet is looked at: when it `applies` to the command
+// line, `run` writes what it has to say and gives the exit status.
+struct EarlyExit {
+    bool (*applies)(Args args);
+    int (*run)(Args args, ProgramIo& io);
+};
 
-    // The settings come first: nothing runs on a settings file that is not understood.
+// As for the editor, nothing runs on a settings file that is not understood.
+int run_scripts(Args args, ProgramIo& io) {
     Settings settings;
-    if (!settings_for_run(io.write_err, settings)) return ending(EXIT_BAD_SETTINGS);
+    if (script_command_needs_settings(args) && !settings_for_run(io.write_err, settings)) {
+        return EXIT_BAD_SETTINGS;
+    }
+    return run_script_command(args, io.write_err, settings.form);
+}
 
-    sheet.file_name = resolve_file_name(args[0]);
-    StartupOutcome start;
-    start.settings = settings;
+// Tried in turn; the first that applies ends the program.
+constexpr EarlyExit EARLY_EXITS[] = {
+    // Before the commands for scripts, whose form it shares.
+    {[](Args args) { return !args.empty() && args[0] == "--settings"; },
+     [](Args args, ProgramIo& io) {
+         return settings_command(args.subspan(1), io.write_out, io.write_err);
+     }},
+    {is_script_command, run_scripts},
+    {[](Args args) { return args.size() != 1; },
+     [](Args, ProgramIo& io) {
+         io.write_out(USAGE);
+         return EXIT_USAGE;
+     }},
+    {[](Args args) { return args[0] == "--help" || args[0] == "-h"; },
+     [](Args, ProgramIo& io) {
+         io.write_out(HELP);
+         return EXIT_DONE;
+     }},
+    {[](Args args) { return args[0] == "--version"; },
+     [](Args, ProgramIo& io) {
+         io.write_out(VERSION);
+         return EXIT_DONE;
+     }},
+    {[](Args args) { return names_a_folder(args[0]); },
+     [](Args args, ProgramIo& io) {
+         io.write_out("\a");
+         io.write_out(folder_name_message(args[0]));
+         return EXIT_NOT_A_SHEET;
+     }},
+};
 
+// The sheet named `sheet.file_name` loaded into it and held by `lock`, or found missing
+// (then ask_new_sheet comes once a terminal is open). A file that is no sheet, that cannot
+// be read, or that another Fernlowe holds ends the program.
+StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
+    const std::string shown = shown_name(sheet.file_name, in_message(charset_from_locale()));
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
@@ -94,39 +125,48 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " +
-                         shown_name(sheet.file_name, in_message(charset_from_locale())) + ": " +
-                         std::strerror(loaded.error) + "\n");
+            io.write_out("\nUnable to open " + shown + ": " + std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
+            return start;
+        case LoadResult::Loaded:
             break;
-        case LoadResult::Loaded: {
-            LockOutcome locked = lock.acquire(sheet.file_name);
-            if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown_name(sheet.file_name, in_message(charset_from_locale())) +
-                             " is open in another Fernlowe (process " +
-                             std::to_string(locked.holder) + ")\n");
-                return ending(EXIT_SHEET_IN_USE);
-            }
-            start.loaded_file = loaded.stamp;
-            break;
-        }
     }
+    LockOutcome locked = lock.acquire(sheet.file_name);
+    if (locked.result == LockResult::HeldByOther) {
+        io.write_out(shown + " is open in another Fernlowe (process " +
+                     std::to_string(locked.holder) + ")\n");
+        return ending(EXIT_SHEET_IN_USE);
+    }
+    start.loaded_file = loaded.stamp;
+    return start;
+}
+}  // namespace
+
+StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
+                        SheetLock& lock) {
+    for (const EarlyExit& early : EARLY_EXITS) {
+        if (early.applies(args)) return ending(early.run(args, io));
+    }
+    // The settings come first: nothing runs on a settings file that is not understood.
+    StartupOutcome start;
+    if (!settings_for_run(io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
+    sheet.file_name = resolve_file_name(args[0]);
+    start = load(io, sheet, lock, start);
     // Saves killed earlier leave their temporaries: the ones no save holds now go.
-    remove_stale_temporaries(sheet.file_name);
+    if (!start.ends) remove_stale_temporaries(sheet.file_name);
     return start;
 }
 
-NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    console.write("\nUnable to open " + shown_name(sheet.file_name, on_screen(console.charset())) +
-                  "\nIs it a new file? (Y/N)");
-    std::optional<bool> yes = ask_yes_no(console);
-    if (!yes) return NewSheetAnswer::InputEnded;
-    if (!*yes) return NewSheetAnswer::No;
-    // The question stays on the user's normal screen after the run: end its line,
-    // so what the shell writes next starts on a line of its own.
-    console.write("\n");
+Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
+    const std::string question = "\nUnable to open " +
+                                 shown_name(sheet.file_name, on_screen(console.charset())) +
+                                 "\nIs it a new file? (Y/N)";
+    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+    if (!yes.given() || !*yes) return yes;
+    // The question stays on the user's normal screen after the run.
+    end_line(console);
     make_blank_sheet(sheet);
-    return NewSheetAnswer::Yes;
+    return true;
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/terminal_signals.h"
+#include "console/crash_copy.h"
 #include "editor/command.h"
 
 // In the test build with FLOWE_TEST_CRASH set, F5 crashes the program instead of showing

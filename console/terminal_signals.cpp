@@ -4,17 +4,14 @@
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 
+#include "console/crash_copy.h"
+#include "text/deadline.h"
 #include "text/fd_io.h"
 
 namespace {
@@ -56,16 +53,6 @@ struct BoundedOutput {
 };
 BoundedOutput g_bounded;
 
-// The monotonic clock `ms` milliseconds from now; async-signal-safe.
-timespec later_by(long ms) {
-    timespec at{};
-    clock_gettime(CLOCK_MONOTONIC, &at);
-    long nanoseconds = at.tv_nsec + ms * 1000000L;
-    at.tv_sec += nanoseconds / 1000000000L;
-    at.tv_nsec = nanoseconds % 1000000000L;
-    return at;
-}
-
 // Async-signal-safe: clock_gettime and fcntl only.
 void begin_bounded_output() {
     if (g_bounded.active) return;
@@ -86,14 +73,6 @@ void end_bounded_output() {
     if (g_bounded.screen_fd >= 0) fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags);
 }
 
-// Milliseconds from now until `until`, 0 when it has passed.
-int ms_until(const timespec& until) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long left = (until.tv_sec - now.tv_sec) * 1000L + (until.tv_nsec - now.tv_nsec) / 1000000L;
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 bool set_close_on_exec_nonblocking(int fd) {
     return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 &&
            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
@@ -103,136 +82,17 @@ void on_dying_signal(int signal_number) {
     die_by(signal_number);
 }
 
-// What a crash handler needs to keep the work, prepared by prepare_crash_copy and only
-// read in the handler. The image is made there, on the handler's own stack, from the live
-// work, so it is as fresh as the crash allows.
-constexpr std::size_t CRASH_IMAGE_MAX = 8192;
-constexpr std::size_t CRASH_NAME_MAX = PATH_MAX + 8;  // a base and ".NNNN"
-constexpr int CRASH_SUFFIX_MAX = 999;
-// A copy that cannot be written in this time is given up, so the terminal still comes back.
-constexpr long CRASH_COPY_WAIT_MS = 250;
-constexpr char CRASH_KEPT[] = "Unsaved changes to ";
-constexpr char CRASH_KEPT_IN[] = " were kept in ";
-
-struct CrashCopyState {
-    volatile sig_atomic_t ready = 0;
-    char bases[2][CRASH_NAME_MAX] = {};
-    char folders[2][CRASH_NAME_MAX] = {};
-    mode_t mode = 0600;
-    ImageWriter write_image = nullptr;
-    const void* source = nullptr;
-    char shown_name[CRASH_NAME_MAX] = {};
-    char saved[CRASH_IMAGE_MAX] = {};
-    std::size_t saved_size = 0;
-    char image[CRASH_IMAGE_MAX] = {};
-    char written[CRASH_NAME_MAX] = {};  // the copy's name, once kept
-};
-CrashCopyState g_crash;
 // The handler's own stack, so a stack overflow can still keep the work.
 alignas(16) char g_crash_stack[64 * 1024];
 
-bool copy_into(char* out, std::size_t room, std::string_view text) {
-    if (text.size() >= room || text.find('\0') != std::string_view::npos) return false;
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\0';
-    return true;
-}
-
-// Async-signal-safe: base, or base.N.
-void numbered(char* out, const char* base, int suffix) {
-    std::size_t length = std::strlen(base);
-    std::memcpy(out, base, length);
-    if (suffix > 0) {
-        char digits[8];
-        int count = 0;
-        for (int n = suffix; n > 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
-        out[length++] = '.';
-        while (count > 0) out[length++] = digits[--count];
-    }
-    out[length] = '\0';
-}
-
-// Async-signal-safe: mkdir and stat. Makes `folder` and the folders above it that are
-// missing, each 0700; true when it is then the user's own and no one else may write in it.
-bool make_private_folder(char* folder) {
-    for (char* at = folder + 1;; ++at) {
-        if (*at != '/' && *at != '\0') continue;
-        char kept = *at;
-        *at = '\0';
-        bool made = mkdir(folder, 0700) == 0 || errno == EEXIST;
-        *at = kept;
-        if (!made) return false;
-        if (kept == '\0') break;
-    }
-    struct stat st;
-    return stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Async-signal-safe: the work under the first free name of a base; false when given up.
-bool write_crash_copy(const char* image, std::size_t size, const timespec& deadline) {
-    for (int i = 0; i < 2; ++i) {
-        const char* base = g_crash.bases[i];
-        if (!base[0]) continue;
-        if (g_crash.folders[i][0] && !make_private_folder(g_crash.folders[i])) continue;
-        for (int suffix = 0; suffix <= CRASH_SUFFIX_MAX; ++suffix) {
-            if (ms_until(deadline) == 0) return false;
-            numbered(g_crash.written, base, suffix);
-            int fd = open(g_crash.written, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          g_crash.mode);
-            if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) break;  // this folder takes no copy: the next base
-            bool whole = write_all(fd, std::string_view(image, size)) && ms_until(deadline) > 0 &&
-                         fsync(fd) == 0;
-            whole = close(fd) == 0 && whole && ms_until(deadline) > 0;
-            if (whole) return true;
-            unlink(g_crash.written);
-            break;
-        }
-    }
-    g_crash.written[0] = '\0';
-    return false;
-}
-
-void on_alarm_while_crashing(int) {}
-
-// Async-signal-safe: keeps the work when it differs from what is on disk. A timer breaks a
-// write or sync that hangs (where the file system lets it be interrupted) at the deadline.
-void keep_crash_copy() {
-    if (!g_crash.ready || !g_crash.write_image) return;
-    g_crash.ready = 0;  // once, even if the copy itself faults
-    const timespec deadline = later_by(CRASH_COPY_WAIT_MS);
-    std::size_t size = g_crash.write_image(g_crash.source, g_crash.image, sizeof g_crash.image);
-    if (size == 0 || ms_until(deadline) == 0) return;
-    if (size == g_crash.saved_size && std::memcmp(g_crash.image, g_crash.saved, size) == 0) return;
-    struct sigaction alarm_action {};
-    alarm_action.sa_handler = on_alarm_while_crashing;
-    sigemptyset(&alarm_action.sa_mask);
-    sigaction(SIGALRM, &alarm_action, nullptr);
-    itimerval timer{};
-    timer.it_value.tv_usec = CRASH_COPY_WAIT_MS * 1000;
-    setitimer(ITIMER_REAL, &timer, nullptr);
-    sigset_t alarm_only;
-    sigemptyset(&alarm_only);
-    sigaddset(&alarm_only, SIGALRM);
-    sigprocmask(SIG_UNBLOCK, &alarm_only, nullptr);
-    write_crash_copy(g_crash.image, size, deadline);
-    sigprocmask(SIG_BLOCK, &alarm_only, nullptr);
-    timer = itimerval{};
-    setitimer(ITIMER_REAL, &timer, nullptr);
-}
-
+// The work is kept (as prepare_crash_copy set it up), the terminal comes back, and the
+// message says where the work went.
 void on_crash_signal(int signal_number) {
     keep_crash_copy();
     begin_bounded_output();
     restore_terminal();
-    if (g_crash.written[0]) {
-        write_literal(STDERR_FILENO, CRASH_KEPT);
-        write_raw(STDERR_FILENO, g_crash.shown_name, std::strlen(g_crash.shown_name));
-        write_literal(STDERR_FILENO, CRASH_KEPT_IN);
-        write_raw(STDERR_FILENO, g_crash.written, std::strlen(g_crash.written));
-        write_literal(STDERR_FILENO, "\n");
-    }
+    char message[CRASH_MESSAGE_MAX];
+    write_raw(STDERR_FILENO, message, crash_copy_message(message, sizeof message));
     die_by(signal_number);
 }
 
@@ -350,39 +210,6 @@ void restore_terminal() {
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal_number);
     _exit(128 + signal_number);  // a signal whose default is to be ignored
-}
-
-bool prepare_crash_copy(const CrashCopyPlan& plan) {
-    g_crash.ready = 0;
-    if (!plan.write_image ||
-        !copy_into(g_crash.shown_name, sizeof g_crash.shown_name, plan.shown_name)) {
-        return false;
-    }
-    for (int i = 0; i < 2; ++i) {
-        // Room for the suffix the handler may add.
-        if (!copy_into(g_crash.bases[i], sizeof g_crash.bases[i] - 8, plan.bases[i]) ||
-            !copy_into(g_crash.folders[i], sizeof g_crash.folders[i], plan.folders_to_make[i])) {
-            g_crash.bases[i][0] = '\0';
-            g_crash.folders[i][0] = '\0';
-            if (i == 0) return false;
-        }
-    }
-    g_crash.mode = plan.mode;
-    g_crash.write_image = plan.write_image;
-    g_crash.source = plan.source;
-    g_crash.written[0] = '\0';
-    g_crash.ready = 1;
-    return true;
-}
-
-void note_crash_copy_saved(std::string_view image) {
-    if (image.size() > sizeof g_crash.saved) return;
-    std::memcpy(g_crash.saved, image.data(), image.size());
-    g_crash.saved_size = image.size();
-}
-
-void forget_crash_copy() {
-    g_crash.ready = 0;
 }
 
 void drain_wake_pipe() {

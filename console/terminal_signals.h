@@ -1,7 +1,8 @@
 // What the real terminal's signal handlers reach, all prepared before a handler can run:
 // the modes and screen to put back, the output bounded once the run is ending, the counts
 // of resizes and continues, and the wake pipe that ends the terminal's wait at once. Only
-// the real terminal uses this.
+// the real terminal (posix_terminal.cpp) uses this; the copy a crash handler keeps is set
+// up through crash_copy.h, and the handler here runs it.
 #pragma once
 
 #include <signal.h>
@@ -20,35 +21,13 @@
 inline constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
                                          SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGSTKFLT};
 // A fault or an abort: the program cannot go on, so the handler itself keeps the work (as
-// prepare_crash_copy set it up), restores the terminal and ends the run by the signal.
+// prepare_crash_copy in crash_copy.h set it up), restores the terminal and ends the run by
+// the signal.
 inline constexpr int CRASH_SIGNALS[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
                                         SIGFPE,  SIGILL,  SIGTRAP, SIGSYS};
 // Ctrl+C, from the keyboard or from outside: restores the terminal and ends the run at
 // once, nothing kept, as the user asked.
 inline constexpr int DYING_SIGNALS[] = {SIGINT};
-
-// What a crash keeps: the work's image, written by `write_image` from `source` on the
-// handler's own stack, under the first free name of base, base.1, base.2 ... for each of
-// `bases` in turn, with `mode` less the umask. `write_image` must be async-signal-safe
-// and give 0 when the room is too small.
-using ImageWriter = std::size_t (*)(const void* source, char* out, std::size_t room);
-struct CrashCopyPlan {
-    std::string bases[2];  // "" for none
-    // A folder the handler makes (mode 0700, with the folders above it that are missing)
-    // before it tries the base beside it, and uses only when it is the user's own and no
-    // one else may write in it; "" for none.
-    std::string folders_to_make[2];
-    mode_t mode = 0600;
-    ImageWriter write_image = nullptr;
-    const void* source = nullptr;
-    std::string shown_name;  // the work as the message after the crash names it
-};
-// Prepares what a crash keeps; false (and nothing is kept then) when a name does not fit.
-bool prepare_crash_copy(const CrashCopyPlan& plan);
-// The image on disk: a crash keeps nothing while the work's image equals it.
-void note_crash_copy_saved(std::string_view image);
-// After this a crash keeps nothing.
-void forget_crash_copy();
 
 // The terminal whose screen is `screen_fd` is taken over with `saved` as its modes to put
 // back; false when the wake pipe cannot be made. One terminal at a time.

@@ -3,7 +3,6 @@
 #include "editor/field_entry.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "editor/main_screen.h"
@@ -52,27 +51,34 @@ void enter_text_key(Console& console, EditorState& state, char* text, int limit,
     echo_character(console, state, key);
 }
 
+// The point of an amount: '.', and the locale's separator where that is a comma, which
+// is shown as typed and read as the point.
+bool is_point(KeyCode key, char separator) {
+    return key == '.' || key == separator;
+}
+
 // Blanks, tabs and line ends are passed over; what does not read as a number gives 0.
-double read_amount(const char* text) {
+double read_amount(const char* text, char separator) {
     std::string_view rest(text);
     std::size_t start = rest.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return 0;
-    NumberScan scan = scan_number(rest.substr(start), NumberPrecision::Double);
+    NumberScan scan = scan_number(rest.substr(start), NumberPrecision::Double, separator);
     return scan.found ? scan.value : 0;
 }
 
 void enter_amount_key(Console& console, Session& session, double& amount, KeyCode key) {
     EditorState& state = session.state;
+    const char separator = console.decimal_separator();
     if (state.typed_count == 0) {
         begin_entry(console, state);
     } else if (state.typed_count >= AMOUNT_WHOLE_LIMIT && state.decimals_count == 0 &&
-               key != KEY_ENTER && key != '.') {
+               key != KEY_ENTER && !is_point(key, separator)) {
         console.ring_bell();
         return;
     }
     if (state.decimals_count > 0) {
         ++state.decimals_count;
-    } else if (key == '.') {
+    } else if (is_point(key, separator)) {
         state.decimals_count = 1;
     }
     if (state.decimals_count > AMOUNT_DECIMALS_LIMIT && key != KEY_ENTER) {
@@ -81,7 +87,7 @@ void enter_amount_key(Console& console, Session& session, double& amount, KeyCod
     }
     if (key == KEY_ENTER) {
         state.entry_text[state.typed_count] = '\0';
-        amount = read_amount(state.entry_text);
+        amount = read_amount(state.entry_text, separator);
         state.typed_count = 0;
         state.decimals_count = 0;
         go_to_next_field(console, state);
@@ -92,10 +98,13 @@ void enter_amount_key(Console& console, Session& session, double& amount, KeyCod
 }
 
 // The point and what follows it among the characters still typed; 0 without a point.
-int16_t decimals_typed(const char* entry_text, int typed_count) {
-    const void* point = std::memchr(entry_text, '.', static_cast<std::size_t>(typed_count));
-    if (point == nullptr) return 0;
-    return static_cast<int16_t>(typed_count - (static_cast<const char*>(point) - entry_text));
+int16_t decimals_typed(const char* entry_text, int typed_count, char separator) {
+    for (int i = 0; i < typed_count; ++i) {
+        if (is_point(static_cast<unsigned char>(entry_text[i]), separator)) {
+            return static_cast<int16_t>(typed_count - i);
+        }
+    }
+    return 0;
 }
 }  // namespace
 
@@ -119,5 +128,7 @@ void erase_typed_character(Console& console, Session& session) {
     --state.typed_count;
     // Kept in step with what is left, so the limits judge the next key by what is typed.
     bool amount = record_field(state.active_field).shown == FieldShown::Amount;
-    state.decimals_count = amount ? decimals_typed(state.entry_text, state.typed_count) : 0;
+    state.decimals_count =
+        amount ? decimals_typed(state.entry_text, state.typed_count, console.decimal_separator())
+               : 0;
 }

@@ -2,9 +2,7 @@
 // struct layout or the locale.
 #include "sheet/sheet_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -12,8 +10,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "text/fd_io.h"
 #include "text/number.h"
+#include "text/regular_file.h"
 
 namespace {
 
@@ -104,37 +102,26 @@ std::string serialize_sheet(const ExpenseSheet& sheet) {
 }
 
 LoadOutcome load_sheet(ExpenseSheet& sheet) {
-    // Non-blocking so that a FIFO answers at once; no controlling terminal from a device.
-    int fd;
-    do {
-        fd = ::open(sheet.file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        int error = errno;
-        // A socket cannot be opened at all; it is no more a sheet than a folder is.
-        struct stat st;
-        if (::stat(sheet.file_name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            return load_failure(LoadResult::NotASheetFile);
-        }
-        bool missing = error == ENOENT || error == ENOTDIR;
-        return load_failure(missing ? LoadResult::CannotOpen : LoadResult::CannotRead, error);
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        int error = errno;
-        ::close(fd);
-        return load_failure(LoadResult::CannotRead, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return load_failure(LoadResult::NotASheetFile);
-    }
     std::string bytes;
-    bool read_ok = read_up_to(fd, bytes, FILE_READ_MAX);
-    int read_error = errno;
-    ::close(fd);
-    if (!read_ok) return load_failure(LoadResult::CannotRead, read_error);
-
+    RegularRead read = read_regular_file(sheet.file_name, bytes, FILE_READ_MAX);
+    switch (read.result) {
+        case RegularRead::CannotOpen: {
+            // A socket cannot be opened at all; it is no more a sheet than a folder is.
+            struct stat st;
+            if (::stat(sheet.file_name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+                return load_failure(LoadResult::NotASheetFile);
+            }
+            bool missing = read.error == ENOENT || read.error == ENOTDIR;
+            return load_failure(missing ? LoadResult::CannotOpen : LoadResult::CannotRead,
+                                read.error);
+        }
+        case RegularRead::NotRegular:
+            return load_failure(LoadResult::NotASheetFile);
+        case RegularRead::CannotRead:
+            return load_failure(LoadResult::CannotRead, read.error);
+        case RegularRead::Read:
+            break;
+    }
     if (bytes.compare(0, SHEET_RECORDS_OFFSET, SHEET_MAGIC) != 0) {
         return load_failure(LoadResult::NotASheetFile);
     }
@@ -161,7 +148,7 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
     sheet.records = records;
     if (odometer.found) sheet.odometer_start = static_cast<float>(odometer.value);
     LoadOutcome loaded;
-    loaded.stamp = stamp_of(st);
+    loaded.stamp = stamp_of(read.st);
     return loaded;
 }
 
@@ -174,10 +161,10 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
 }
 
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode) {
-    return save_sheet_copy(sheet, sheet.file_name, copy_name, mode);
+    return create_new_file(sheet.file_name + ".save", serialize_sheet(sheet), copy_name, mode);
 }
 
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
-                            std::string& copy_name, mode_t mode) {
-    return create_new_file(base + ".save", serialize_sheet(sheet), copy_name, mode);
+SaveOutcome save_sheet_copy_in(const ExpenseSheet& sheet, int folder, const std::string& stem,
+                               std::string& copy_leaf, mode_t mode) {
+    return create_new_file_in(folder, stem + ".save", serialize_sheet(sheet), copy_leaf, mode);
 }

@@ -43,6 +43,7 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks);
 // or ".save.1", ".save.2" ... when taken, with `mode` less the umask. Never replaces a
 // file and never touches the data file. `copy_name` gets the name written.
 SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode = 0666);
-// The same copy under `base` + ".save" (".save.1", ...) instead, wherever that is.
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, const std::string& base,
-                            std::string& copy_name, mode_t mode = 0666);
+// The same copy under `stem` + ".save" (".save.1", ...) in the open folder `folder`
+// instead (create_new_file_in); `copy_leaf` gets the name written there.
+SaveOutcome save_sheet_copy_in(const ExpenseSheet& sheet, int folder, const std::string& stem,
+                               std::string& copy_leaf, mode_t mode = 0666);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -230,23 +231,44 @@ std::string to_code_page_lossy(std::string_view text, const Charset& charset) {
     return out;
 }
 
-std::string printable_name(std::string_view name, const Charset& charset) {
-    const bool utf8 = charset.is_utf8();
+std::string typed_line(std::string_view text, const Charset& charset) {
     std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto lead = static_cast<uint8_t>(text[0]);
+        TypedCharacter typed = charset.next_typed(text);
+        int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
+        // The glyph bytes 1-31 would be controls in the line, as typed ones are refused.
+        if (lead < 0x80 ? (lead < 32 && lead != '\t') || lead == 127 : byte < 32) byte = -1;
+        if (byte >= 0) out += static_cast<char>(byte);
+        text.remove_prefix(typed.length);
+    }
+    return out;
+}
+
+std::size_t printable_name_into(std::string_view name, bool utf8, char* out) {
+    std::size_t size = 0;
     for (std::size_t i = 0; i < name.size();) {
         unsigned char byte = static_cast<unsigned char>(name[i]);
         if (byte >= 0x80 && utf8) {
             Utf8Step step = next_utf8(name.substr(i));
             if (step.kind == Utf8Step::Character && step.code_point >= 0xA0) {
-                out.append(name.substr(i, step.length));
+                std::memcpy(out + size, name.data() + i, step.length);
+                size += step.length;
             } else {
-                out += step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
+                out[size++] = step.kind == Utf8Step::Character || byte <= 0x9F ? '?' : name[i];
             }
             i += step.kind == Utf8Step::Character ? step.length : 1;
             continue;
         }
-        out += byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
+        out[size++] = byte < 32 || byte == 127 || (byte >= 0x80 && byte <= 0x9F) ? '?' : name[i];
         ++i;
     }
+    return size;
+}
+
+std::string printable_name(std::string_view name, const Charset& charset) {
+    std::string out(name.size(), '\0');
+    out.resize(printable_name_into(name, charset.is_utf8(), out.data()));
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 // `write_some(data, size, done)` writes part of what is left once, as write(2) does. A
@@ -80,4 +81,9 @@ bool read_all_at(int fd, std::string& bytes, off_t offset) {
                         [fd, offset](char* data, std::size_t size, std::size_t done) {
                             return ::pread(fd, data, size, offset + static_cast<off_t>(done));
                         });
+}
+
+const char* error_text(int error) {
+    const char* words = ::strerrordesc_np(error);
+    return words ? words : "Unknown error";
 }

@@ -22,3 +22,7 @@ bool read_up_to(int fd, std::string& bytes, std::size_t limit);
 // Reads bytes.size() bytes from `offset` of the file (pread), fewer at its end: `bytes`
 // keeps what was read.
 bool read_all_at(int fd, std::string& bytes, off_t offset);
+
+// The words for an errno value, as strerror gives them in the C locale (the program's
+// messages are not translated); async-signal-safe, so the crash handler says them too.
+const char* error_text(int error);

@@ -1,6 +1,7 @@
 // The one reader of decimal numbers: an optional sign, digits with an optional point and
-// fraction, an optional exponent (E, e, D or d). Locale-independent; no nan, inf or hex.
-// Beside it, a writer of a value with a fixed number of decimals.
+// fraction, an optional exponent (E, e, D or d). Locale-independent (a locale that writes
+// its decimals with a comma hands that in as a value); no nan, inf or hex. Beside it, a
+// writer of a value with a fixed number of decimals.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +18,15 @@ struct NumberScan {
 
 // Reads the longest leading number of `text` (no white space is skipped). A value beyond
 // the range of the requested precision counts as no number, so no infinity is ever read.
-NumberScan scan_number(std::string_view text, NumberPrecision precision);
+// `separator` is read as the point too, as '.' always is: a ',' there takes "12,50" as
+// 12.5 for the user whose locale writes it so. Files and settings keep the '.' alone.
+NumberScan scan_number(std::string_view text, NumberPrecision precision, char separator = '.');
 
 // The number `text` holds when the whole of it, blanks and tabs around it aside, is one
 // number as scan_number reads it; nothing otherwise. For values that must be numbers
 // through and through (an option's, a setting's).
-std::optional<double> whole_number(std::string_view text, NumberPrecision precision);
+std::optional<double> whole_number(std::string_view text, NumberPrecision precision,
+                                   char separator = '.');
 
 // `value` with `decimals` (0 to 9) decimals and a point, exactly as printf's %.*f writes it
 // in the C locale (the binary value rounded half to even, "-0.00" for a negative value that

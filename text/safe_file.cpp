@@ -91,15 +91,6 @@ bool read_link(int dir, const std::string& name, off_t size_hint, std::string& t
     }
 }
 
-// One folder of a path, never through a link (that is the caller's to look at).
-int open_component(int at, const char* name) {
-    int fd;
-    do {
-        fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 int open_folder(int at, const std::string& dir, int& hops);
 
 // The folder `part` inside `current`: a link there is followed only as the protected rule
@@ -107,7 +98,7 @@ int open_folder(int at, const std::string& dir, int& hops);
 int step_into(int current, const std::string& part, int& hops) {
     struct stat st;
     if (::fstatat(current, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-    if (!S_ISLNK(st.st_mode)) return open_component(current, part.c_str());
+    if (!S_ISLNK(st.st_mode)) return open_folder_component(current, part.c_str());
     if (!may_follow(current, st)) {
         errno = EACCES;
         return -1;
@@ -131,7 +122,7 @@ int step_into(int current, const std::string& part, int& hops) {
 // as the kernel bounds them.
 int open_folder(int at, const std::string& dir, int& hops) {
     const bool absolute = dir.starts_with('/');
-    int current = open_component(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
+    int current = open_folder_component(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
     std::size_t start = 0;
     while (current >= 0 && start < dir.size()) {
         std::size_t end = std::min(dir.find('/', start), dir.size());
@@ -502,34 +493,30 @@ SaveOutcome write_in_place(const Place& place, std::string_view bytes, const Sav
     return outcome;
 }
 
-std::string numbered_name(const std::string& base, int suffix) {
-    return suffix == 0 ? base : base + "." + std::to_string(suffix);
-}
-
 // The way without hard links: each free name opened exclusively and written directly; a
 // failed write removes the half copy.
-SaveOutcome create_in_turn(const Place& place, const std::string& base, int first_suffix,
-                           std::string_view bytes, mode_t mode, std::string& used_name) {
+SaveOutcome create_in_turn(int dir, const std::string& leaf, int first_suffix,
+                           std::string_view bytes, mode_t mode, std::string& used_leaf) {
     for (int suffix = first_suffix; suffix <= COPY_SUFFIX_MAX; ++suffix) {
-        std::string candidate = numbered_name(place.leaf, suffix);
+        std::string candidate = numbered_name(leaf, suffix);
         int fd;
         do {
-            fd = ::openat(place.dir(), candidate.c_str(),
+            fd = ::openat(dir, candidate.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return failure(SaveResult::CannotCreate, errno);
         }
-        PendingTemporary copy(place.dir());
+        PendingTemporary copy(dir);
         copy.take(fd, candidate);
         SaveOutcome outcome = finish(fd, bytes, SaveHooks{});
         if (outcome.result != SaveResult::Saved || !hand_over(copy.file, SaveHooks{}, outcome)) {
             return outcome;
         }
         copy.placed();
-        used_name = numbered_name(base, suffix);
-        sync_directory(place.dir());
+        used_leaf = candidate;
+        sync_directory(dir);
         return outcome;
     }
     return failure(SaveResult::CannotCreate, EEXIST);
@@ -547,6 +534,37 @@ std::string directory_of(const std::string& path) {
 std::string base_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int open_folder_component(int at, const char* name) {
+    int fd;
+    do {
+        fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool numbered_name(std::string_view base, int suffix, char* out, std::size_t room) {
+    char digits[12];
+    std::size_t count = 0;
+    for (unsigned n = static_cast<unsigned>(suffix); suffix > 0 && n > 0; n /= 10) {
+        digits[count++] = static_cast<char>('0' + n % 10);
+    }
+    const std::size_t length = base.size() + (count > 0 ? count + 1 : 0);
+    if (suffix < 0 || length >= room) return false;
+    std::memcpy(out, base.data(), base.size());
+    std::size_t at = base.size();
+    if (count > 0) out[at++] = '.';
+    while (count > 0) out[at++] = digits[--count];
+    out[at] = '\0';
+    return true;
+}
+
+std::string numbered_name(const std::string& base, int suffix) {
+    std::string name(base.size() + 12, '\0');
+    numbered_name(base, suffix, name.data(), name.size());
+    name.resize(std::strlen(name.c_str()));
+    return name;
 }
 
 bool link_may_be_followed(const struct stat& folder, const struct stat& link) {
@@ -629,11 +647,23 @@ SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std
                             mode_t mode) {
     Place place;
     if (!place_of(base, place)) return failure(SaveResult::CannotCreate, errno);
-    const int dir = place.dir();
+    std::string used_leaf;
+    SaveOutcome outcome = create_new_file_in(place.dir(), place.leaf, bytes, used_leaf, mode);
+    // The name as the caller spelt the folder.
+    if (outcome.result == SaveResult::Saved) {
+        used_name = base.substr(0, base.size() - place.leaf.size()) + used_leaf;
+    }
+    return outcome;
+}
 
+SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
+                               std::string& used_leaf, mode_t mode) {
+    if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos) {
+        return failure(SaveResult::CannotCreate, EINVAL);
+    }
     // Linked to its free name at the end, and removed either way.
-    PendingTemporary temp(dir);
-    if (!temp.create(place.leaf)) return failure(SaveResult::CannotCreate, errno);
+    PendingTemporary temp(folder);
+    if (!temp.create(leaf)) return failure(SaveResult::CannotCreate, errno);
     if (::fchmod(temp.file.get(), mode & ~current_umask()) != 0) {
         return failure(SaveResult::WriteFailed, errno);
     }
@@ -645,19 +675,19 @@ SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std
 
     // link never replaces a name and never follows one: a taken name fails with EEXIST.
     for (int suffix = 0; suffix <= COPY_SUFFIX_MAX; ++suffix) {
-        std::string candidate = numbered_name(place.leaf, suffix);
-        if (::linkat(dir, temp.name().c_str(), dir, candidate.c_str(), 0) == 0) {
-            used_name = numbered_name(base, suffix);
-            sync_directory(dir);
+        std::string candidate = numbered_name(leaf, suffix);
+        if (::linkat(folder, temp.name().c_str(), folder, candidate.c_str(), 0) == 0) {
+            used_leaf = candidate;
+            sync_directory(folder);
             outcome = SaveOutcome{};
             outcome.stamp = stamp;
             return outcome;
         }
         if (errno == EPERM || errno == EOPNOTSUPP) {
             // A file system without hard links: create the name itself exclusively.
-            ::unlinkat(dir, temp.name().c_str(), 0);
+            ::unlinkat(folder, temp.name().c_str(), 0);
             temp.placed();
-            return create_in_turn(place, base, suffix, bytes, mode, used_name);
+            return create_in_turn(folder, leaf, suffix, bytes, mode, used_leaf);
         }
         if (errno != EEXIST) return failure(SaveResult::CannotCreate, errno);
     }

@@ -72,6 +72,17 @@ struct SaveHooks {
 std::string directory_of(const std::string& path);
 std::string base_of(const std::string& path);
 
+// One folder `name` inside the open folder `at`, never through a link (a link there is the
+// caller's to look at): an O_PATH descriptor for the *at calls, or -1 with errno set.
+// Async-signal-safe.
+int open_folder_component(int at, const char* name);
+
+// The names a copy of `base` takes in turn: base itself for suffix 0, then base.1, base.2
+// ... into `out` of `room` bytes with its zero byte; false when it does not fit (or the
+// suffix is negative). Async-signal-safe, so the crash handler numbers its copy by it too.
+bool numbered_name(std::string_view base, int suffix, char* out, std::size_t room);
+std::string numbered_name(const std::string& base, int suffix);
+
 // The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
 // may write, a link is followed only when its owner is this user or the folder's owner.
 bool link_may_be_followed(const struct stat& folder, const struct stat& link);
@@ -93,6 +104,11 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes,
 // whole or not at all, with `mode` less the umask. `used_name` gets the name written.
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
                             mode_t mode = 0666);
+// The same in the open folder `folder` (a descriptor the caller opened and judged, as
+// open_private_folder gives), under `leaf` (a final component), so nothing but that very
+// folder can take the file; `used_leaf` gets the name written there.
+SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
+                               std::string& used_leaf, mode_t mode = 0666);
 
 // Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
 // that no process holds now: each temporary is locked while it is written. Gives how

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/raw_code_decoder.h"
+#include "tests/support/typed_in_charsets.h"
 
 namespace {
 
@@ -199,6 +200,24 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePageBytes) {
 TEST(KeyDecoder, NonUtf8TerminalTakesHighBytesAsTheyCome) {
     check({{"\x82", {0x82}}, {"\xc3\xa9", {0xC3, 0xA9}}, {"\x7f", {KEY_BACKSPACE}}},
           Charset::Ascii);
+}
+
+// Each character typed in the terminal's own set gives the code page byte it stands for, or
+// one bell, whether it comes whole or one byte per read (a read may end inside it).
+TEST(KeyDecoder, CharactersOfEveryTerminalsSet) {
+    static_assert(TYPED_BELL == DECODED_BELL);
+    for (const TypedInCharset& c : TYPED_IN_CHARSETS) {
+        SCOPED_TRACE(std::string(c.codeset) + " " + testing::PrintToString(c.typed));
+        const Charset charset = Charset::for_codeset(c.codeset);
+        RawCodeDecoder whole(charset), split(charset);
+        std::vector<int> at_once, by_byte;
+        whole.feed(c.typed, at_once);
+        for (char b : c.typed) split.feed(std::string(1, b), by_byte);
+        EXPECT_FALSE(whole.holding());
+        EXPECT_FALSE(split.holding());
+        EXPECT_EQ(at_once, c.stored);
+        EXPECT_EQ(by_byte, c.stored);
+    }
 }
 
 TEST(KeyDecoder, UnknownSequencesRingOnceAndLeaveNoCharacters) {

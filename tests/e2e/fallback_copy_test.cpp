@@ -102,8 +102,13 @@ TEST(FallbackCopy, StateFolderFromHomeIsMadeOwnerOnly) {
     // A read-only folder: root may write anywhere, so the run is an ordinary user's then.
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.file("sheets").c_str(), 0555), 0);
+    // The user's own home, which no one else may write in (the folder rule judges every
+    // folder on the way to the state folder).
     std::filesystem::create_directory(dir.file("home"));
-    ASSERT_EQ(chmod(dir.file("home").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.file("home").c_str(), 0755), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.file("home").c_str(), 65534, 65534), 0);
+    }
     PtyOptions options = options_in(dir, "TRIP.FLW");
     options.directory = dir.file("sheets");
     options.environment = {"HOME=" + dir.file("home"), "XDG_STATE_HOME="};

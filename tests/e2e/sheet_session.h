@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,17 @@ inline std::unique_ptr<PtySession> start_on_sheet(const TempDir& dir, const Expe
     auto session = std::make_unique<PtySession>(options_in(dir, name));
     if (!wait_idle_on(*session, 1)) return nullptr;
     return session;
+}
+
+// Esc, then `save` (Y or N) at the save question and Y at the exit question: how the
+// program ended, or nothing when a question did not come or it did not end.
+inline std::optional<ExitStatus> quit_answering(PtySession& session, std::string_view save) {
+    session.key(VTERM_KEY_ESCAPE);
+    if (!session.wait_for_text(SAVE_QUESTION)) return std::nullopt;
+    session.type(save);
+    if (!session.wait_for_text(EXIT_QUESTION)) return std::nullopt;
+    session.type("Y");
+    return session.wait_exit();
 }
 
 // A run whose terminal went away ends by the hang-up signal, or with the hang-up status

@@ -124,6 +124,41 @@ TEST(AmountEntry, TypedTextAndStoredValue) {
     }
 }
 
+// Where the locale writes 12,50, a comma is the point: shown as typed, read as the point,
+// and judged by the same limits; the point still is one. Elsewhere it is any character.
+TEST(AmountEntry, CommaIsThePointWhereTheLocaleWritesIt) {
+    struct CommaCase {
+        char separator;
+        const char* typed;
+        double stored;
+        int bells;
+        const char* shown;  // the field before Enter
+    };
+    const CommaCase cases[] = {
+        {',', "12,50", 12.5, 0, "12,50  "},
+        {',', "1234,56", 1234.56, 0, "1234,56"},
+        {',', "1,234", 1.23, 1, "1,23   "},  // no third character after the comma
+        {',', "12345,6", 1234.6, 1, "1234,6 "},
+        {',', "1,2,", 1.2, 0, "1,2,   "},  // a second comma counts as a decimal
+        {',', "1,25\b7", 1.27, 0, "1,27   "},
+        {',', "1,2\b\b345", 1345, 0, "1345   "},
+        {',', "12.5", 12.5, 0, "12.5   "},
+        {'.', "12,50", 12, 1, "12,5   "},  // the comma is the third of four before a point
+        {'.', "1,234", 1, 1, "1,23   "},
+        {'.', "1234,5", 1234, 2, "1234   "},
+    };
+    for (const CommaCase& c : cases) {
+        Editor typing(test_support::TypedDecimals{c.separator});
+        typing.keys({KEY_TAB, KEY_TAB}).text(c.typed).run();
+        EXPECT_EQ(typing.row(5, 4, 10), c.shown) << c.typed << " with " << c.separator;
+        Editor editor(test_support::TypedDecimals{c.separator});
+        editor.keys({KEY_TAB, KEY_TAB}).text(c.typed).text("\r").run();
+        EXPECT_DOUBLE_EQ(editor.record(0).total, c.stored) << c.typed << " with " << c.separator;
+        EXPECT_EQ(editor.bells(), c.bells) << c.typed << " with " << c.separator;
+        EXPECT_EQ(editor.state().decimals_count, 0);
+    }
+}
+
 TEST(AmountEntry, ShowsWhatIsTypedAndThenTheStoredValue) {
     Editor typing;
     typing.record(0).total = 1234.5;

@@ -1,0 +1,233 @@
+// Recovery on its own, without the program around it: which kept copies find_kept_copies
+// finds, in which order and which it removes, and what Recovery::offer asks on the plain
+// screen of the in-memory terminal and does with each answer.
+#include "app/recovery.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/kept_copy.h"
+#include "console/console.h"
+#include "console/memory_terminal.h"
+#include "sheet/sheet_file.h"
+#include "tests/support/files.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+using Names = std::vector<std::string>;
+
+// What an offer came to, by name, for the checks below.
+enum class Told { NothingKept, Opened, Declined, InputEnded };
+Told told(const Answer<bool>& answer) {
+    if (answer.ended()) return Told::InputEnded;
+    if (answer.kept()) return Told::NothingKept;
+    return *answer ? Told::Opened : Told::Declined;
+}
+
+// A sheet whose record 1 is dated `date`, as bytes.
+std::string sheet_dated(const char* date) {
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    std::strcpy(sheet.records[0].date, date);
+    return serialize_sheet(sheet);
+}
+
+// Writes `bytes` under `name`, last changed `seconds_ago`.
+void write_aged(const std::string& name, const std::string& bytes, int seconds_ago) {
+    write_file(name, bytes);
+    struct timespec times[2] = {{std::time(nullptr) - seconds_ago, 0},
+                                {std::time(nullptr) - seconds_ago, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+}
+
+bool exists(const std::string& name) {
+    return ::access(name.c_str(), F_OK) == 0;
+}
+
+TEST(FindKeptCopies, NewestFirstWithFilesThatAreNoSheetsApartAndCopiesEqualToTheSheetGone) {
+    TempDir dir;
+    write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+    write_aged(dir / "TRIP.FLW.save", sheet_dated("2/2"), 300);
+    write_aged(dir / "TRIP.FLW.save.12", sheet_dated("3/3"), 100);
+    write_aged(dir / "TRIP.FLW.save.1", sheet_dated("1/1"), 50);  // nothing the sheet lacks
+    write_aged(dir / "TRIP.FLW.save.2", "no sheet", 10);
+    // Not copies by their names: left alone and never named.
+    for (const char* other :
+         {"TRIP.FLW.saved", "TRIP.FLW.save.", "TRIP.FLW.save.1a", "TRIP.FLW.sav"}) {
+        write_file(dir / other, sheet_dated("4/4"));
+    }
+
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+    EXPECT_EQ(found.offered, (Names{dir / "TRIP.FLW.save.12", dir / "TRIP.FLW.save"}));
+    EXPECT_EQ(found.not_sheets, Names{dir / "TRIP.FLW.save.2"});
+    EXPECT_FALSE(exists(dir / "TRIP.FLW.save.1"));
+    EXPECT_EQ(dir.names(),
+              (Names{"TRIP.FLW", "TRIP.FLW.sav", "TRIP.FLW.save", "TRIP.FLW.save.",
+                     "TRIP.FLW.save.12", "TRIP.FLW.save.1a", "TRIP.FLW.save.2", "TRIP.FLW.saved"}));
+}
+
+TEST(FindKeptCopies, WithoutTheSheetEveryCopyIsOfferedAndNoneRemoved) {
+    TempDir dir;
+    write_file(dir / "TRIP.FLW.save", sheet_dated("1/1"));
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+    EXPECT_EQ(found.offered, Names{dir / "TRIP.FLW.save"});
+    EXPECT_TRUE(exists(dir / "TRIP.FLW.save"));
+}
+
+TEST(FindKeptCopies, StateFoldersAreLookedInOnlyWhenTheFolderRuleLetsThem) {
+    TempDir dir;
+    write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+    ASSERT_EQ(::mkdir((dir / "mine").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "open").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+    const std::string mine = state_copy_base(dir / "mine", dir / "TRIP.FLW") + ".save";
+    const std::string open = state_copy_base(dir / "open", dir / "TRIP.FLW") + ".save";
+    write_aged(mine, sheet_dated("2/2"), 100);
+    write_aged(open, sheet_dated("3/3"), 10);
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {dir / "open", dir / "mine"});
+    EXPECT_EQ(found.offered, Names{mine});
+    EXPECT_TRUE(exists(open));
+}
+
+TEST(FindKeptCopies, AnotherUsersCopyIsNeverOffered) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    TempDir dir;
+    write_file(dir / "TRIP.FLW.save", sheet_dated("1/1"));
+    ASSERT_EQ(::chown((dir / "TRIP.FLW.save").c_str(), 65534, 65534), 0);
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+    EXPECT_TRUE(found.offered.empty());
+    EXPECT_TRUE(found.not_sheets.empty());
+}
+
+// Recovery::offer over the in-memory terminal: the plain screen before the main one.
+class RecoveryOffer : public ::testing::Test {
+  protected:
+    explicit RecoveryOffer(const Charset& charset = Charset::Utf8)
+        : terminal_({25, 80}, MemoryTerminal::Lines::Keyboard, charset), console_(terminal_) {
+        make_blank_sheet(sheet_);
+        sheet_.file_name = dir_ / "TRIP.FLW";
+    }
+    // Copies named .save, .save.1 ... dated 2/1, 2/2 ..., the first the newest.
+    FoundCopies copies(int count) {
+        FoundCopies found;
+        for (int i = 0; i < count; ++i) {
+            std::string name = dir_ / "TRIP.FLW.save" + (i == 0 ? "" : "." + std::to_string(i));
+            write_file(name, sheet_dated(("2/" + std::to_string(i + 1)).c_str()));
+            found.offered.push_back(name);
+        }
+        return found;
+    }
+    std::string asked() const { return terminal_.plain_output(); }
+
+    TempDir dir_;
+    MemoryTerminal terminal_;
+    Console console_;
+    ExpenseSheet sheet_;
+    Recovery recovery_;
+};
+
+TEST_F(RecoveryOffer, AsksAboutTheNewestAndSaysHowManyOthersThereAre) {
+    struct Case {
+        int copies;
+        const char* others;
+    };
+    for (Case c : {Case{1, ""}, Case{2, "\n1 other copy is kept too"},
+                   Case{3, "\n2 other copies are kept too"}}) {
+        SCOPED_TRACE(c.copies);
+        MemoryTerminal terminal;
+        Console console(terminal);
+        terminal.press('n');
+        EXPECT_EQ(told(recovery_.offer(console, copies(c.copies), sheet_)), Told::Declined);
+        EXPECT_EQ(terminal.plain_output(), "\nUnsaved work was kept in " + dir_ / "TRIP.FLW.save" +
+                                               c.others + "\nOpen it? (Y/N)\n");
+    }
+}
+
+TEST_F(RecoveryOffer, YesTakesTheCopysRecordsButNotItsName) {
+    FoundCopies found = copies(2);
+    write_file(found.offered[0], [] {
+        ExpenseSheet kept;
+        make_blank_sheet(kept);
+        std::strcpy(kept.records[3].description, "Ferry");
+        kept.odometer_start = 1234.5f;
+        return serialize_sheet(kept);
+    }());
+    terminal_.press({'x', 'y'});  // a key that is no answer only rings
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
+    EXPECT_EQ(terminal_.plain_bells(), 1);
+    EXPECT_STREQ(sheet_.records[3].description, "Ferry");
+    EXPECT_EQ(sheet_.odometer_start, 1234.5f);
+    EXPECT_EQ(sheet_.file_name, dir_ / "TRIP.FLW");
+}
+
+TEST_F(RecoveryOffer, NoAndTheEndOfInputLeaveTheSheetAsItWas) {
+    const std::string before = serialize_sheet(sheet_);
+    terminal_.press('N');
+    EXPECT_EQ(told(recovery_.offer(console_, copies(1), sheet_)), Told::Declined);
+    EXPECT_EQ(told(recovery_.offer(console_, copies(1), sheet_)), Told::InputEnded);
+    EXPECT_EQ(serialize_sheet(sheet_), before);
+    // Nothing was opened, so nothing goes.
+    recovery_.forget_opened();
+    EXPECT_TRUE(exists(dir_ / "TRIP.FLW.save"));
+}
+
+TEST_F(RecoveryOffer, FilesThatAreNoSheetsAreNamedAndNothingIsAskedWithoutACopy) {
+    FoundCopies found;
+    found.not_sheets = {dir_ / "TRIP.FLW.save.4"};
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::NothingKept);
+    EXPECT_EQ(asked(), "\nNot a Fernlowe file, left as it is: " + dir_ / "TRIP.FLW.save.4" + "\n");
+    EXPECT_EQ(told(recovery_.offer(console_, FoundCopies{}, sheet_)), Told::NothingKept);
+    EXPECT_EQ(asked(), "\nNot a Fernlowe file, left as it is: " + dir_ / "TRIP.FLW.save.4" + "\n");
+}
+
+TEST_F(RecoveryOffer, TheCopyOpenedGoesOnceSavedOnlyWhileItIsTheFileThatWasOpened) {
+    FoundCopies found = copies(2);
+    terminal_.press('y');
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
+    recovery_.forget_opened();
+    EXPECT_FALSE(exists(found.offered[0]));
+    EXPECT_TRUE(exists(found.offered[1]));
+
+    // Changed since it was opened (another run kept new work under the name): it stays.
+    found = copies(1);
+    terminal_.press('y');
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
+    write_file(found.offered[0], sheet_dated("9/9") + "\n");
+    recovery_.forget_opened();
+    EXPECT_EQ(read_file(found.offered[0]), sheet_dated("9/9") + "\n");
+}
+
+class Latin1RecoveryOffer : public RecoveryOffer {
+  protected:
+    Latin1RecoveryOffer() : RecoveryOffer(Charset::for_codeset("ISO-8859-1")) {}
+};
+
+TEST_F(Latin1RecoveryOffer, NamesAreReadInTheTerminalsOwnSet) {
+    // é in Latin-1; the plain screen holds code page 437 bytes, which the terminal shows
+    // in its set again.
+    const std::string name = dir_ / "CAF\xe9.FLW.save";
+    write_file(name, sheet_dated("1/1"));
+    FoundCopies found;
+    found.offered = {name};
+    found.not_sheets = {dir_ / "CR\xe8ME.FLW.save"};
+    terminal_.press('n');
+    told(recovery_.offer(console_, found, sheet_));
+    EXPECT_NE(asked().find("left as it is: " + dir_ / "CR\x8aME.FLW.save\n"), std::string::npos)
+        << asked();
+    EXPECT_NE(asked().find("Unsaved work was kept in " + dir_ / "CAF\x82.FLW.save\n"),
+              std::string::npos)
+        << asked();
+}
+
+}  // namespace

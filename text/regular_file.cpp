@@ -1,0 +1,63 @@
+// One way to read a named file whole, for the sheet, its copies and the settings.
+#include "text/regular_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "text/fd_io.h"
+
+namespace {
+// Reads are sized by the file as it stands, so a small file takes no large buffer.
+constexpr std::size_t FIRST_READ_LEAST = 4096;
+
+RegularRead failed(RegularRead::Result result, int error) {
+    RegularRead read;
+    read.result = result;
+    read.error = error;
+    return read;
+}
+
+// The rest of the file after what `bytes` holds, up to `limit` in all; a file that grew
+// since it was looked at is read on, room doubling each time.
+bool read_rest(int fd, std::string& bytes, std::size_t room, std::size_t limit) {
+    for (;;) {
+        std::string more;
+        const std::size_t had = bytes.size();
+        if (!read_up_to(fd, more, room - had)) return false;
+        bytes += more;
+        if (bytes.size() < room || room == limit) return true;
+        room = std::min(limit, room * 2);
+    }
+}
+}  // namespace
+
+RegularRead read_regular_file(const std::string& name, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failed(RegularRead::CannotOpen, errno);
+    RegularRead read;
+    read.result = RegularRead::Read;
+    if (::fstat(fd, &read.st) != 0) {
+        read = failed(RegularRead::CannotRead, errno);
+    } else if (!S_ISREG(read.st.st_mode)) {
+        read.result = RegularRead::NotRegular;
+    } else {
+        const std::size_t size =
+            read.st.st_size > 0 ? static_cast<std::size_t>(read.st.st_size) : 0;
+        // What the file holds now and one byte more, so a file that grew shows it.
+        const std::size_t room = std::min(limit, std::max(size + 1, FIRST_READ_LEAST));
+        if (!read_rest(fd, bytes, room, limit)) {
+            const int error = errno;
+            read.result = RegularRead::CannotRead;
+            read.error = error;
+        }
+    }
+    ::close(fd);
+    return read;
+}

@@ -1,0 +1,24 @@
+// Reading a whole file that a user or another program names: opened without blocking (a
+// FIFO under the name answers at once) and without taking a controlling terminal, held to
+// a regular file by the descriptor that is read, and read up to a limit. The sheet, its
+// kept copies and the settings file are all read so.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+struct RegularRead {
+    enum Result {
+        Read,        // `bytes` holds the file, cut at the limit
+        CannotOpen,  // `error` says why
+        NotRegular,  // a folder, FIFO, device or socket
+        CannotRead,  // fstat or read failed; `error` says why
+    } result = CannotOpen;
+    int error = 0;
+    struct stat st {};  // the file read, once it is open
+};
+
+// Reads the file `name` into `bytes`: all of it up to `limit` bytes.
+RegularRead read_regular_file(const std::string& name, std::string& bytes, std::size_t limit);
