@@ -36,7 +36,7 @@ struct CrashCopyState {
     char beside[PATH_MAX] = {};
     char state_folders[2][PATH_MAX] = {};
     char state_leaf[NAME_MAX + 1] = {};
-    mode_t mode = 0600;
+    mode_t mode = 0;  // set with the rest: all zeros, the state takes no page of the file
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
     char shown_name[CRASH_NAME_MAX] = {};
