@@ -194,10 +194,11 @@ def main():
                        check=True)
         save_blank_sheet(build, folder, "blank")
         log = os.path.join(folder, "trace")
-        # A sheet with every field filled, a blank one, and a new one after its question;
-        # then the blank one in Latin-1, whose tables come from iconv, its code after the
-        # rest, so a start in UTF-8 does not reach it.
-        runs = [("trip", None, "C.UTF-8"), ("blank", None, "C.UTF-8"), ("new", b"y", "C.UTF-8")]
+        # A blank sheet, as the bench starts one, then a sheet with every field filled, a
+        # new one after its question, and the blank one in Latin-1, whose tables come from
+        # iconv: the code each adds comes after the code of those before it, so the
+        # commonest start reaches the fewest pages.
+        runs = [("blank", None, "C.UTF-8"), ("trip", None, "C.UTF-8"), ("new", b"y", "C.UTF-8")]
         latin1 = "fr_CA.ISO-8859-1"
         if subprocess.run(["localedef", "-i", "fr_CA", "-f", "ISO-8859-1",
                            os.path.join(folder, latin1)], capture_output=True).returncode == 0:
