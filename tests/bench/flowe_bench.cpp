@@ -15,6 +15,9 @@
 // screen it reads back shows the expected state; they include the harness's own reading
 // of the output into the emulator, which is a few microseconds for these sizes. Write calls
 // are the program's own, from the kernel's count (syscw in /proc/PID/io).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -221,9 +224,21 @@ void home(PtySession& s) {
     s.wait_for([&s] { return s.row(2).find(record_label(1)) != std::string::npos; });
 }
 
+// How many of the program's pages a start maps depends on how they came into the page
+// cache: the linker's writes leave them otherwise than a start from the disk does, as an
+// installed program's come in. Dropped first, they come in the second way.
+void drop_from_page_cache(const char* file) {
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 }  // namespace
 
 int main() {
+    drop_from_page_cache(FLOWE_BUILT_BINARY);
     TempDir dir;
     if (!make_sheet(dir.path())) {
         std::fprintf(stderr, "flowe_bench: could not start %s\n", FLOWE_BUILT_BINARY);
