@@ -154,7 +154,6 @@ SECTIONS
     *(.text._ZN12_GLOBAL__N_113PosixTerminal4showEv)
     *(.text._Z21take_alternate_screenv)
     *(.text._Z12render_frameB5cxx11RK6ScreenR6Shadow12TerminalSizeRK7Charset)
-    *(.text._ZNK6Screen4cellEii)
     *(.text._ZN12_GLOBAL__N_17move_toERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEER6Shadowii)
     *(.text._ZNSt7__cxx119to_stringEi)
     *(.text._Z9write_rawiPKcmi)

@@ -13,10 +13,6 @@ Screen::Screen(int rows, int columns)
       columns_(std::max(columns, 1)),
       cells_(static_cast<std::size_t>(rows_) * columns_, BLANK) {}
 
-std::size_t Screen::index(int row, int column) const {
-    return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
-}
-
 void Screen::clear() {
     std::fill(cells_.begin(), cells_.end(), BLANK);
     cursor_ = Position{};
@@ -63,11 +59,6 @@ void Screen::put_text(std::string_view text) {
 void Screen::move_cursor(Position position) {
     cursor_.row = static_cast<int16_t>(std::clamp<int>(position.row, 1, rows_));
     cursor_.column = static_cast<int16_t>(std::clamp<int>(position.column, 1, columns_));
-}
-
-uint8_t Screen::cell(int row, int column) const {
-    if (row < 1 || row > rows_ || column < 1 || column > columns_) return 0;
-    return cells_[index(row, column)];
 }
 
 std::string Screen::row_text(int row) const {

@@ -35,8 +35,12 @@ class Screen {
     void move_cursor(Position position);  // clipped to the grid
     Position cursor() const { return cursor_; }
 
-    uint8_t cell(int row, int column) const;  // a cleared cell holds a blank; 0 off the grid
-    std::string row_text(int row) const;      // the row's bytes, all columns; "" off the grid
+    // A cleared cell holds a blank; 0 off the grid. Inline: a frame reads every cell.
+    uint8_t cell(int row, int column) const {
+        if (row < 1 || row > rows_ || column < 1 || column > columns_) return 0;
+        return cells_[index(row, column)];
+    }
+    std::string row_text(int row) const;  // the row's bytes, all columns; "" off the grid
     void ring_bell() { ++bells_; }
     long bell_count() const { return bells_; }
     // Counts every clear, so a renderer knows when to start from a blank terminal.
@@ -45,7 +49,9 @@ class Screen {
     long scroll_count() const { return scrolls_; }
 
   private:
-    std::size_t index(int row, int column) const;
+    std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * columns_ + (column - 1);
+    }
     void new_line();
     void scroll_up();
 
