@@ -120,6 +120,12 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
         case RegularRead::Read:
             break;
     }
+    LoadOutcome loaded = load_sheet_image(bytes, sheet);
+    if (loaded.result == LoadResult::Loaded) loaded.stamp = stamp_of(read.st);
+    return loaded;
+}
+
+LoadOutcome load_sheet_image(std::string_view bytes, ExpenseSheet& sheet) {
     if (bytes.compare(0, SHEET_RECORDS_OFFSET, SHEET_MAGIC) != 0) {
         return load_failure(LoadResult::NotASheetFile);
     }
@@ -145,9 +151,7 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
 
     sheet.records = records;
     if (odometer.found) sheet.odometer_start = static_cast<float>(odometer.value);
-    LoadOutcome loaded;
-    loaded.stamp = stamp_of(read.st);
-    return loaded;
+    return LoadOutcome{};
 }
 
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {

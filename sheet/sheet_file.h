@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "sheet/sheet.h"
 #include "text/safe_file.h"
@@ -23,6 +24,9 @@ struct LoadOutcome {
 // holds no number there. A name that is not a regular file (a folder, a FIFO, a device, a
 // socket) is NotASheetFile, at once.
 LoadOutcome load_sheet(ExpenseSheet& sheet);
+// The same from a file's bytes already read whole: Loaded (its stamp left for the caller,
+// who read the file) or NotASheetFile.
+LoadOutcome load_sheet_image(std::string_view bytes, ExpenseSheet& sheet);
 
 // The odometer text is at most this long: the largest float has 39 integer digits.
 inline constexpr std::size_t ODOMETER_TEXT_MAX = 64;
