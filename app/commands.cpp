@@ -7,7 +7,8 @@
 #include "editor/main_screen.h"
 #include "report/output_menu.h"
 
-std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes) {
+std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes,
+                                           TakeNewName take_new_name) {
     auto with_save = [&save](auto command) {
         return [&save, command](Console& console, Session& session) {
             return command(console, session, save);
@@ -16,9 +17,18 @@ std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& ta
     auto sales_tax = [taxes](Console& console, Session& session) {
         return sales_tax_command(console, session, taxes);
     };
-    return {
+    std::vector<EditorCommand> table = {
         {KEY_F1, sales_tax},       {KEY_F2, with_save(save_command)},
         {KEY_F3, mileage_command}, {KEY_F4, output_command},
         {KEY_F5, about_command},   {KEY_ESC, with_save(quit_command)},
     };
+    for (EditorCommand& command : table) {
+        command.action = [action = std::move(command.action), take_new_name](Console& console,
+                                                                             Session& session) {
+            Answer<CommandOutcome> done = action(console, session);
+            if (!done.value().new_name.empty()) take_new_name(session, done.value().new_name);
+            return done;
+        };
+    }
+    return table;
 }

@@ -1,12 +1,20 @@
 // The record editor's table of commands: one entry per key.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/save_quit.h"
 #include "calc/formulas/tax_split.h"
 #include "editor/command.h"
 
-// The table, with the save commands bound to the program's `save` context and F1 to the
-// run's tax rules.
-std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes = {});
+// What the program does when a command gives the sheet a new name: the one place where the
+// name changes, with everything that goes by it.
+using TakeNewName = std::function<void(Session& session, const std::string& name)>;
+
+// The table, with the save commands bound to the program's `save` context, F1 to the run's
+// tax rules, and each command's new name for the sheet handed to `take_new_name` before the
+// editor takes the command's way back.
+std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes,
+                                           TakeNewName take_new_name);

@@ -182,13 +182,13 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
 }
 
 namespace {
-std::size_t write_image_of(const void* session, char* out, std::size_t room) {
-    return write_image_as_shown(*static_cast<const Session*>(session), out, room);
+std::size_t write_image_of(const void* work, char* out, std::size_t room) {
+    return write_image_as_shown(*static_cast<const ShownWork*>(work), out, room);
 }
 }  // namespace
 
-void prepare_crash_copy_of(const Session& session, const std::vector<std::string>& folders) {
-    const ExpenseSheet& sheet = session.sheet;
+void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders) {
+    const ExpenseSheet& sheet = work.session->sheet;
     CrashCopyPlan plan;
     plan.beside = sheet.file_name + ".save";
     // Judged when the crash comes, as the hang-up copy judges them when it is written.
@@ -198,7 +198,7 @@ void prepare_crash_copy_of(const Session& session, const std::vector<std::string
     plan.state_leaf = state_copy_stem_of(sheet.file_name) + ".save";
     plan.mode = copy_mode_for(sheet.file_name);
     plan.write_image = with_test_delay(write_image_of);
-    plan.source = &session;
+    plan.source = &work;
     plan.sync_file = with_test_slow_sync(::fsync);
     const Charset locale = charset_from_locale();
     plan.shown_name = shown_name(sheet.file_name, in_message(locale));

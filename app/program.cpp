@@ -22,6 +22,7 @@
 #include "editor/field_entry.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
+#include "text/decimal_separator.h"
 #include "text/fd_io.h"
 #include "text/shown_name.h"
 
@@ -39,16 +40,16 @@ int status_for(InputEnd end) {
 
 // The terminal went away or the program was told to end: keep what was not saved, the
 // record on the screen as it is shown, and say where it went or why it could not be kept.
-void keep_unsaved_work(const Session& session, const SaveContext& saved,
+void keep_unsaved_work(const ShownWork& work, const SaveContext& saved,
                        const std::vector<std::string>& state_folders, ProgramIo& io) {
-    const ExpenseSheet shown = sheet_as_shown(session);
+    const ExpenseSheet shown = sheet_as_shown(work);
     if (serialize_sheet(shown) == saved.stored_image) return;
     KeptCopy copy = keep_sheet_copy(shown, state_folders);
     // Kept or not, a crash from here on has nothing more to try.
     forget_crash_copy();
     // Said on the terminal once it is restored: in the locale's character set.
     const Charset locale = charset_from_locale();
-    const std::string name = shown_name(session.sheet.file_name, in_message(locale));
+    const std::string name = shown_name(shown.file_name, in_message(locale));
     const std::string where = shown_name(copy.name, in_message(locale));
     const char* why_beside = error_text(copy.error_beside);
     std::vector<std::string> folders;
@@ -72,15 +73,34 @@ void keep_unsaved_work(const Session& session, const SaveContext& saved,
 // as a hang-up does; the handler compares it with what was last saved.
 class CrashCopy {
   public:
-    CrashCopy(const Session& session, SaveContext& saved,
-              const std::vector<std::string>& state_folders) {
-        prepare_crash_copy_of(session, state_folders);
+    CrashCopy(const ShownWork& work, SaveContext& saved,
+              const std::vector<std::string>& state_folders)
+        : work_(work), state_folders_(state_folders) {
+        prepare_crash_copy_of(work_, state_folders);
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
     CrashCopy& operator=(const CrashCopy&) = delete;
     ~CrashCopy() { forget_crash_copy(); }
+
+    // The copy's names follow the sheet's new name.
+    void follow_name() { prepare_crash_copy_of(work_, state_folders_); }
+
+  private:
+    const ShownWork work_;  // the handler reads the work through this very value
+    const std::vector<std::string>& state_folders_;
 };
+
+// The one place the sheet takes a new name (F4 gives a sheet not named .FLW the default
+// extension): the lock moves to the file under the new name, and a crash's copy goes under
+// it, as a hang-up's does (that one is named when it is made). The title is drawn from the
+// name whenever the main screen is.
+void take_new_name(ExpenseSheet& sheet, const std::string& name, SheetLock& lock,
+                   CrashCopy& crash_copy) {
+    sheet.file_name = name;
+    lock.move_to(name);
+    crash_copy.follow_name();
+}
 }  // namespace
 
 int run_program(std::span<const std::string> args, ProgramIo& io) {
@@ -99,6 +119,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
+    ShownWork work{session.get(), '.'};
     std::optional<CrashCopy> crash_copy;
     {
         OpenedTerminal opened = io.open_terminal();
@@ -110,34 +131,40 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
                      : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
-        Console console(*opened.terminal);
+        // Amounts typed as 12,50 where the locale writes them so.
+        Console console(*opened.terminal, locale_decimal_separator());
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
-        RecoveryAnswer recovered =
+        Answer<bool> recovered =
             recovery.offer(console, find_kept_copies(sheet.file_name, folders), sheet);
-        if (recovered == RecoveryAnswer::InputEnded) return status_for(console.input_end());
-        if (start.is_new && recovered != RecoveryAnswer::Opened) {
-            NewSheetAnswer answer = ask_new_sheet(console, sheet);
-            if (answer == NewSheetAnswer::InputEnded) return status_for(console.input_end());
-            if (answer == NewSheetAnswer::No) return EXIT_CANNOT_OPEN;
+        if (recovered.ended()) return status_for(console.input_end());
+        const bool copy_opened = recovered.value_or(false);
+        if (start.is_new && !copy_opened) {
+            Answer<bool> is_new = ask_new_sheet(console, sheet);
+            if (is_new.ended()) return status_for(console.input_end());
+            if (!*is_new) return EXIT_CANNOT_OPEN;
         }
-        saved.stored_image = recovered == RecoveryAnswer::Opened ? on_disk : serialize_sheet(sheet);
+        saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
-        crash_copy.emplace(*session, saved, folders);
+        work.separator = console.decimal_separator();
+        crash_copy.emplace(work, saved, folders);
         saved.after_save = [&saved, &recovery] {
             note_crash_copy_saved(saved.stored_image);
             recovery.forget_opened();
         };
 
+        auto renamed = [&lock, &crash_copy](Session& renamed_session, const std::string& name) {
+            take_new_name(renamed_session.sheet, name, lock, *crash_copy);
+        };
         status = run_editor(console, *session,
-                            with_test_hooks(editor_commands(saved, start.settings.taxes)));
+                            with_test_hooks(editor_commands(saved, start.settings.taxes, renamed)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 
     // Ctrl+C drops the work, as the user asked: nothing is kept, even by a crash.
     if (end == InputEnd::None || end == InputEnd::Break) crash_copy.reset();
     if (end == InputEnd::None) return status;
-    if (end != InputEnd::Break) keep_unsaved_work(*session, saved, folders, io);
+    if (end != InputEnd::Break) keep_unsaved_work(work, saved, folders, io);
     return status_for(end);
 }

@@ -100,14 +100,14 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     return found;
 }
 
-RecoveryAnswer Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
+Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
-        console.write("\nNot a Fernlowe file, left as it is: " +
-                      shown_name(name, on_screen(console.charset())));
+        show_prompt(console, at_cursor("\nNot a Fernlowe file, left as it is: " +
+                                       shown_name(name, on_screen(console.charset()))));
     }
     if (found.offered.empty()) {
-        if (!found.not_sheets.empty()) console.write("\n");
-        return RecoveryAnswer::NothingKept;
+        if (!found.not_sheets.empty()) end_line(console);
+        return KEPT;
     }
     const std::string& newest = found.offered.front();
     std::string question =
@@ -115,22 +115,22 @@ RecoveryAnswer Recovery::offer(Console& console, const FoundCopies& found, Expen
     std::size_t others = found.offered.size() - 1;
     if (others == 1) question += "\n1 other copy is kept too";
     if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";
-    console.write(question + "\nOpen it? (Y/N)");
-    std::optional<bool> yes = ask_yes_no(console);
-    if (!yes) return RecoveryAnswer::InputEnded;
+    question += "\nOpen it? (Y/N)";
+    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+    if (yes.ended()) return ENDED;
     // The question stays on the user's normal screen: its line ends here.
-    console.write("\n");
-    if (!*yes) return RecoveryAnswer::Declined;
+    end_line(console);
+    if (!*yes) return false;
     ExpenseSheet copy;
     copy.file_name = newest;
     make_blank_sheet(copy);
     LoadOutcome loaded = load_sheet(copy);
-    if (loaded.result != LoadResult::Loaded) return RecoveryAnswer::Declined;
+    if (loaded.result != LoadResult::Loaded) return false;
     sheet.records = copy.records;
     sheet.odometer_start = copy.odometer_start;
     opened_ = newest;
     opened_stamp_ = loaded.stamp;
-    return RecoveryAnswer::Opened;
+    return true;
 }
 
 void Recovery::forget_opened() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "editor/answer.h"
 #include "sheet/sheet.h"
 #include "text/safe_file.h"
 
@@ -24,15 +25,15 @@ struct FoundCopies {
 FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders);
 
-enum class RecoveryAnswer { NothingKept, Opened, Declined, InputEnded };
-
 // What was offered and taken; once the sheet has been saved, forget_opened removes the
 // copy that was opened (and only if it is still that file).
 class Recovery {
   public:
     // Names the copies that are not sheets on the plain screen, then asks about the
-    // newest; on yes its records and odometer become the sheet's (its name stays).
-    RecoveryAnswer offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet);
+    // newest; on yes its records and odometer become the sheet's (its name stays). True:
+    // the copy was opened; false: it was declined (or no longer loads); kept: nothing was
+    // offered.
+    Answer<bool> offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet);
     void forget_opened();
 
   private:

@@ -22,5 +22,5 @@ struct SaveContext {
     std::function<void()> after_save;
 };
 
-CommandOutcome save_command(Console& console, Session& session, SaveContext& context);
-CommandOutcome quit_command(Console& console, Session& session, SaveContext& context);
+Answer<CommandOutcome> save_command(Console& console, Session& session, SaveContext& context);
+Answer<CommandOutcome> quit_command(Console& console, Session& session, SaveContext& context);

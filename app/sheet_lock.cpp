@@ -92,6 +92,14 @@ bool SheetLock::adopt(int fd, const std::string& name) {
     return outcome.result == LockResult::Locked;
 }
 
+LockOutcome SheetLock::move_to(const std::string& name) {
+    // Let go first: the new name may be a link to the very file held, and a second lock of
+    // this process on it would find the first in its way.
+    for (int fd : held_) close(fd);
+    held_.clear();
+    return acquire(name);
+}
+
 void SheetLock::drop_stale(const std::string& name) {
     // Keep only the lock on the file that holds the name now: earlier saves' files have
     // been replaced, and a save that failed left its file nowhere.

@@ -25,6 +25,13 @@ class SheetLock {
     // Locks the finished file a save is about to rename to `name`; the lock on the file it
     // replaces is let go at the next save, once the new file is known to hold the name.
     bool adopt(int fd, const std::string& name);
+    // The sheet takes the name `name`: the file it was loaded from or saved to is no longer
+    // its own, so its lock goes, and the file now under the new name is locked when there is
+    // one and no other Fernlowe holds it. Whatever it gives, the next save still looks at
+    // what it would replace (a file held by another Fernlowe is refused, one this sheet was
+    // not loaded from or saved to is replaced only when the user says so), and a save that
+    // creates the file locks it.
+    LockOutcome move_to(const std::string& name);
 
   private:
     // Holds the lock on the file open as `fd` (which this object then owns).

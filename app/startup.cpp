@@ -25,6 +25,8 @@ constexpr const char* HELP =
     "  Alt+Backspace F6             undo the last change, redo it\n"
     "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
     "  Esc                          save and quit\n"
+    "Where the locale writes 12,50 (fr_CA), a comma typed in a number is its decimal\n"
+    "point: in an amount, at a prompt and in --personal.\n"
     "\n"
     "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
     "./--NAME); each writes to standard output only:\n"
@@ -51,41 +53,51 @@ StartupOutcome ending(int status) {
     outcome.status = status;
     return outcome;
 }
-}  // namespace
 
-StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
-                        SheetLock& lock) {
-    if (args.size() == 1 && args[0] == "--settings") {
-        return ending(settings_command(io.write_out, io.write_err));
-    }
-    if (is_script_command(args)) return ending(run_script_command(args, io.write_err));
-    if (args.size() != 1) {
-        io.write_out(USAGE);
-        return ending(EXIT_USAGE);
-    }
-    if (args[0] == "--help" || args[0] == "-h") {
-        io.write_out(HELP);
-        return ending(EXIT_DONE);
-    }
-    if (args[0] == "--version") {
-        io.write_out(VERSION);
-        return ending(EXIT_DONE);
-    }
+using Args = std::span<const std::string>;
 
-    if (names_a_folder(args[0])) {
-        io.write_out("\a");
-        io.write_out(folder_name_message(args[0]));
-        return ending(EXIT_NOT_A_SHEET);
-    }
+// A way the program ends before any sheet is looked at: when it `applies` to the command
+// line, `run` writes what it has to say and gives the exit status.
+struct EarlyExit {
+    bool (*applies)(Args args);
+    int (*run)(Args args, ProgramIo& io);
+};
 
-    // The settings come first: nothing runs on a settings file that is not understood.
-    Settings settings;
-    if (!settings_for_run(io.write_err, settings)) return ending(EXIT_BAD_SETTINGS);
+// Tried in turn; the first that applies ends the program.
+constexpr EarlyExit EARLY_EXITS[] = {
+    // Before the commands for scripts, whose form it shares.
+    {[](Args args) { return args.size() == 1 && args[0] == "--settings"; },
+     [](Args, ProgramIo& io) { return settings_command(io.write_out, io.write_err); }},
+    {is_script_command,
+     [](Args args, ProgramIo& io) { return run_script_command(args, io.write_err); }},
+    {[](Args args) { return args.size() != 1; },
+     [](Args, ProgramIo& io) {
+         io.write_out(USAGE);
+         return EXIT_USAGE;
+     }},
+    {[](Args args) { return args[0] == "--help" || args[0] == "-h"; },
+     [](Args, ProgramIo& io) {
+         io.write_out(HELP);
+         return EXIT_DONE;
+     }},
+    {[](Args args) { return args[0] == "--version"; },
+     [](Args, ProgramIo& io) {
+         io.write_out(VERSION);
+         return EXIT_DONE;
+     }},
+    {[](Args args) { return names_a_folder(args[0]); },
+     [](Args args, ProgramIo& io) {
+         io.write_out("\a");
+         io.write_out(folder_name_message(args[0]));
+         return EXIT_NOT_A_SHEET;
+     }},
+};
 
-    sheet.file_name = resolve_file_name(args[0]);
-    StartupOutcome start;
-    start.settings = settings;
-
+// The sheet named `sheet.file_name` loaded into it and held by `lock`, or found missing
+// (then ask_new_sheet comes once a terminal is open). A file that is no sheet, that cannot
+// be read, or that another Fernlowe holds ends the program.
+StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
+    const std::string shown = shown_name(sheet.file_name, in_message(charset_from_locale()));
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
@@ -94,39 +106,48 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " +
-                         shown_name(sheet.file_name, in_message(charset_from_locale())) + ": " +
-                         std::strerror(loaded.error) + "\n");
+            io.write_out("\nUnable to open " + shown + ": " + std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
+            return start;
+        case LoadResult::Loaded:
             break;
-        case LoadResult::Loaded: {
-            LockOutcome locked = lock.acquire(sheet.file_name);
-            if (locked.result == LockResult::HeldByOther) {
-                io.write_out(shown_name(sheet.file_name, in_message(charset_from_locale())) +
-                             " is open in another Fernlowe (process " +
-                             std::to_string(locked.holder) + ")\n");
-                return ending(EXIT_SHEET_IN_USE);
-            }
-            start.loaded_file = loaded.stamp;
-            break;
-        }
     }
+    LockOutcome locked = lock.acquire(sheet.file_name);
+    if (locked.result == LockResult::HeldByOther) {
+        io.write_out(shown + " is open in another Fernlowe (process " +
+                     std::to_string(locked.holder) + ")\n");
+        return ending(EXIT_SHEET_IN_USE);
+    }
+    start.loaded_file = loaded.stamp;
+    return start;
+}
+}  // namespace
+
+StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
+                        SheetLock& lock) {
+    for (const EarlyExit& early : EARLY_EXITS) {
+        if (early.applies(args)) return ending(early.run(args, io));
+    }
+    // The settings come first: nothing runs on a settings file that is not understood.
+    StartupOutcome start;
+    if (!settings_for_run(io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
+    sheet.file_name = resolve_file_name(args[0]);
+    start = load(io, sheet, lock, start);
     // Saves killed earlier leave their temporaries: the ones no save holds now go.
-    remove_stale_temporaries(sheet.file_name);
+    if (!start.ends) remove_stale_temporaries(sheet.file_name);
     return start;
 }
 
-NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    console.write("\nUnable to open " + shown_name(sheet.file_name, on_screen(console.charset())) +
-                  "\nIs it a new file? (Y/N)");
-    std::optional<bool> yes = ask_yes_no(console);
-    if (!yes) return NewSheetAnswer::InputEnded;
-    if (!*yes) return NewSheetAnswer::No;
-    // The question stays on the user's normal screen after the run: end its line,
-    // so what the shell writes next starts on a line of its own.
-    console.write("\n");
+Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
+    const std::string question = "\nUnable to open " +
+                                 shown_name(sheet.file_name, on_screen(console.charset())) +
+                                 "\nIs it a new file? (Y/N)";
+    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+    if (!yes.given() || !*yes) return yes;
+    // The question stays on the user's normal screen after the run.
+    end_line(console);
     make_blank_sheet(sheet);
-    return NewSheetAnswer::Yes;
+    return true;
 }

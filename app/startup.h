@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/sheet_lock.h"
 #include "console/console.h"
+#include "editor/answer.h"
 #include "sheet/sheet.h"
 #include "text/safe_file.h"
 
@@ -26,7 +27,5 @@ struct StartupOutcome {
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock);
 
-enum class NewSheetAnswer { Yes, No, InputEnded };
-
-// The new-file question for a missing sheet; on yes the sheet is made blank.
-NewSheetAnswer ask_new_sheet(Console& console, ExpenseSheet& sheet);
+// The new-file question for a missing sheet; on yes (true) the sheet is made blank.
+Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet);

@@ -59,9 +59,9 @@ std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) 
     if (!how) return commands;
     for (EditorCommand& command : commands) {
         if (command.key == KEY_F5) {
-            command.action = [how](Console&, Session&) -> CommandOutcome {
+            command.action = [how](Console&, Session&) -> Answer<CommandOutcome> {
                 crash(how);
-                return {};
+                return CommandOutcome{};
             };
         }
     }

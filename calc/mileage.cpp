@@ -7,59 +7,44 @@
 
 namespace {
 
-// Waits for a or b (either case) as whole keys: every other key, function and cursor keys
-// included, rings once. Nothing once input has ended.
-std::optional<char> read_a_or_b(Console& console) {
-    return choose_letter(console, "AB", ChoiceKeys::Whole);
+// Waits for a or b (either case) after the menu, as whole keys: every other key, function
+// and cursor keys included, rings once.
+Answer<char> choose_a_or_b(Console& console, const Prompt& menu) {
+    return choose_letter(console, menu, "AB", ChoiceKeys::Whole);
 }
 
-// Shows the question on a reading as now held, over the prompt row.
-void show_reading(Console& console, const char* label, float value) {
-    console.set_cursor(STATUS_AREA.upper_row, 1);
-    console.print("%s: %.1f Change? (Y/N)", label, value);
-}
-
-// Reads a reading typed right behind "<label>: " (a text that holds no number keeps the
-// value held) and shows the question on it. False once input has ended.
-bool read_reading(Console& console, const char* label, float& value) {
-    clear_status_rows(console);
-    console.print("%s: ", label);
-    if (ask_number(console, value) == Reply::Ended) return false;
-    show_reading(console, label, value);
-    return true;
-}
-
-// Asks until the answer is no: each yes opens the entry of the start reading at once.
-// False once input has ended.
-bool change_odometer_start(Console& console, ExpenseSheet& sheet) {
-    clear_status_rows(console);
-    show_reading(console, "Odometer start", sheet.odometer_start);
+// A reading typed at its prompt into `value` (a text that holds no number keeps the value
+// held), then the question on it as now held: yes opens the entry again at once.
+Answer<> take_reading(Console& console, std::string_view label, float& value) {
     for (;;) {
-        std::optional<bool> yes = ask_yes_no(console);
-        if (!yes) return false;
-        if (!*yes) return true;
-        if (!read_reading(console, "Odometer start", sheet.odometer_start)) return false;
+        Answer<float> typed = ask_reading(console, label);
+        if (typed.ended()) return ENDED;
+        value = typed.value_or(value);
+        Answer<bool> again = ask_to_change_reading(console, label, value);
+        if (again.ended()) return ENDED;
+        if (!*again) return ANSWERED;
     }
 }
 
-// The end reading, the cost and the unit, into the run's values. False once input has
-// ended. A number prompt takes up first what the one before it left pending.
-bool ask_trip(Console& console, SessionValues& values, MileageUnit& unit) {
-    for (;;) {
-        if (!read_reading(console, "Odometer end", values.odometer_end)) return false;
-        std::optional<bool> yes = ask_yes_no(console);
-        if (!yes) return false;
-        if (!*yes) break;
-    }
+// The start reading as held, and the question on it; each yes opens its entry.
+Answer<> change_odometer_start(Console& console, ExpenseSheet& sheet) {
     clear_status_rows(console);
-    console.write("Cost per m/km?: $");
-    if (ask_number(console, values.cost_per_unit) == Reply::Ended) return false;
+    Answer<bool> change = ask_to_change_reading(console, ODOMETER_START, sheet.odometer_start);
+    if (change.ended()) return ENDED;
+    if (!*change) return ANSWERED;
+    return take_reading(console, ODOMETER_START, sheet.odometer_start);
+}
 
-    clear_status_rows(console);
-    console.write("Odometer unit?  a)miles  b)kilometers");
-    std::optional<char> letter = read_a_or_b(console);
-    unit = letter == 'A' ? MileageUnit::Miles : MileageUnit::Kilometres;
-    return letter.has_value();
+// The end reading, the cost and the unit, into the run's values. A number prompt takes up
+// first what the one before it left pending.
+Answer<MileageUnit> ask_trip(Console& console, SessionValues& values) {
+    if (take_reading(console, ODOMETER_END, values.odometer_end).ended()) return ENDED;
+    Answer<float> cost = ask_number(console, COST_PROMPT);
+    if (cost.ended()) return ENDED;
+    values.cost_per_unit = cost.value_or(values.cost_per_unit);
+    Answer<char> letter = choose_a_or_b(console, UNIT_MENU);
+    if (letter.ended()) return ENDED;
+    return *letter == 'A' ? MileageUnit::Miles : MileageUnit::Kilometres;
 }
 
 // The mileage line into the current record; a total that is not finite rings the bell
@@ -76,19 +61,17 @@ void write_mileage_line(Console& console, Session& session, MileageUnit unit) {
 
 }  // namespace
 
-CommandOutcome mileage_command(Console& console, Session& session) {
-    clear_status_rows(console);
-    console.write("    a) Odometer start | b) Calculate");
-    std::optional<char> choice = read_a_or_b(console);
-    if (!choice) return INPUT_ENDED;
+Answer<CommandOutcome> mileage_command(Console& console, Session& session) {
+    Answer<char> choice = choose_a_or_b(console, MILEAGE_MENU);
+    if (choice.ended()) return ENDED;
 
     if (*choice == 'A') {
-        if (!change_odometer_start(console, session.sheet)) return INPUT_ENDED;
+        if (change_odometer_start(console, session.sheet).ended()) return ENDED;
     } else {
-        MileageUnit unit = MileageUnit::Miles;
-        if (!ask_trip(console, session.values, unit)) return INPUT_ENDED;
-        write_mileage_line(console, session, unit);
+        Answer<MileageUnit> unit = ask_trip(console, session.values);
+        if (unit.ended()) return ENDED;
+        write_mileage_line(console, session, *unit);
     }
 
-    return {AfterCommand::DateField};
+    return CommandOutcome{AfterCommand::DateField};
 }

@@ -3,4 +3,4 @@
 
 #include "editor/command.h"
 
-CommandOutcome mileage_command(Console& console, Session& session);
+Answer<CommandOutcome> mileage_command(Console& console, Session& session);

@@ -23,14 +23,16 @@ constexpr TaxChoice CHOICES[] = {
 
 }  // namespace
 
-CommandOutcome sales_tax_command(Console& console, Session& session, const TaxRules& rules) {
-    show_menu_prompt(console, TAX_MENU);
-    const TaxChoice* choice = read_menu_entry(console, CHOICES);
-    if (choice == nullptr) return INPUT_ENDED;
-    // A rate answer that holds no number keeps the rate typed before.
-    if (choice->rate_prompt &&
-        ask_number(console, *choice->rate_prompt, session.values.tax_rate) == Reply::Ended) {
-        return INPUT_ENDED;
+Answer<CommandOutcome> sales_tax_command(Console& console, Session& session,
+                                         const TaxRules& rules) {
+    Answer<const TaxChoice*> chosen = choose_entry(console, TAX_MENU, CHOICES);
+    if (chosen.ended()) return ENDED;
+    const TaxChoice* choice = *chosen;
+    if (choice->rate_prompt) {
+        Answer<float> rate = ask_number(console, *choice->rate_prompt);
+        if (rate.ended()) return ENDED;
+        // A rate answer that holds no number keeps the rate typed before.
+        session.values.tax_rate = rate.value_or(session.values.tax_rate);
     }
 
     ExpenseRecord& record = session.sheet.records[session.state.current_record];
@@ -43,5 +45,5 @@ CommandOutcome sales_tax_command(Console& console, Session& session, const TaxRu
         console.ring_bell();
     }
 
-    return {AfterCommand::DateField};
+    return CommandOutcome{AfterCommand::DateField};
 }

@@ -5,4 +5,4 @@
 #include "editor/command.h"
 
 // `rules`: the GST rate, what the PST is charged on and whether parts are rounded.
-CommandOutcome sales_tax_command(Console& console, Session& session, const TaxRules& rules);
+Answer<CommandOutcome> sales_tax_command(Console& console, Session& session, const TaxRules& rules);

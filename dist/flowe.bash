@@ -1,6 +1,7 @@
 # Bash completion for flowe: the folders and the sheets (and kept copies) of the word being
 # completed that flowe can open, and the options when the word starts with a dash (the answers' options
 # only after --form); nothing for the free text after an answer's option (`[--name TEXT]`).
+# A sheet's name is matched in either case, since flowe raises it: trips/d offers trips/DEMO.FLW.
 # The options are those that `flowe --help` names, so the completion never falls behind
 # the program. Names are read by globbing, never from a list of lines, so a name holding
 # a newline is offered whole.
@@ -27,19 +28,45 @@ _flowe() {
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return 0
     fi
-    local globbing name final upper
+    # flowe upper-cases the final component (a-z only), so a sheet's is matched with its
+    # letters in either case: trips/d offers trips/DEMO.FLW. The folders on the way and a
+    # kept copy's name are taken as they stand, so they are matched as typed.
+    local small=abcdefghijklmnopqrstuvwxyz capital=ABCDEFGHIJKLMNOPQRSTUVWXYZ
+    local typed=${cur##*/} pattern='' c i before
+    for ((i = 0; i < ${#typed}; i++)); do
+        c=${typed:i:1}
+        if [[ $small == *"$c"* ]]; then
+            before=${small%%"$c"*}
+            pattern+="[$c${capital:${#before}:1}]"
+        elif [[ $capital == *"$c"* ]]; then
+            before=${capital%%"$c"*}
+            pattern+="[${small:${#before}:1}$c]"
+        else
+            # The characters that mean something in a pattern (with extglob too) stand
+            # for themselves behind a backslash; the others as they are.
+            case $c in
+                [][*?\\!@+\(\)\|]) pattern+="\\$c" ;;
+                *) pattern+=$c ;;
+            esac
+        fi
+    done
+    local globbing name final upper IFS=
     globbing=$(shopt -p nullglob failglob nocaseglob dotglob)
     shopt -s nullglob
     shopt -u failglob nocaseglob dotglob
-    for name in "$cur"*; do
+    # The pattern is left unquoted to be one; IFS is empty, so it is never split.
+    # shellcheck disable=SC2231
+    for name in "${cur%"$typed"}"$pattern*; do
         if [[ -d $name ]]; then
-            COMPREPLY+=("$name")
+            [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
             continue
         fi
-        # flowe upper-cases the final component (a-z only): offered when it already is in
-        # capitals or its capital form is a file beside it. A kept copy (NAME.save,
-        # NAME.save.N) is opened by its own name.
-        if ! [[ $name =~ \.save(\.[0-9]+)?$ ]]; then
+        if [[ $name =~ \.save(\.[0-9]+)?$ ]]; then
+            # A kept copy (NAME.save, NAME.save.N) is opened by its own name.
+            [[ $name == "$cur"* ]] || continue
+        else
+            # A sheet: offered when its final component already is in capitals or its
+            # capital form is a file beside it.
             [[ $name == *.[Ff][Ll][Ww] ]] || continue
             final=${name##*/}
             upper=$(LC_ALL=C; printf '%s' "${final^^}")

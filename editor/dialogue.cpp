@@ -1,7 +1,73 @@
 // The status area's lines and the questions every command asks.
 #include "editor/dialogue.h"
 
+#include <cstring>
+#include <optional>
 #include <string>
+
+#include "text/shown_name.h"
+
+namespace {
+// The columns of the user's terminal, which a message on a status row must not pass.
+int row_columns(const Console& console) {
+    return console.screen().columns();
+}
+
+// The name as the screen shows it, cut from the left to `room` columns.
+std::string fitted_name(const Console& console, const std::string& name, int room) {
+    return shown_name(name, on_screen(console.charset(), NameFit::KeepEnd,
+                                      static_cast<std::size_t>(room > 0 ? room : 0)));
+}
+
+// What a message naming a file covered, to be taken back once it is answered.
+struct Covered {
+    bool two_rows = false;
+    std::size_t upper = 0;
+    std::size_t lower = 0;
+};
+
+// The name on the lower row beside the rest of the message, when it fits there.
+std::optional<std::string> name_beside(const Console& console, const NamingPrompt& prompt,
+                                       const std::string& name, int room) {
+    if (prompt.least_name_columns == 0) {
+        std::string whole = shown_name(name, on_screen(console.charset()));
+        if (static_cast<int>(whole.size()) <= room) return whole;
+        return std::nullopt;
+    }
+    if (room < static_cast<int>(prompt.least_name_columns)) return std::nullopt;
+    return fitted_name(console, name, room);
+}
+
+Covered show_naming(Console& console, const NamingPrompt& prompt, const std::string& name,
+                    std::string_view detail) {
+    const std::string lower =
+        std::string(prompt.lower_start) + std::string(detail) + std::string(prompt.lower_end);
+    const std::string beside = std::string(prompt.upper_tail) + " " + lower;
+    const int columns = row_columns(console);
+    const int room = columns - static_cast<int>(beside.size()) - prompt.after;
+    Covered covered;
+    if (std::optional<std::string> shown = name_beside(console, prompt, name, room)) {
+        covered.lower = show_message(console, STATUS_AREA.lower_row, *shown + beside, prompt.after);
+        return covered;
+    }
+    // The last column stays free, so writing the name never wraps the cursor.
+    const int name_room = columns - 1 - static_cast<int>(prompt.upper_tail.size());
+    covered.two_rows = true;
+    covered.upper =
+        show_message(console, STATUS_AREA.upper_row,
+                     fitted_name(console, name, name_room) + std::string(prompt.upper_tail), 0);
+    covered.lower = show_message(console, STATUS_AREA.lower_row, lower, prompt.after);
+    return covered;
+}
+
+// The status lines cover only the main screen's columns: what a longer message wrote past
+// them is blanked, so no tail of it stays beside the status line.
+void take_back(Console& console, const Covered& covered) {
+    if (covered.two_rows) blank_past_status_line(console, STATUS_AREA.upper_row, covered.upper);
+    blank_past_status_line(console, STATUS_AREA.lower_row, covered.lower);
+    if (covered.two_rows) show_status_lines(console);
+}
+}  // namespace
 
 void show_line(Console& console, int row, std::string_view text) {
     console.set_cursor(row, 1);
@@ -24,19 +90,6 @@ void blank_past_status_line(Console& console, int row, std::size_t covered) {
     console.write(std::string(covered - status_line, ' '));
 }
 
-void show_prompt(Console& console, const Prompt& prompt) {
-    show_line(console, prompt.row, prompt.text);
-    console.set_cursor(prompt.row, prompt.answer_column);
-}
-
-void show_menu_prompt(Console& console, const Prompt& prompt) {
-    console.set_cursor(prompt.row, 1);
-    console.write(prompt.text);
-    console.write("\n");
-    console.write(STATUS_AREA.blanks);
-    console.set_cursor(prompt.row + 1, prompt.answer_column);
-}
-
 void clear_status_rows(Console& console) {
     console.set_cursor(STATUS_AREA.upper_row, 1);
     console.write(STATUS_AREA.blanks);
@@ -45,33 +98,150 @@ void clear_status_rows(Console& console) {
     console.set_cursor(STATUS_AREA.upper_row, 1);
 }
 
-Reply ask_number(Console& console, float& value) {
-    bool read = console.read_number(value);
-    if (console.input_ended()) return Reply::Ended;
-    return read ? Reply::Answered : Reply::Kept;
+void show_status_lines(Console& console) {
+    show_line(console, STATUS_AREA.upper_row, STATUS_LINES[0]);
+    show_line(console, STATUS_AREA.lower_row, STATUS_LINES[1]);
 }
 
-Reply ask_number(Console& console, const Prompt& prompt, float& value) {
+void show_prompt(Console& console, const Prompt& prompt) {
+    switch (prompt.place) {
+        case PromptPlace::Row:
+            show_line(console, prompt.row, prompt.text);
+            if (prompt.answer_column > 0) console.set_cursor(prompt.row, prompt.answer_column);
+            break;
+        case PromptPlace::MenuRow:
+            console.set_cursor(prompt.row, 1);
+            console.write(prompt.text);
+            console.write("\n");
+            console.write(STATUS_AREA.blanks);
+            console.set_cursor(prompt.row + 1, prompt.answer_column);
+            break;
+        case PromptPlace::ClearedRows:
+            clear_status_rows(console);
+            console.write(prompt.text);
+            break;
+        case PromptPlace::Cursor:
+            console.write(prompt.text);
+            break;
+    }
+}
+
+void end_line(Console& console) {
+    console.write("\n");
+}
+
+Answer<float> ask_number(Console& console) {
+    float value = 0;
+    if (console.read_number(value)) return value;
+    return console.input_ended() ? Answer<float>(ENDED) : KEPT;
+}
+
+Answer<float> ask_number(Console& console, const Prompt& prompt) {
     show_prompt(console, prompt);
-    return ask_number(console, value);
+    return ask_number(console);
 }
 
-Reply ask_text(Console& console, char* text, std::size_t room) {
-    if (console.read_line(text, room)) return Reply::Answered;
-    return console.input_ended() ? Reply::Ended : Reply::Kept;
+Answer<std::string> ask_text(Console& console, std::size_t room) {
+    std::string text(room, '\0');
+    if (console.read_line(text.data(), room)) {
+        text.resize(std::strlen(text.c_str()));
+        return text;
+    }
+    return console.input_ended() ? Answer<std::string>(ENDED) : KEPT;
 }
 
-std::optional<bool> ask_yes_no(Console& console) {
-    std::optional<char> letter = read_choice(console, "YN", ChoiceKeys::Raw);
-    if (!letter) return std::nullopt;
+Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room) {
+    show_prompt(console, prompt);
+    return ask_text(console, room);
+}
+
+Answer<bool> ask_yes_no(Console& console) {
+    Answer<char> letter = choose_letter(console, "YN", ChoiceKeys::Raw);
+    if (letter.ended()) return ENDED;
     return *letter == 'Y';
 }
 
-std::optional<bool> ask_yes_no(Console& console, const Prompt& prompt) {
+Answer<bool> ask_yes_no(Console& console, const Prompt& prompt) {
     show_prompt(console, prompt);
     return ask_yes_no(console);
 }
 
-std::optional<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how) {
-    return read_choice(console, letters, how);
+Answer<bool> ask_yes_no(Console& console, const NamingPrompt& prompt, const std::string& name,
+                        std::string_view detail) {
+    Covered covered = show_naming(console, prompt, name, detail);
+    Answer<bool> yes = ask_yes_no(console);
+    take_back(console, covered);
+    return yes;
+}
+
+Answer<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how) {
+    std::optional<char> letter = read_choice(console, letters, how);
+    if (!letter) return ENDED;
+    return *letter;
+}
+
+Answer<char> choose_letter(Console& console, const Prompt& prompt, std::string_view letters,
+                           ChoiceKeys how) {
+    show_prompt(console, prompt);
+    return choose_letter(console, letters, how);
+}
+
+Answer<> wait_for_key(Console& console) {
+    // A key without a character is taken whole.
+    if (!console.next_key()) return ENDED;
+    return ANSWERED;
+}
+
+Answer<> wait_for_key(Console& console, const Prompt& prompt) {
+    show_prompt(console, prompt);
+    return wait_for_key(console);
+}
+
+Answer<> wait_for_key(Console& console, const NamingPrompt& prompt, const std::string& name,
+                      std::string_view detail) {
+    Covered covered = show_naming(console, prompt, name, detail);
+    Answer<> pressed = wait_for_key(console);
+    take_back(console, covered);
+    return pressed;
+}
+
+Answer<float> ask_reading(Console& console, std::string_view label) {
+    const std::string prompt = std::string(label) + ": ";
+    return ask_number(console, {PromptPlace::ClearedRows, STATUS_AREA.upper_row, prompt, 0});
+}
+
+Answer<bool> ask_to_change_reading(Console& console, std::string_view label, float value) {
+    console.set_cursor(STATUS_AREA.upper_row, 1);
+    console.print("%.*s: %.1f Change? (Y/N)", static_cast<int>(label.size()), label.data(),
+                  static_cast<double>(value));
+    return ask_yes_no(console);
+}
+
+SavingMessage saving_message(const Console& console, const SaveMessages& messages,
+                             const std::string& file_name) {
+    const int room = row_columns(console) - static_cast<int>(SAVING_WORD.size()) - messages.tail;
+    std::string name = fitted_name(console, file_name, room);
+    if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
+    return {
+        std::string(SAVING_WORD) + name + std::string(static_cast<std::size_t>(messages.tail), ' '),
+        messages.cursor_at_start};
+}
+
+void show_saving(Console& console, const SavingMessage& saving) {
+    show_line(console, STATUS_AREA.lower_row, saving.text);
+    if (saving.cursor_at_start) console.set_cursor(STATUS_AREA.lower_row, 1);
+}
+
+void clear_saving(Console& console, const SavingMessage& saving) {
+    blank_past_status_line(console, STATUS_AREA.lower_row, saving.text.size());
+}
+
+Answer<> show_save_failed(Console& console, const SavingMessage& saving) {
+    show_line(console, STATUS_AREA.lower_row, SAVE_FAILED);
+    if (saving.cursor_at_start) console.set_cursor(STATUS_AREA.lower_row, 1);
+    return wait_for_key(console);
+}
+
+void show_menu_line(Console& console, char letter, std::string_view label) {
+    console.print("%c) %.*s\n", letter - 'A' + 'a', static_cast<int>(label.size()), label.data());
 }

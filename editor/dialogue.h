@@ -1,17 +1,20 @@
 // What a command says and asks: on rows 7 and 8 under the main box (the status area), or
-// at the cursor of a cleared screen. One table names the area and the prompts that take
-// their answer at a column of their own; one small set of questions serves every command.
-// Each question's answer tells "answered" apart from "input ended" (and, for numbers and
-// lines, from "nothing given, the old value stays"), so no command asks the console
+// at the cursor of a cleared screen. The dialogue owns the status rows: one table holds
+// their layout, the status lines and every prompt and message written on them, and one
+// small set of calls writes and asks, laying out a file's name too long to share a row
+// with its message. Each question answers with an Answer: given, kept (for numbers and
+// lines: nothing given, the old value stays) or ended, so no command asks the console
 // afterwards how its reading went.
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/menu_choice.h"
+#include "editor/answer.h"
 
 // Rows 7 and 8 under the main box.
 struct StatusArea {
@@ -24,28 +27,102 @@ struct StatusArea {
 };
 inline constexpr StatusArea STATUS_AREA{7, 8, 40, "                                       "};
 
-// A prompt written from column 1 of its row, its answer awaited at `answer_column`.
-struct Prompt {
-    int row;
-    std::string_view text;
-    int answer_column;
+// The status lines the record view shows on the upper and the lower row.
+inline constexpr std::string_view STATUS_LINES[] = {"F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT",
+                                                    "  PgUp,PgDn,Home,End to browse records "};
+
+// Where a prompt stands, and where its answer is awaited.
+enum class PromptPlace : uint8_t {
+    // From column 1 of `row`, every byte one cell, over what stood there; the answer at
+    // `answer_column` (0: right behind the text).
+    Row,
+    // The same, with the row below blanked and the answer at `answer_column` of that row.
+    MenuRow,
+    // Both status rows blanked first, then from the start of the upper one; the answer
+    // right behind it.
+    ClearedRows,
+    // At the cursor: a cleared screen, or the plain screen before the editor starts; the
+    // answer right behind it (a prompt ending in a line end takes it on the line below).
+    Cursor,
 };
+
+struct Prompt {
+    PromptPlace place;
+    int row;  // for Row and MenuRow
+    std::string_view text;
+    int answer_column;  // for Row and MenuRow
+};
+
+// A prompt or a message at the cursor; `text` must outlive the call it is given to.
+constexpr Prompt at_cursor(std::string_view text) {
+    return {PromptPlace::Cursor, 0, text, 0};
+}
 
 // F1's menu stands on the upper row (the lower one blanked); the letter is awaited at the
 // start of the lower row.
-inline constexpr Prompt TAX_MENU{7, "    A=One tax  B=GST+PST  C=GST only   ", 1};
+inline constexpr Prompt TAX_MENU{PromptPlace::MenuRow, 7, "    A=One tax  B=GST+PST  C=GST only   ",
+                                 1};
 // F1's rates, typed just after the blank that follows the colon.
-inline constexpr Prompt SALES_TAX_RATE_PROMPT{7, "Enter sales tax rate:                 ", 23};
-inline constexpr Prompt PST_RATE_PROMPT{7, "Enter PST rate:                       ", 17};
-// Esc's questions, answered two columns after "(Y/N)".
-inline constexpr Prompt SAVE_QUESTION{8, "            Save file? (Y/N)          ", 30};
-inline constexpr Prompt EXIT_QUESTION{8, "        Exit Fernlowe? (Y/N)          ", 30};
+inline constexpr Prompt SALES_TAX_RATE_PROMPT{PromptPlace::Row, 7,
+                                              "Enter sales tax rate:                 ", 23};
+inline constexpr Prompt PST_RATE_PROMPT{PromptPlace::Row, 7,
+                                        "Enter PST rate:                       ", 17};
 
-enum class Reply {
-    Answered,
-    Kept,   // no number typed, or no line (the answers ended): the old value stays
-    Ended,  // input ended: the command stops where it is
+// F3's menus, the letter awaited right behind them, and its cost, typed right behind the
+// dollar sign.
+inline constexpr Prompt MILEAGE_MENU{PromptPlace::ClearedRows, 7,
+                                     "    a) Odometer start | b) Calculate", 0};
+inline constexpr Prompt COST_PROMPT{PromptPlace::ClearedRows, 7, "Cost per m/km?: $", 0};
+inline constexpr Prompt UNIT_MENU{PromptPlace::ClearedRows, 7,
+                                  "Odometer unit?  a)miles  b)kilometers", 0};
+// F3's readings, by their labels: see ask_reading and ask_to_change_reading.
+inline constexpr std::string_view ODOMETER_START = "Odometer start";
+inline constexpr std::string_view ODOMETER_END = "Odometer end";
+
+// Esc's questions, answered two columns after "(Y/N)".
+inline constexpr Prompt SAVE_QUESTION{PromptPlace::Row, 8, "            Save file? (Y/N)          ",
+                                      30};
+inline constexpr Prompt EXIT_QUESTION{PromptPlace::Row, 8, "        Exit Fernlowe? (Y/N)          ",
+                                      30};
+
+// F2's and Esc's messages on the lower row while and after a save: "Saving NAME", the name
+// cut from the left to what the row leaves it and padded to SAVING_NAME_COLUMNS, then
+// `tail` blanks; and the failure. Under Esc the cursor waits at the start of each message, under
+// F2 behind it.
+struct SaveMessages {
+    int tail;
+    bool cursor_at_start;
 };
+inline constexpr std::string_view SAVING_WORD = "          Saving ";
+inline constexpr std::size_t SAVING_NAME_COLUMNS = 12;
+inline constexpr std::string_view SAVE_FAILED = "Cannot save file: write error          ";
+inline constexpr SaveMessages SAVING_ON_F2{10, false};
+inline constexpr SaveMessages SAVING_ON_ESC{5, true};
+
+// A message about a file, naming it. It stands on the lower row as the name,
+// `upper_tail`, a blank and the lower text (`lower_start`, the call's detail,
+// `lower_end`) when the name fits there: whole when `least_name_columns` is 0, else cut
+// from the left to what the row leaves it, no fewer than that many columns. Otherwise the
+// name (cut to the row, its last column left free) and `upper_tail` stand on the upper row
+// and the lower text alone below it. The cursor waits `after` columns behind the lower
+// text. Once it is answered, what passed the status lines is blanked, and after the two
+// rows the status lines are written back.
+struct NamingPrompt {
+    std::string_view upper_tail;
+    std::string_view lower_start;
+    std::string_view lower_end;
+    std::size_t least_name_columns;
+    int after;
+};
+// A save that would replace a file other than the one the sheet was loaded from or saved
+// to asks first.
+inline constexpr NamingPrompt CHANGED_ON_DISK{"", "changed on disk. Replace it? (Y/N)", "", 0, 2};
+// A save is refused over a file another Fernlowe holds; the detail is its process id.
+inline constexpr NamingPrompt HELD_BY_OTHER{" is open in another Fernlowe", "(process ", ")", 12,
+                                            1};
+
+// The about box's request, on the lower row.
+inline constexpr Prompt PRESS_A_KEY{PromptPlace::Row, 8, "Press a key...", 0};
 
 // Writes `text` from column 1 of `row`, every byte one cell; the cursor stays behind it.
 void show_line(Console& console, int row, std::string_view text);
@@ -54,22 +131,80 @@ void show_line(Console& console, int row, std::string_view text);
 std::size_t show_message(Console& console, int row, std::string_view text, int after);
 // Blanks what a message longer than a status line left on `row` past column 39.
 void blank_past_status_line(Console& console, int row, std::size_t covered);
-// Writes a prompt and puts the cursor at its answer column.
-void show_prompt(Console& console, const Prompt& prompt);
-// F1's menu: the prompt's text on its row, the row below blanked, the cursor at the
-// answer column of the row below.
-void show_menu_prompt(Console& console, const Prompt& prompt);
 // Blanks both status rows and starts again at the start of the upper one.
 void clear_status_rows(Console& console);
+// The two status lines, as the record view shows them.
+void show_status_lines(Console& console);
 
-// A number typed at the cursor into `value` (single precision); what follows it stays
-// pending for the next reading.
-Reply ask_number(Console& console, float& value);
-Reply ask_number(Console& console, const Prompt& prompt, float& value);
-// A line typed at the cursor into `text` (room bytes, zero byte included).
-Reply ask_text(Console& console, char* text, std::size_t room);
-// Y or N (either case) as raw codes; nothing once input has ended.
-std::optional<bool> ask_yes_no(Console& console);
-std::optional<bool> ask_yes_no(Console& console, const Prompt& prompt);
-// One of `letters`; nothing once input has ended.
-std::optional<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how);
+// Writes a prompt where it stands and puts the cursor where its answer is awaited.
+void show_prompt(Console& console, const Prompt& prompt);
+// Ends the line at the cursor: what the plain screen shows before the editor starts stays
+// there after the run, and what follows it starts on a line of its own.
+void end_line(Console& console);
+
+// A number typed at the cursor (single precision); what follows it stays pending for the
+// next reading. Kept when what was typed holds no number, or when the answers ended.
+Answer<float> ask_number(Console& console);
+Answer<float> ask_number(Console& console, const Prompt& prompt);
+// A line typed at the cursor, at most `room` - 1 bytes of it. Kept when the answers ended.
+Answer<std::string> ask_text(Console& console, std::size_t room);
+Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room);
+// Y (true) or N (false), either case, as raw codes.
+Answer<bool> ask_yes_no(Console& console);
+Answer<bool> ask_yes_no(Console& console, const Prompt& prompt);
+Answer<bool> ask_yes_no(Console& console, const NamingPrompt& prompt, const std::string& name,
+                        std::string_view detail = {});
+// One of `letters`.
+Answer<char> choose_letter(Console& console, std::string_view letters, ChoiceKeys how);
+Answer<char> choose_letter(Console& console, const Prompt& prompt, std::string_view letters,
+                           ChoiceKeys how);
+// One key press, dropped whole: both codes of a key that arrives as two, so that its scan
+// code is not taken later as a typed character.
+Answer<> wait_for_key(Console& console);
+Answer<> wait_for_key(Console& console, const Prompt& prompt);
+Answer<> wait_for_key(Console& console, const NamingPrompt& prompt, const std::string& name,
+                      std::string_view detail = {});
+
+// F3's reading: "<label>: " on the cleared rows, the reading typed right behind it.
+Answer<float> ask_reading(Console& console, std::string_view label);
+// "<label>: <value> Change? (Y/N)" over the upper row, the value with one decimal.
+Answer<bool> ask_to_change_reading(Console& console, std::string_view label, float value);
+
+// The saving message for the sheet `file_name`, made once before its save.
+struct SavingMessage {
+    std::string text;
+    bool cursor_at_start = false;
+};
+SavingMessage saving_message(const Console& console, const SaveMessages& messages,
+                             const std::string& file_name);
+void show_saving(Console& console, const SavingMessage& saving);
+// Blanks what the saving message wrote past the status line.
+void clear_saving(Console& console, const SavingMessage& saving);
+// The failure in the saving message's place, until a key.
+Answer<> show_save_failed(Console& console, const SavingMessage& saving);
+
+// "x) label" on a line of its own at the cursor, the letter in lower case.
+void show_menu_line(Console& console, char letter, std::string_view label);
+
+// One of a menu's entries, each with its upper-case `letter`, read as raw codes.
+template <typename Entry, std::size_t N>
+Answer<const Entry*> choose_entry(Console& console, const Entry (&entries)[N]) {
+    std::string letters;
+    for (const Entry& entry : entries) letters += entry.letter;
+    Answer<char> letter = choose_letter(console, letters, ChoiceKeys::Raw);
+    if (letter.ended()) return ENDED;
+    for (const Entry& entry : entries) {
+        if (entry.letter == *letter) return &entry;
+    }
+    return ENDED;  // never: the letter is one of theirs
+}
+// The same after the menu's prompt; entries with a `label` are listed below it, one a line.
+template <typename Entry, std::size_t N>
+Answer<const Entry*> choose_entry(Console& console, const Prompt& prompt,
+                                  const Entry (&entries)[N]) {
+    show_prompt(console, prompt);
+    if constexpr (requires(const Entry& entry) { entry.label; }) {
+        for (const Entry& entry : entries) show_menu_line(console, entry.letter, entry.label);
+    }
+    return choose_entry(console, entries);
+}

@@ -15,18 +15,18 @@ constexpr int16_t LAST_RECORD = RECORD_COUNT - 1;
 
 void next_record(Console& console, Session& session) {
     if (session.state.current_record < LAST_RECORD) ++session.state.current_record;
-    finish_command(console, session.state, {AfterCommand::DateField});
+    finish_command(console, session, {AfterCommand::DateField});
 }
 void last_record(Console& console, Session& session) {
     session.state.current_record = LAST_RECORD;
-    finish_command(console, session.state, {AfterCommand::DateField});
+    finish_command(console, session, {AfterCommand::DateField});
 }
 void previous_record(Console& console, Session& session) {
     if (session.state.current_record > 0) --session.state.current_record;
-    finish_command(console, session.state, {AfterCommand::DateField});
+    finish_command(console, session, {AfterCommand::DateField});
 }
 void first_record(Console& console, Session& session) {
-    finish_command(console, session.state, {AfterCommand::FirstRecord});
+    finish_command(console, session, {AfterCommand::FirstRecord});
 }
 
 // One step between fields: where the cursor stood at the top of the pass decides the field
@@ -58,7 +58,7 @@ void enter_key(Console& console, Session& session) {
 // The record the change was made on is shown, from its date field.
 void show_undone(Console& console, Session& session, bool done) {
     if (done) {
-        finish_command(console, session.state, {AfterCommand::DateField});
+        finish_command(console, session, {AfterCommand::DateField});
     } else {
         console.ring_bell();
     }
@@ -112,11 +112,9 @@ const EditorCommand* find_command(std::span<const EditorCommand> commands, KeyCo
 }
 
 void start_editor(Console& console, Session& session) {
-    console.reset_screen();
-    draw_main_screen(console, session.sheet.file_name);
     session.state.typed_count = 0;
     session.state.decimals_count = 0;
-    finish_command(console, session.state, {AfterCommand::FirstRecord});
+    finish_command(console, session, {AfterCommand::MainScreen});
 }
 }  // namespace
 
@@ -125,8 +123,13 @@ void place_cursor(Console& console, EditorState& state, Position at) {
     state.cursor = at;
 }
 
-void finish_command(Console& console, EditorState& state, const CommandOutcome& outcome) {
+void finish_command(Console& console, Session& session, const CommandOutcome& outcome) {
+    EditorState& state = session.state;
     switch (outcome.next) {
+        case AfterCommand::MainScreen:
+            console.reset_screen();
+            draw_main_screen(console, session.sheet.file_name);
+            [[fallthrough]];
         case AfterCommand::FirstRecord:
             state.current_record = 0;
             [[fallthrough]];
@@ -180,10 +183,10 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
         } else if (const LoopKey* loop_key = find_loop_key(key)) {
             loop_key->action(console, session, history);
         } else if (const EditorCommand* command = find_command(commands, key)) {
-            CommandOutcome outcome = command->action(console, session);
-            if (outcome.next == AfterCommand::End) return outcome.status;
-            finish_command(console, state, outcome);
-            if (outcome.input_ended) break;
+            Answer<CommandOutcome> done = command->action(console, session);
+            if (done.value().next == AfterCommand::End) return done.value().status;
+            finish_command(console, session, done.value());
+            if (done.ended()) break;
         } else {
             console.ring_bell();
         }

@@ -43,10 +43,6 @@ std::string amount_text(double amount) {
     return text;
 }
 
-bool wait_for_key(Console& console) {
-    return console.next_key().has_value();  // a key without a character is taken whole
-}
-
 void draw_main_screen(Console& console, std::string_view file_name) {
     console.draw_box(1, 1, 6, 40, BOX_SINGLE);
     write_at(console, 1, 2,
@@ -76,12 +72,7 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
     show_status_lines(console);
 }
 
-void show_status_lines(Console& console) {
-    show_line(console, STATUS_AREA.upper_row, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT");
-    show_line(console, STATUS_AREA.lower_row, "  PgUp,PgDn,Home,End to browse records ");
-}
-
-bool show_about(Console& console) {
+Answer<> show_about(Console& console) {
     console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
     // The about box has always said 1.1 while the title says 1.2: the program's own text,
     // kept on purpose.
@@ -89,16 +80,17 @@ bool show_about(Console& console) {
     write_at(console, 4, 5, "Travel expenses, one trip a sheet");
     write_at(console, 5, 5, "sales tax, GST, PST and mileage,");
     write_at(console, 6, 5, "a claim form and a CSV file.");
-    show_line(console, STATUS_AREA.lower_row, "Press a key...");
-    return wait_for_key(console);
+    return wait_for_key(console, PRESS_A_KEY);
 }
 
-CommandOutcome about_command(Console& console, Session& session) {
+Answer<CommandOutcome> about_command(Console& console, Session& session) {
     Position position = session.state.pass_cursor;
     console.reset_screen();
-    bool pressed = show_about(console);
+    Answer<> pressed = show_about(console);
     console.reset_screen();
     draw_main_screen(console, session.sheet.file_name);
-    place_cursor(console, session.state, position);
-    return pressed ? CommandOutcome{} : INPUT_ENDED;
+    // The editor goes on from where the cursor is left (AfterCommand::Stay).
+    console.set_cursor(position.row, position.column);
+    if (pressed.ended()) return ENDED;
+    return CommandOutcome{};
 }

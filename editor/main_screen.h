@@ -11,20 +11,14 @@
 
 void draw_main_screen(Console& console, std::string_view file_name);
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record);
-// The two status lines under the box, as the record view shows them.
-void show_status_lines(Console& console);
-// The about box until a key; false once input has ended.
-bool show_about(Console& console);
+// The about box until a key.
+Answer<> show_about(Console& console);
 // F5: the about box on a cleared screen until a key, then the main screen again with the
 // cursor where it stood at the top of the pass.
-CommandOutcome about_command(Console& console, Session& session);
+Answer<CommandOutcome> about_command(Console& console, Session& session);
 
 // The columns an amount has on the main screen.
 constexpr int AMOUNT_COLUMNS = 7;
 // An amount as the main screen shows it, right-aligned in AMOUNT_COLUMNS: "%7.2f" when that
 // fits; else one decimal, then none, then the exponent form (1.2e+11, then 1e+300).
 std::string amount_text(double amount);
-
-// Waits for one key press and drops it: both codes of a key that arrives as two, so that
-// its scan code is not taken later as a typed character. False once input has ended.
-bool wait_for_key(Console& console);

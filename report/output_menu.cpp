@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "editor/dialogue.h"
-#include "editor/main_screen.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
@@ -28,72 +28,61 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// False once input has ended at the key.
-bool report_failure(Console& console, const char* format, const std::string& name) {
-    console.print(format, shown_name(name, on_screen(console.charset())).c_str());
-    return wait_for_key(console);
+// The failure at the cursor, `what` and the report's name on a line, until a key.
+Answer<> report_failure(Console& console, std::string_view what, const std::string& name,
+                        std::string_view after = "") {
+    const std::string message = std::string(what) + shown_name(name, on_screen(console.charset())) +
+                                std::string(after) + "\n";
+    return wait_for_key(console, at_cursor(message));
 }
 
 // Writes the report named after the data file whole; on a failure the user is told at the
-// cursor and presses a key. False once input has ended.
+// cursor and presses a key.
 template <typename MakeBytes>
-bool write_report(Console& console, const Session& session, std::string_view extension,
-                  MakeBytes make_bytes) {
+Answer<> write_report(Console& console, const Session& session, std::string_view extension,
+                      MakeBytes make_bytes) {
     const std::string& data_name = session.sheet.file_name;
     const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
-        return report_failure(console, "Unable to open %s\n", output_name);
+        return report_failure(console, "Unable to open ", output_name);
     }
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
     long holder = file_holder(output_name);
     if (holder != 0 && holder != static_cast<long>(getpid())) {
         std::string process = holder > 0 ? std::to_string(holder) : "?";
-        console.print("%s is open in another Fernlowe (process %s)\n",
-                      shown_name(output_name, on_screen(console.charset())).c_str(),
-                      process.c_str());
-        return wait_for_key(console);
+        return report_failure(console, "", output_name,
+                              " is open in another Fernlowe (process " + process + ")");
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
-        return report_failure(console, "Unable to write %s\n", output_name);
+        return report_failure(console, "Unable to write ", output_name);
     }
-    return true;
+    return ANSWERED;
 }
 
-// The output command has always left the sheet under the default extension, whatever it
-// was loaded as: TRIP.DAT is named, shown and saved as TRIP.FLW from its first report on,
-// beside TRIP.TXT and TRIP.CSV. Users' folders rely on that, so it stays.
-void take_default_extension(ExpenseSheet& sheet) {
-    replace_extension(sheet.file_name, DEFAULT_EXTENSION);
+// Every way out of the command ends here: the main screen again, and record 1's date
+// field. The output command has always left the sheet under the default extension,
+// whatever it was loaded as: TRIP.DAT is named, shown and saved as TRIP.FLW from its first
+// report on, beside TRIP.TXT and TRIP.CSV. Users' folders rely on that, so it stays.
+CommandOutcome return_to_editor(const Session& session) {
+    CommandOutcome back{AfterCommand::MainScreen};
+    std::string named = with_extension(session.sheet.file_name, DEFAULT_EXTENSION);
+    if (named != session.sheet.file_name) back.new_name = std::move(named);
+    return back;
 }
 
-// Every way out of the command ends here: the main screen again under the data file's
-// name, and record 1's date field.
-CommandOutcome return_to_editor(Console& console, Session& session) {
-    console.reset_screen();
-    take_default_extension(session.sheet);
-    draw_main_screen(console, session.sheet.file_name);
-    return {AfterCommand::FirstRecord};
-}
-
-// A prompt on its own line of the cleared screen; the answer is typed on the line below.
-Reply ask_line(Console& console, const char* prompt, char* text, std::size_t room) {
-    console.write(prompt);
-    return ask_text(console, text, room);
-}
-
-bool claim_form_output(Console& console, Session& session, const Charset& charset) {
-    if (!ask_claim_details(console, session)) return false;
+Answer<> claim_form_output(Console& console, Session& session, const Charset& charset) {
+    if (ask_claim_details(console, session).ended()) return ENDED;
     console.reset_screen();
     return write_report(console, session, ".TXT", [&] {
         return write_claim_form(session.sheet, session.values.claim, charset);
     });
 }
 
-bool csv_output(Console& console, Session& session, const Charset& charset) {
+Answer<> csv_output(Console& console, Session& session, const Charset& charset) {
     return write_report(console, session, ".CSV",
                         [&] { return write_csv_file(session.sheet, charset); });
 }
@@ -102,8 +91,7 @@ bool csv_output(Console& console, Session& session, const Charset& charset) {
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
-    // False once input has ended.
-    bool (*write)(Console& console, Session& session, const Charset& charset);
+    Answer<> (*write)(Console& console, Session& session, const Charset& charset);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
@@ -111,11 +99,15 @@ constexpr OutputEntry OUTPUTS[] = {
     {'B', "Comma delimited (separated) format", csv_output},
 };
 
-void show_menu(Console& console) {
-    console.write("Type of output desired:\n\n");
-    for (const OutputEntry& entry : OUTPUTS) {
-        console.print("%c) %s\n", entry.letter - 'A' + 'a', entry.label);
-    }
+// The menu from the top of the cleared screen, its entries listed below the title.
+constexpr Prompt OUTPUT_MENU = at_cursor("Type of output desired:\n\n");
+
+// The answers read back for confirmation, one a line, and the question below them.
+std::string claim_summary(const ClaimDetails& claim) {
+    char expenses[64];
+    std::snprintf(expenses, sizeof expenses, "%.2f", static_cast<double>(claim.personal_expenses));
+    return std::string(claim.claimant_name) + "\n" + claim.company_name + "\n" + claim.claim_date +
+           "\n" + claim.travel_purpose + "\n" + expenses + "\nIs this information OK? (Y/N)\n";
 }
 
 }  // namespace
@@ -137,60 +129,42 @@ void replace_extension(std::string& file_name, std::string_view extension) {
     file_name += extension;
 }
 
-bool ask_claim_details(Console& console, Session& session) {
+Answer<> ask_claim_details(Console& console, Session& session) {
     ClaimDetails& claim = session.values.claim;
     for (;;) {
         // Emptied first, so an answer cut short by the end of input shows nothing older.
-        take_claim_answers({"", "", "", "", std::nullopt}, claim);
-
-        // Each answer is typed with its field's room and taken as --form takes it.
+        clear_claim_texts(claim);
         console.reset_screen();
-        char name[sizeof claim.claimant_name] = {};
-        if (ask_line(console, "Enter your name:\n", name, sizeof name) == Reply::Ended)
-            return false;
-        take_claim_answers({.claimant_name = name}, claim);
-
-        char company[sizeof claim.company_name] = {};
-        if (ask_line(console, "The company name:\n", company, sizeof company) == Reply::Ended) {
-            return false;
+        // Each text is typed with its field's room and taken as --form takes it; an amount
+        // that holds no number keeps the one before.
+        for (const ClaimQuestion& question : CLAIM_QUESTIONS) {
+            const Prompt prompt = at_cursor(question.prompt);
+            if (question.field == ClaimField::PersonalExpenses) {
+                Answer<float> amount = ask_number(console, prompt);
+                if (amount.ended()) return ENDED;
+                claim.personal_expenses = amount.value_or(claim.personal_expenses);
+            } else {
+                Answer<std::string> text = ask_text(console, prompt, question.width);
+                if (text.ended()) return ENDED;
+                take_claim_text(question, text.value_or(""), claim);
+            }
         }
-        take_claim_answers({.company_name = company}, claim);
-
-        char date[sizeof claim.claim_date] = {};
-        if (ask_line(console, "The claim date:\n", date, sizeof date) == Reply::Ended) return false;
-        take_claim_answers({.claim_date = date}, claim);
-
-        char purpose[sizeof claim.travel_purpose] = {};
-        if (ask_line(console, "The purpose of travel:\n", purpose, sizeof purpose) ==
-            Reply::Ended) {
-            return false;
-        }
-        take_claim_answers({.travel_purpose = purpose}, claim);
-
-        // "personnal" is the questionnaire's own spelling, kept on purpose.
-        console.write("Enter personnal expenses (0.0 if none):\n");
-        float personal = claim.personal_expenses;
-        if (ask_number(console, personal) == Reply::Ended) return false;
-        take_claim_answers({.personal_expenses = personal}, claim);
 
         console.reset_screen();
-        console.print("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n", claim.claimant_name,
-                      claim.company_name, claim.claim_date, claim.travel_purpose,
-                      static_cast<double>(claim.personal_expenses));
-        std::optional<bool> confirmed = ask_yes_no(console);
+        const std::string summary = claim_summary(claim);
+        Answer<bool> confirmed = ask_yes_no(console, at_cursor(summary));
         // What followed the number on its line must not answer the next name.
         console.discard_pending_input();
-        if (!confirmed) return false;
-        if (*confirmed) return true;
+        if (confirmed.ended()) return ENDED;
+        if (*confirmed) return ANSWERED;
     }
 }
 
-CommandOutcome output_command(Console& console, Session& session) {
+Answer<CommandOutcome> output_command(Console& console, Session& session) {
     console.reset_screen();
-    show_menu(console);
-    const OutputEntry* entry = read_menu_entry(console, OUTPUTS);
-    bool goes_on = entry != nullptr && entry->write(console, session, console.charset());
-    CommandOutcome back = return_to_editor(console, session);
-    back.input_ended = !goes_on;
+    Answer<const OutputEntry*> entry = choose_entry(console, OUTPUT_MENU, OUTPUTS);
+    Answer<> written = entry.ended() ? ENDED : (*entry)->write(console, session, console.charset());
+    CommandOutcome back = return_to_editor(session);
+    if (written.ended()) return Answer<CommandOutcome>::ended_after(back);
     return back;
 }

@@ -6,9 +6,9 @@
 
 #include "editor/command.h"
 
-CommandOutcome output_command(Console& console, Session& session);
-// The claim questionnaire until the answers are confirmed; false once input has ended.
-bool ask_claim_details(Console& console, Session& session);
+Answer<CommandOutcome> output_command(Console& console, Session& session);
+// The claim questionnaire until the answers are confirmed.
+Answer<> ask_claim_details(Console& console, Session& session);
 // Cuts the final path component of `file_name` at its last '.' after any leading dots
 // and appends `extension`.
 void replace_extension(std::string& file_name, std::string_view extension);

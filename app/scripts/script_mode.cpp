@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "report/formats/sheet_list.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
+#include "text/decimal_separator.h"
 #include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
@@ -50,14 +50,6 @@ struct Request {
     ClaimDetails claim;
 };
 
-constexpr std::string_view ANSWER_OPTIONS[] = {"--name", "--company", "--date", "--purpose",
-                                               "--personal"};
-
-bool is_answer_option(std::string_view arg) {
-    return std::find(std::begin(ANSWER_OPTIONS), std::end(ANSWER_OPTIONS), arg) !=
-           std::end(ANSWER_OPTIONS);
-}
-
 std::string unknown_option(std::string_view option, const Charset& charset) {
     return "unknown option " + shown_name(option, in_message(charset)) + "\n" + SCRIPT_USAGE;
 }
@@ -65,7 +57,7 @@ std::string unknown_option(std::string_view option, const Charset& charset) {
 // The command line read into `request`; when it is not well formed, what standard error
 // is told instead (and nothing is written).
 std::optional<std::string> parse_request(std::span<const std::string> args, const Charset& charset,
-                                         Request& request) {
+                                         char decimal_separator, Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -84,12 +76,12 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             request.names.push_back(arg);
             continue;
         }
-        if (request.command != Command::Form || !is_answer_option(arg)) {
+        if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
             return unknown_option(arg, charset);
         }
         // An answer is the next argument, whatever it holds.
         if (i + 1 == args.size()) return SCRIPT_USAGE;
-        if (take_claim_answer(arg, args[i + 1], charset, request.claim) ==
+        if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
             AnswerTaken::NotANumber) {
             return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
         }
@@ -164,54 +156,42 @@ bool is_script_command(std::span<const std::string> args) {
 void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
                        std::size_t room) {
     if (room == 0) return;
-    std::size_t kept = 0;
-    while (!answer.empty() && kept + 1 < room) {
-        const uint8_t lead = static_cast<uint8_t>(answer[0]);
-        TypedCharacter typed = charset.next_typed(answer);
-        int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
-        // Controls but tab are refused, and the glyph bytes 1-31 would be controls in the line.
-        if (lead < 0x80 ? (lead < 32 && lead != '\t') || lead == 127 : byte < 32) byte = -1;
-        const std::size_t length = typed.length;
-        if (byte >= 0) text[kept++] = static_cast<char>(byte);
-        answer.remove_prefix(length);
-    }
+    const std::string taken = typed_line(answer, charset);
+    const std::size_t kept = std::min(taken.size(), room - 1);
+    std::memcpy(text, taken.data(), kept);
     text[kept] = '\0';
 }
 
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
-                              const Charset& charset, ClaimDetails& claim) {
+                              const Charset& charset, ClaimDetails& claim, char decimal_separator) {
+    const ClaimQuestion* question = claim_question_for(option);
+    if (question == nullptr) return AnswerTaken::UnknownOption;
+    if (question->field == ClaimField::PersonalExpenses) {
+        std::optional<double> number =
+            whole_number(value, NumberPrecision::Single, decimal_separator);
+        if (!number) return AnswerTaken::NotANumber;
+        claim.personal_expenses = static_cast<float>(*number);
+        return AnswerTaken::Taken;
+    }
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
     char text[ANSWER_ROOM];
     take_typed_answer(value, charset, text, sizeof text);
-    ClaimAnswers answers;
-    if (option == "--name") {
-        answers.claimant_name = text;
-    } else if (option == "--company") {
-        answers.company_name = text;
-    } else if (option == "--date") {
-        answers.claim_date = text;
-    } else if (option == "--purpose") {
-        answers.travel_purpose = text;
-    } else if (option == "--personal") {
-        std::optional<double> number = whole_number(value, NumberPrecision::Single);
-        if (!number) return AnswerTaken::NotANumber;
-        answers.personal_expenses = static_cast<float>(*number);
-    } else {
-        return AnswerTaken::UnknownOption;
-    }
-    take_claim_answers(answers, claim);
+    take_claim_text(*question, text, claim);
     return AnswerTaken::Taken;
 }
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err) {
     ScriptOutput out{write_standard_output, finish_standard_output};
-    return run_script_command(args, out, write_err, charset_from_locale());
+    return run_script_command(args, out, write_err, charset_from_locale(),
+                              locale_decimal_separator());
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, const Charset& charset) {
+                       const ErrorWriter& write_err, const Charset& charset,
+                       char decimal_separator) {
     auto request = std::make_unique<Request>();
-    if (std::optional<std::string> fault = parse_request(args, charset, *request)) {
+    if (std::optional<std::string> fault =
+            parse_request(args, charset, decimal_separator, *request)) {
         write_err(*fault);
         return EXIT_USAGE;
     }

@@ -6,22 +6,45 @@
 #include "text/ascii.h"
 
 namespace {
-// An answer longer than its room keeps what fits, before the zero byte.
-template <std::size_t N>
-void put(char (&field)[N], std::string_view text) {
-    std::size_t kept = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), kept);
-    field[kept] = '\0';
+static_assert(CLAIM_QUESTIONS[0].width == sizeof ClaimDetails::claimant_name);
+static_assert(CLAIM_QUESTIONS[1].width == sizeof ClaimDetails::company_name);
+static_assert(CLAIM_QUESTIONS[2].width == sizeof ClaimDetails::claim_date);
+static_assert(CLAIM_QUESTIONS[3].width == sizeof ClaimDetails::travel_purpose);
+
+// The text field `field` names, or nullptr for the amount.
+char* text_field(ClaimField field, ClaimDetails& claim) {
+    switch (field) {
+        case ClaimField::ClaimantName:
+            return claim.claimant_name;
+        case ClaimField::CompanyName:
+            return claim.company_name;
+        case ClaimField::ClaimDate:
+            return claim.claim_date;
+        case ClaimField::TravelPurpose:
+            return claim.travel_purpose;
+        case ClaimField::PersonalExpenses:
+            break;
+    }
+    return nullptr;
 }
 }  // namespace
 
-void take_claim_answers(const ClaimAnswers& answers, ClaimDetails& claim) {
-    if (answers.claimant_name) put(claim.claimant_name, *answers.claimant_name);
-    if (answers.company_name) {
-        put(claim.company_name, *answers.company_name);
-        raise_ascii(claim.company_name, std::strlen(claim.company_name));
+const ClaimQuestion* claim_question_for(std::string_view option) {
+    for (const ClaimQuestion& question : CLAIM_QUESTIONS) {
+        if (question.option == option) return &question;
     }
-    if (answers.claim_date) put(claim.claim_date, *answers.claim_date);
-    if (answers.travel_purpose) put(claim.travel_purpose, *answers.travel_purpose);
-    if (answers.personal_expenses) claim.personal_expenses = *answers.personal_expenses;
+    return nullptr;
+}
+
+void take_claim_text(const ClaimQuestion& question, std::string_view text, ClaimDetails& claim) {
+    char* field = text_field(question.field, claim);
+    if (field == nullptr || question.width == 0) return;
+    std::size_t kept = text.size() < question.width - 1 ? text.size() : question.width - 1;
+    std::memcpy(field, text.data(), kept);
+    field[kept] = '\0';
+    if (question.field == ClaimField::CompanyName) raise_ascii(field, std::strlen(field));
+}
+
+void clear_claim_texts(ClaimDetails& claim) {
+    for (const ClaimQuestion& question : CLAIM_QUESTIONS) take_claim_text(question, "", claim);
 }

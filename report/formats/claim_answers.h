@@ -1,22 +1,47 @@
 // The claim questionnaire's answers as the claim form holds them, the same whether they
-// were typed at F4's questions or given to --form: each text cut to its room, the company
-// raised to capitals, the personal expenses as the number reader read them.
+// were typed at F4's questions or given to --form: one table names each answer's option,
+// question, field and width, and each text is cut to its field, the company raised to
+// capitals.
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "sheet/claim_details.h"
 
-// Answers as code page 437 text (what the keyboard or the command line gave, with the
-// characters the code page lacks already left out); one not given leaves its field as
-// it was.
-struct ClaimAnswers {
-    std::optional<std::string_view> claimant_name = std::nullopt;
-    std::optional<std::string_view> company_name = std::nullopt;
-    std::optional<std::string_view> claim_date = std::nullopt;
-    std::optional<std::string_view> travel_purpose = std::nullopt;
-    std::optional<float> personal_expenses = std::nullopt;
+enum class ClaimField : uint8_t {
+    ClaimantName,
+    CompanyName,
+    ClaimDate,
+    TravelPurpose,
+    PersonalExpenses,  // the one amount; the others are texts
 };
 
-void take_claim_answers(const ClaimAnswers& answers, ClaimDetails& claim);
+struct ClaimQuestion {
+    std::string_view option;  // --form's option that gives the answer
+    std::string_view prompt;  // F4's question; the answer is typed on the line below it
+    ClaimField field;
+    std::size_t width;  // a text field's bytes, its zero byte included (0 for the amount)
+};
+
+// The answers in the questionnaire's order.
+inline constexpr ClaimQuestion CLAIM_QUESTIONS[] = {
+    {"--name", "Enter your name:\n", ClaimField::ClaimantName, CLAIM_TEXT_SIZE},
+    {"--company", "The company name:\n", ClaimField::CompanyName, CLAIM_TEXT_SIZE},
+    {"--date", "The claim date:\n", ClaimField::ClaimDate, CLAIM_TEXT_SIZE},
+    {"--purpose", "The purpose of travel:\n", ClaimField::TravelPurpose, PURPOSE_TEXT_SIZE},
+    // "personnal" is the questionnaire's own spelling, kept on purpose.
+    {"--personal", "Enter personnal expenses (0.0 if none):\n", ClaimField::PersonalExpenses, 0},
+};
+
+// The question whose answer --form's `option` gives; nullptr for none.
+const ClaimQuestion* claim_question_for(std::string_view option);
+
+// A text answer, as code page 437 text (what the keyboard or the command line gave, with
+// the characters the code page lacks already left out), into its field: what fits before
+// the zero byte is kept.
+void take_claim_text(const ClaimQuestion& question, std::string_view text, ClaimDetails& claim);
+// Every text emptied, so answers cut short show nothing of an earlier claim; the amount
+// stays.
+void clear_claim_texts(ClaimDetails& claim);

@@ -566,6 +566,23 @@ TEST_F(SavedSheetTest, DatSheetSavedAsFlwAfterAYes) {
     EXPECT_TRUE(exists(path("TRIP.CSV")));
 }
 
+TEST_F(SavedSheetTest, LockMovesWithTheNameF4Gives) {
+    // TRIP.DAT's sheet is TRIP.FLW's once F4 has named it so: the file it no longer saves
+    // to is let go at once, and the one its next save replaces is held.
+    write_file(path("TRIP.DAT"), bytes_);
+    terminal_.press({KEY_F4, 'b'});
+    LockOutcome old_name;
+    LockOutcome new_name;
+    at_end_ = [&] {
+        old_name = SheetLock().acquire(path("TRIP.DAT"));
+        new_name = SheetLock().acquire(path("TRIP.FLW"));
+    };
+    EXPECT_EQ(run({path("trip.dat")}), 129);
+    EXPECT_EQ(old_name.result, LockResult::Locked);
+    EXPECT_EQ(new_name.result, LockResult::HeldByOther);
+    EXPECT_EQ(new_name.holder, getpid());
+}
+
 // Runs a second Fernlowe's part in a child: it saves NEW.FLW and holds it until killed.
 pid_t other_fernlowe_holding(const std::string& name) {
     int ready[2];
@@ -606,6 +623,28 @@ TEST_F(ProgramTest, TwoNewSheetsTheSecondSaveIsRefused) {
     EXPECT_EQ(read_file(path("NEW.FLW")), other_bytes);
     kill(other, SIGKILL);
     waitpid(other, nullptr, 0);
+}
+
+TEST_F(ProgramTest, NameF4GivesThatAnotherFernloweHoldsIsNeverSavedOver) {
+    // The lock cannot move onto a file another Fernlowe holds: the save under the new name
+    // is refused as any is, and the work stays in memory, to be kept when the run ends.
+    ExpenseSheet dat;
+    make_blank_sheet(dat);
+    dat.file_name = path("TRIP.DAT");
+    ASSERT_EQ(save_sheet(dat, {}).result, SaveResult::Saved);
+    const std::string dat_bytes = read_file(path("TRIP.DAT"));
+    pid_t other = other_fernlowe_holding(path("TRIP.FLW"));
+    ASSERT_GT(other, 0);
+    const std::string held_bytes = read_file(path("TRIP.FLW"));
+    terminal_.press({'7', KEY_ENTER, KEY_F4, 'b', KEY_F2, 'x'});
+    EXPECT_EQ(run({path("trip.dat")}), 129);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_TRUE(showed_on_row_8("TRIP.FLW is open in another Fernlowe (process " +
+                                std::to_string(other) + ")"));
+    EXPECT_EQ(read_file(path("TRIP.FLW")), held_bytes);
+    EXPECT_EQ(read_file(path("TRIP.DAT")), dat_bytes);
+    EXPECT_EQ(read_file(path("TRIP.FLW.save")).substr(5, 2), std::string("7\0", 2));
 }
 
 // In a window of 40 columns the refusal cannot follow the name on one row: the name and

@@ -27,6 +27,14 @@ using test_support::write_file;
 
 using Names = std::vector<std::string>;
 
+// What an offer came to, by name, for the checks below.
+enum class Told { NothingKept, Opened, Declined, InputEnded };
+Told told(const Answer<bool>& answer) {
+    if (answer.ended()) return Told::InputEnded;
+    if (answer.kept()) return Told::NothingKept;
+    return *answer ? Told::Opened : Told::Declined;
+}
+
 // A sheet whose record 1 is dated `date`, as bytes.
 std::string sheet_dated(const char* date) {
     ExpenseSheet sheet;
@@ -140,7 +148,7 @@ TEST_F(RecoveryOffer, AsksAboutTheNewestAndSaysHowManyOthersThereAre) {
         MemoryTerminal terminal;
         Console console(terminal);
         terminal.press('n');
-        EXPECT_EQ(recovery_.offer(console, copies(c.copies), sheet_), RecoveryAnswer::Declined);
+        EXPECT_EQ(told(recovery_.offer(console, copies(c.copies), sheet_)), Told::Declined);
         EXPECT_EQ(terminal.plain_output(), "\nUnsaved work was kept in " + dir_ / "TRIP.FLW.save" +
                                                c.others + "\nOpen it? (Y/N)\n");
     }
@@ -156,7 +164,7 @@ TEST_F(RecoveryOffer, YesTakesTheCopysRecordsButNotItsName) {
         return serialize_sheet(kept);
     }());
     terminal_.press({'x', 'y'});  // a key that is no answer only rings
-    EXPECT_EQ(recovery_.offer(console_, found, sheet_), RecoveryAnswer::Opened);
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
     EXPECT_EQ(terminal_.plain_bells(), 1);
     EXPECT_STREQ(sheet_.records[3].description, "Ferry");
     EXPECT_EQ(sheet_.odometer_start, 1234.5f);
@@ -166,8 +174,8 @@ TEST_F(RecoveryOffer, YesTakesTheCopysRecordsButNotItsName) {
 TEST_F(RecoveryOffer, NoAndTheEndOfInputLeaveTheSheetAsItWas) {
     const std::string before = serialize_sheet(sheet_);
     terminal_.press('N');
-    EXPECT_EQ(recovery_.offer(console_, copies(1), sheet_), RecoveryAnswer::Declined);
-    EXPECT_EQ(recovery_.offer(console_, copies(1), sheet_), RecoveryAnswer::InputEnded);
+    EXPECT_EQ(told(recovery_.offer(console_, copies(1), sheet_)), Told::Declined);
+    EXPECT_EQ(told(recovery_.offer(console_, copies(1), sheet_)), Told::InputEnded);
     EXPECT_EQ(serialize_sheet(sheet_), before);
     // Nothing was opened, so nothing goes.
     recovery_.forget_opened();
@@ -177,16 +185,16 @@ TEST_F(RecoveryOffer, NoAndTheEndOfInputLeaveTheSheetAsItWas) {
 TEST_F(RecoveryOffer, FilesThatAreNoSheetsAreNamedAndNothingIsAskedWithoutACopy) {
     FoundCopies found;
     found.not_sheets = {dir_ / "TRIP.FLW.save.4"};
-    EXPECT_EQ(recovery_.offer(console_, found, sheet_), RecoveryAnswer::NothingKept);
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::NothingKept);
     EXPECT_EQ(asked(), "\nNot a Fernlowe file, left as it is: " + dir_ / "TRIP.FLW.save.4" + "\n");
-    EXPECT_EQ(recovery_.offer(console_, FoundCopies{}, sheet_), RecoveryAnswer::NothingKept);
+    EXPECT_EQ(told(recovery_.offer(console_, FoundCopies{}, sheet_)), Told::NothingKept);
     EXPECT_EQ(asked(), "\nNot a Fernlowe file, left as it is: " + dir_ / "TRIP.FLW.save.4" + "\n");
 }
 
 TEST_F(RecoveryOffer, TheCopyOpenedGoesOnceSavedOnlyWhileItIsTheFileThatWasOpened) {
     FoundCopies found = copies(2);
     terminal_.press('y');
-    ASSERT_EQ(recovery_.offer(console_, found, sheet_), RecoveryAnswer::Opened);
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
     recovery_.forget_opened();
     EXPECT_FALSE(exists(found.offered[0]));
     EXPECT_TRUE(exists(found.offered[1]));
@@ -194,7 +202,7 @@ TEST_F(RecoveryOffer, TheCopyOpenedGoesOnceSavedOnlyWhileItIsTheFileThatWasOpene
     // Changed since it was opened (another run kept new work under the name): it stays.
     found = copies(1);
     terminal_.press('y');
-    ASSERT_EQ(recovery_.offer(console_, found, sheet_), RecoveryAnswer::Opened);
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
     write_file(found.offered[0], sheet_dated("9/9") + "\n");
     recovery_.forget_opened();
     EXPECT_EQ(read_file(found.offered[0]), sheet_dated("9/9") + "\n");
@@ -214,7 +222,7 @@ TEST_F(Latin1RecoveryOffer, NamesAreReadInTheTerminalsOwnSet) {
     found.offered = {name};
     found.not_sheets = {dir_ / "CR\xe8ME.FLW.save"};
     terminal_.press('n');
-    recovery_.offer(console_, found, sheet_);
+    told(recovery_.offer(console_, found, sheet_));
     EXPECT_NE(asked().find("left as it is: " + dir_ / "CR\x8aME.FLW.save\n"), std::string::npos)
         << asked();
     EXPECT_NE(asked().find("Unsaved work was kept in " + dir_ / "CAF\x82.FLW.save\n"),

@@ -208,6 +208,18 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
             << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
     }
+    // Where the locale writes 12,50 a comma is the point too, and still only one of them.
+    const std::pair<const char*, float> comma_numbers[] = {
+        {"12,50", 12.5f}, {" 18,5 ", 18.5f}, {"12.5", 12.5f}, {"1,2,3", REFUSED}, {",", REFUSED},
+    };
+    for (auto [value, expected] : comma_numbers) {
+        ClaimDetails claim;
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim, ','),
+                  expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
+            << value;
+        EXPECT_EQ(claim.personal_expenses, expected) << value;
+    }
     ClaimDetails claim;
     EXPECT_EQ(take_claim_answer("--names", "x", Charset::Utf8, claim), AnswerTaken::UnknownOption);
 }

@@ -159,6 +159,51 @@ TEST(NothingLost, TheNextStartOffersTheKeptWorkAndItsSaveTakesItIn) {
     EXPECT_TRUE(second.screen_contains("Unsaved work was kept in TRIP.FLW.save"));
 }
 
+// F4 gives TRIP.DAT's sheet the name TRIP.FLW, and with it the names its copies take: work
+// left unsaved afterwards is kept as TRIP.FLW.save whether the terminal goes away or the
+// program crashes, and the next start on TRIP.FLW offers it.
+TEST(NothingLost, CopiesGoUnderTheNameF4Gives) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        std::function<void(PtySession&)> end;
+    };
+    const Case cases[] = {
+        {"hang-up", {}, [](PtySession& s) { s.hang_up(); }},
+        {"crash", {"FLOWE_TEST_CRASH=segv"}, [](PtySession& s) { s.function_key(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ExpenseSheet before = earlier_sheet();
+        write_file_bytes(dir.file("TRIP.DAT"), serialize_sheet(before));
+        PtyOptions options = options_in(dir, "trip.dat");
+        options.environment = c.environment;
+        options.environment.push_back("XDG_STATE_HOME=" + dir.file("state"));
+        auto session = std::make_unique<PtySession>(options);
+        ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+        const ExpenseSheet now = type_date(*session, before, "1/2");
+        session->function_key(4);
+        ASSERT_TRUE(session->wait_for_text(OUTPUT_MENU)) << session->screen_text();
+        session->type("b");
+        ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+        ASSERT_TRUE(session->screen_contains("File: TRIP.FLW")) << session->screen_text();
+
+        c.end(*session);
+        ASSERT_TRUE(session->wait_exit().has_value());
+        EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW.save")), serialize_sheet(now));
+        EXPECT_EQ(read_file_bytes(dir.file("TRIP.DAT")), serialize_sheet(before));
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"TRIP.CSV", "TRIP.DAT", "TRIP.FLW.save"}));
+
+        PtySession next(options_in(dir, "trip"));
+        ASSERT_TRUE(next.wait_for_text("Open it? (Y/N)")) << next.screen_text();
+        EXPECT_TRUE(next.screen_contains("Unsaved work was kept in TRIP.FLW.save"));
+        next.send("y");
+        ASSERT_TRUE(wait_idle_on(next, 1)) << next.screen_text();
+        EXPECT_TRUE(next.screen_contains("1/2")) << next.screen_text();
+    }
+}
+
 // A second Fernlowe on the sheet is turned away before it asks anything, naming the first.
 void expect_refused(const TempDir& dir, pid_t holder) {
     PlainRun second = run_without_terminal({"trip"}, dir.path());

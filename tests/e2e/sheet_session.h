@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,17 @@ inline bool file_appears(const std::string& path) {
         usleep(1000);
     }
     return true;
+}
+
+// Esc, then `save` (Y or N) at the save question and Y at the exit question: how the
+// program ended, or nothing when a question did not come or it did not end.
+inline std::optional<ExitStatus> quit_answering(PtySession& session, std::string_view save) {
+    session.key(VTERM_KEY_ESCAPE);
+    if (!session.wait_for_text(SAVE_QUESTION)) return std::nullopt;
+    session.type(save);
+    if (!session.wait_for_text(EXIT_QUESTION)) return std::nullopt;
+    session.type("Y");
+    return session.wait_exit();
 }
 
 // A run whose terminal went away ends by the hang-up signal, or with the hang-up status

@@ -18,19 +18,20 @@ TEST(Dialogue, NumbersAreAnsweredKeptOrEnded) {
     Asked a;
     a.terminal.feed_line("12.5 abc");
     a.terminal.end_stream();
-    float value = 3;
-    EXPECT_EQ(ask_number(a.console, PST_RATE_PROMPT, value), Reply::Answered);
-    EXPECT_EQ(value, 12.5f);
+    Answer<float> value = ask_number(a.console, PST_RATE_PROMPT);
+    EXPECT_TRUE(value.given());
+    EXPECT_EQ(value.value_or(3), 12.5f);
     EXPECT_EQ(a.console.screen().row_text(7).substr(0, 16), "Enter PST rate: ");
     // What is left of the line holds no number: the value stays.
-    EXPECT_EQ(ask_number(a.console, value), Reply::Kept);
-    EXPECT_EQ(value, 12.5f);
+    value = ask_number(a.console);
+    EXPECT_TRUE(value.kept());
+    EXPECT_EQ(value.value_or(12.5f), 12.5f);
     a.console.discard_pending_input();
     // The answers ended but the keys go on: no number, not the end.
-    EXPECT_EQ(ask_number(a.console, value), Reply::Kept);
+    EXPECT_TRUE(ask_number(a.console).kept());
 
     Asked gone;  // the terminal itself went away
-    EXPECT_EQ(ask_number(gone.console, value), Reply::Ended);
+    EXPECT_TRUE(ask_number(gone.console).ended());
 }
 
 TEST(Dialogue, LinesAndQuestionsTellTheEndApart) {
@@ -38,16 +39,19 @@ TEST(Dialogue, LinesAndQuestionsTellTheEndApart) {
     a.terminal.feed_line("Jo");
     a.terminal.end_stream();
     a.terminal.type("xn");
-    char text[8] = "old";
-    EXPECT_EQ(ask_text(a.console, text, sizeof text), Reply::Answered);
-    EXPECT_STREQ(text, "Jo");
-    EXPECT_EQ(ask_text(a.console, text, sizeof text), Reply::Kept);
-    EXPECT_STREQ(text, "Jo");
-    EXPECT_EQ(ask_yes_no(a.console, EXIT_QUESTION), std::optional<bool>(false));
+    Answer<std::string> text = ask_text(a.console, 8);
+    EXPECT_TRUE(text.given());
+    EXPECT_EQ(text.value_or("old"), "Jo");
+    text = ask_text(a.console, 8);
+    EXPECT_TRUE(text.kept());
+    EXPECT_EQ(text.value_or("Jo"), "Jo");
+    Answer<bool> yes = ask_yes_no(a.console, EXIT_QUESTION);
+    EXPECT_TRUE(yes.given());
+    EXPECT_FALSE(*yes);
     EXPECT_EQ(a.console.screen().bell_count(), 1);  // the x
     EXPECT_EQ(a.console.screen().cursor(), (Position{8, 30}));
-    EXPECT_EQ(ask_yes_no(a.console), std::nullopt);
-    EXPECT_EQ(choose_letter(a.console, "AB", ChoiceKeys::Whole), std::nullopt);
+    EXPECT_TRUE(ask_yes_no(a.console).ended());
+    EXPECT_TRUE(choose_letter(a.console, "AB", ChoiceKeys::Whole).ended());
 }
 
 TEST(Dialogue, StatusRowsClearToTheColumnBeforeTheLast) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/save_quit.h"
 #include "editor/editor_loop.h"
 #include "editor/main_screen.h"
@@ -20,9 +21,18 @@ namespace editor_test {
 
 using test_support::TempDir;
 
+// The program's table of commands, saving through `save`. A new name moves only the
+// sheet's name here: these tests hold no lock and keep no crash copy.
+inline std::vector<EditorCommand> program_commands(SaveContext& save) {
+    return editor_commands(save, {}, [](Session& session, const std::string& name) {
+        session.sheet.file_name = name;
+    });
+}
+
 class Editor : public test_support::SessionFixture<Editor> {
   public:
     explicit Editor(std::string file_name = "TRIP.FLW") : SessionFixture(std::move(file_name)) {}
+    explicit Editor(test_support::TypedDecimals decimals) : SessionFixture("TRIP.FLW", decimals) {}
 
     // Runs the editor until a command ends it or the scripted keys run out.
     int run(std::span<const EditorCommand> commands) {

@@ -127,6 +127,41 @@ TEST(AmountEntry, TypedTextAndStoredValue) {
     }
 }
 
+// Where the locale writes 12,50, a comma is the point: shown as typed, read as the point,
+// and judged by the same limits; the point still is one. Elsewhere it is any character.
+TEST(AmountEntry, CommaIsThePointWhereTheLocaleWritesIt) {
+    struct CommaCase {
+        char separator;
+        const char* typed;
+        double stored;
+        int bells;
+        const char* shown;  // the field before Enter
+    };
+    const CommaCase cases[] = {
+        {',', "12,50", 12.5, 0, "12,50  "},
+        {',', "1234,56", 1234.56, 0, "1234,56"},
+        {',', "1,234", 1.23, 1, "1,23   "},  // no third character after the comma
+        {',', "12345,6", 1234.6, 1, "1234,6 "},
+        {',', "1,2,", 1.2, 0, "1,2,   "},  // a second comma counts as a decimal
+        {',', "1,25\b7", 1.27, 0, "1,27   "},
+        {',', "1,2\b\b345", 1345, 0, "1345   "},
+        {',', "12.5", 12.5, 0, "12.5   "},
+        {'.', "12,50", 12, 1, "12,5   "},  // the comma is the third of four before a point
+        {'.', "1,234", 1, 1, "1,23   "},
+        {'.', "1234,5", 1234, 2, "1234   "},
+    };
+    for (const CommaCase& c : cases) {
+        Editor typing(test_support::TypedDecimals{c.separator});
+        typing.keys({KEY_TAB, KEY_TAB}).text(c.typed).run();
+        EXPECT_EQ(typing.row(5, 4, 10), c.shown) << c.typed << " with " << c.separator;
+        Editor editor(test_support::TypedDecimals{c.separator});
+        editor.keys({KEY_TAB, KEY_TAB}).text(c.typed).text("\r").run();
+        EXPECT_DOUBLE_EQ(editor.record(0).total, c.stored) << c.typed << " with " << c.separator;
+        EXPECT_EQ(editor.bells(), c.bells) << c.typed << " with " << c.separator;
+        EXPECT_EQ(editor.state().decimals_count, 0);
+    }
+}
+
 TEST(AmountEntry, ShowsWhatIsTypedAndThenTheStoredValue) {
     Editor typing;
     typing.record(0).total = 1234.5;
@@ -188,7 +223,8 @@ TEST(EntryUnderWay, IsShownAsEnterWouldStoreItAndLeavesTheSessionAlone) {
         entered.keys(c.to_field).text(c.typed).text("\r").run();
         const std::string sheet_before = serialize_sheet(editor.sheet());
         const EditorState state_before = editor.state();
-        const ExpenseRecord shown = record_as_shown(editor.session());
+        const ShownWork work{&editor.session(), editor.console().decimal_separator()};
+        const ExpenseRecord shown = record_as_shown(work);
         EXPECT_TRUE(serialize_sheet(editor.sheet()) == sheet_before);
         EXPECT_EQ(editor.state().typed_count, state_before.typed_count);
         EXPECT_EQ(editor.state().decimals_count, state_before.decimals_count);
@@ -201,15 +237,20 @@ TEST(EntryUnderWay, IsShownAsEnterWouldStoreItAndLeavesTheSessionAlone) {
         ExpenseSheet with_shown = editor.sheet();
         with_shown.records[0] = shown;
         EXPECT_TRUE(serialize_sheet(with_shown) == stored);
-        EXPECT_TRUE(serialize_sheet(sheet_as_shown(editor.session())) == stored);
+        EXPECT_TRUE(serialize_sheet(sheet_as_shown(work)) == stored);
         char image[SHEET_IMAGE_MAX];
-        EXPECT_TRUE(std::string(image, write_image_as_shown(editor.session(), image,
+        EXPECT_TRUE(std::string(image, write_image_as_shown(work, image,
                                                             sizeof image)) == stored);
     }
     // Nothing typed: the record as it stands.
     Editor idle;
     std::strcpy(idle.record(0).description, "Ferry");
-    EXPECT_STREQ(record_as_shown(idle.session()).description, "Ferry");
+    EXPECT_STREQ(record_as_shown({&idle.session(), '.'}).description, "Ferry");
+    // An amount typed with the locale's comma reads as Enter would read it there.
+    idle.state().active_field = FIELD_TOTAL;
+    idle.state().typed_count = 4;
+    std::memcpy(idle.state().entry_text, "12,5", 4);
+    EXPECT_EQ(record_as_shown({&idle.session(), ','}).total, 12.5);
 }
 
 }  // namespace

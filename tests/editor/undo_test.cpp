@@ -65,7 +65,7 @@ TEST(Undo, EveryKindOfChangeIsTakenBackAndPutBack) {
             editor->keys({KEY_PGDN, KEY_PGDN});
             for (KeyCode key : c.keys) editor->keys({key});
             editor->text(c.text).keys({KEY_PGDN, KEY_PGDN, KEY_TAB}).keys(after);
-            editor->run(editor_commands(editor->save_context()));
+            editor->run(program_commands(editor->save_context()));
             return editor;
         };
         Editor before;
@@ -107,7 +107,7 @@ TEST(Undo, HundredStepsComeBackInOrderAndTheOldestIsDropped) {
         Editor editor;
         change_dates(editor, 101);
         for (int i = 0; i < undos; ++i) editor.keys({UNDO});
-        editor.run(editor_commands(editor.save_context()));
+        editor.run(program_commands(editor.save_context()));
         // The first change cannot be taken back: the hundred after it are all that is kept.
         EXPECT_EQ(date_of(editor.record(0)), std::to_string(undos <= 100 ? 101 - undos : 1));
         EXPECT_EQ(editor.bells(), undos <= 100 ? 0 : 1);
@@ -117,7 +117,7 @@ TEST(Undo, HundredStepsComeBackInOrderAndTheOldestIsDropped) {
     change_dates(editor, 101);
     for (int i = 0; i < 100; ++i) editor.keys({UNDO});
     for (int i = 0; i < 101; ++i) editor.keys({REDO});
-    editor.run(editor_commands(editor.save_context()));
+    editor.run(program_commands(editor.save_context()));
     EXPECT_EQ(date_of(editor.record(0)), "101");
     EXPECT_EQ(editor.bells(), 1);
 }
@@ -125,7 +125,7 @@ TEST(Undo, HundredStepsComeBackInOrderAndTheOldestIsDropped) {
 TEST(Undo, ANewChangeClearsWhatCouldBeRedone) {
     Editor editor;
     editor.text("a\r").keys({UNDO}).text("b\r").keys({REDO, UNDO, UNDO});
-    editor.run(editor_commands(editor.save_context()));
+    editor.run(program_commands(editor.save_context()));
     EXPECT_EQ(editor.record(0).date[0], ' ');  // the blank form again
     EXPECT_EQ(editor.bells(), 2);              // the redo after b, and the second undo
 }
@@ -138,7 +138,7 @@ TEST(Undo, OnlyChangesAreSteps) {
     editor.text("a\r").keys({KEY_PGDN, KEY_F5, 'x', KEY_F2, KEY_HOME, KEY_END});
     editor.keys({KEY_F4}).text("b").keys({KEY_F3}).text("an").keys({KEY_F3}).text("ay0\rn");
     editor.keys({KEY_ENTER, KEY_ENTER}).text("0\r").keys({UNDO, UNDO});
-    editor.run(editor_commands(editor.save_context()));
+    editor.run(program_commands(editor.save_context()));
     EXPECT_EQ(editor.record(0).date[0], ' ');
     EXPECT_EQ(editor.bells(), 1);
     EXPECT_EQ(editor.state().current_record, 0);
@@ -148,7 +148,7 @@ TEST(Undo, SavingKeepsTheHistoryAndTheStoredImage) {
     TempDir dir;
     Editor editor(dir / "TRIP.FLW");
     editor.text("a\r").keys({KEY_F2, UNDO});
-    editor.run(editor_commands(editor.save_context()));
+    editor.run(program_commands(editor.save_context()));
     EXPECT_EQ(editor.record(0).date[0], ' ');
     EXPECT_EQ(editor.bells(), 0);
     // What a hang-up compares with is still the saved sheet, so the undone change is work
@@ -159,13 +159,13 @@ TEST(Undo, SavingKeepsTheHistoryAndTheStoredImage) {
 
 TEST(Undo, KeysRingDuringAnEntryAndWithNothingToDo) {
     Editor typing;
-    typing.keys({'a', UNDO, REDO}).run(editor_commands(typing.save_context()));
+    typing.keys({'a', UNDO, REDO}).run(program_commands(typing.save_context()));
     EXPECT_EQ(typing.bells(), 2);
     EXPECT_EQ(typing.state().typed_count, 1);
     EXPECT_EQ(typing.row(2, 31, 39), "a        ");
 
     Editor idle;
-    idle.keys({KEY_TAB, UNDO, REDO}).run(editor_commands(idle.save_context()));
+    idle.keys({KEY_TAB, UNDO, REDO}).run(program_commands(idle.save_context()));
     EXPECT_EQ(idle.bells(), 2);
     EXPECT_EQ(idle.cursor(), (Position{3, 15}));
     EXPECT_EQ(idle.state().active_field, FIELD_DESCRIPTION);

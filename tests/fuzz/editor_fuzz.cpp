@@ -234,7 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 32) terminal.end_stream();
 
     Console console(terminal);
-    run_editor(console, *session, editor_commands(saved));
+    run_editor(console, *session,
+               editor_commands(saved, {}, [](Session& renamed, const std::string& name) {
+                   renamed.sheet.file_name = name;
+               }));
     terminal.check_step();
 
     if (terminal.sheet_at_end()) {

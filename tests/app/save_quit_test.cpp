@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "editor_fixture.h"
+#include "tests/editor/editor_fixture.h"
 #include "sheet/sheet_file.h"
 
 namespace editor_test {
