@@ -158,7 +158,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             take_new_name(renamed_session.sheet, name, lock, *crash_copy);
         };
         status = run_editor(console, *session,
-                            with_test_hooks(editor_commands(saved, start.settings.taxes, renamed)));
+                            with_test_hooks(editor_commands(saved, start.settings, renamed)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

@@ -1,6 +1,7 @@
 # Bash completion for flowe: the folders and the sheets (and kept copies) of the word being
-# completed that flowe can open, and the options when the word starts with a dash (the answers' options
-# only after --form); nothing for the free text after an answer's option (`[--name TEXT]`).
+# completed that flowe can open, and the options when the word starts with a dash: the
+# commands first, then each command's own options (`--csv NAME... [--header] [--filled]`);
+# nothing for the value after an option that takes one (`[--name TEXT]`).
 # A sheet's name is matched in either case, since flowe raises it: trips/d offers trips/DEMO.FLW.
 # The options are those that `flowe --help` names, so the completion never falls behind
 # the program. Names are read by globbing, never from a list of lines, so a name holding
@@ -9,21 +10,28 @@
 _flowe() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
-    local help answers
+    local help valued
     help=$("${COMP_WORDS[0]}" --help 2>/dev/null)
-    answers=$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)
+    # An option followed by its value's name in capitals takes a value.
+    valued=$(grep -o -- '\[--[a-z][a-z-]* [A-Z]' <<<"$help" | cut -d' ' -f1 | cut -c2-)
     if ((COMP_CWORD > 1)); then
-        local prev=${COMP_WORDS[COMP_CWORD - 1]} answer
-        while IFS= read -r answer; do
-            [[ $prev == "$answer" ]] && return 0
-        done <<<"$answers"
+        local prev=${COMP_WORDS[COMP_CWORD - 1]} option
+        while IFS= read -r option; do
+            [[ $prev == "$option" ]] && return 0
+        done <<<"$valued"
     fi
     if [[ $cur == -* ]]; then
         local options
         if ((COMP_CWORD == 1)); then
-            options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u | grep -vxF -- "$answers")
-        elif [[ ${COMP_WORDS[1]} == --form ]]; then
-            options=$answers
+            # The commands: every option the help names outside the brackets.
+            options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u |
+                grep -vxF -- "$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)")
+        else
+            # The command's own options: in brackets on the help's lines from the one that
+            # begins with the command to the next that begins with an option.
+            options=$(awk -v command="${COMP_WORDS[1]}" \
+                '/^  --/ { own = $1 == command } /^$/ { own = 0 } own' <<<"$help" |
+                grep -o -- '\[--[a-z][a-z-]*' | cut -c2-)
         fi
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return 0

@@ -29,12 +29,12 @@ namespace {
 
 constexpr const char* SCRIPT_USAGE =
     "Usage: FLOWE <filename>\n"
-    "       FLOWE --csv NAME\n"
-    "       FLOWE --form NAME [--name TEXT] [--company TEXT] [--date TEXT] [--purpose TEXT]\n"
-    "                         [--personal AMOUNT]\n"
+    "       FLOWE --csv NAME... [--header] [--filled]\n"
+    "       FLOWE --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
+    "                            [--purpose TEXT] [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
     "       FLOWE --json NAME...\n"
-    "       FLOWE --settings\n"
+    "       FLOWE --settings [--province CODE]\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 // Room of an answer before the claim cuts it: a typed number line's, the widest.
@@ -48,6 +48,8 @@ struct Request {
     Command command = Command::Csv;
     std::vector<std::string_view> names;
     ClaimDetails claim;
+    bool header = false;  // --csv: one header line first
+    bool filled = false;  // --csv, --form: the records that hold something alone
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
@@ -76,6 +78,16 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             request.names.push_back(arg);
             continue;
         }
+        const bool csv_or_form =
+            request.command == Command::Csv || request.command == Command::Form;
+        if (arg == "--filled" && csv_or_form) {
+            request.filled = true;
+            continue;
+        }
+        if (arg == "--header" && request.command == Command::Csv) {
+            request.header = true;
+            continue;
+        }
         if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
             return unknown_option(arg, charset);
         }
@@ -87,11 +99,9 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         ++i;
     }
-    const bool one_sheet = request.command == Command::Csv || request.command == Command::Form;
-    if (request.names.empty() || (one_sheet && request.names.size() != 1)) return SCRIPT_USAGE;
+    if (request.names.empty()) return SCRIPT_USAGE;
     return std::nullopt;
 }
-
 
 // Collects the output and hands it on in large pieces; after the first failure nothing
 // more is written and the failure is kept.
@@ -180,15 +190,24 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     return AnswerTaken::Taken;
 }
 
-int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err) {
+bool script_command_needs_settings(std::span<const std::string> args) {
+    return !args.empty() && args[0] == "--form";
+}
+
+std::string_view script_usage() {
+    return SCRIPT_USAGE;
+}
+
+int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
+                       const ClaimFormLayout& form) {
     ScriptOutput out{write_standard_output, finish_standard_output};
     return run_script_command(args, out, write_err, charset_from_locale(),
-                              locale_decimal_separator());
+                              locale_decimal_separator(), form);
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator) {
+                       char decimal_separator, const ClaimFormLayout& form) {
     auto request = std::make_unique<Request>();
     if (std::optional<std::string> fault =
             parse_request(args, charset, decimal_separator, *request)) {
@@ -201,7 +220,15 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     ListTotals grand;
     int status = EXIT_DONE;
     bool first = true;
+    const bool several = request->names.size() > 1;
+    const CsvLayout csv{.filled_only = request->filled, .sheet_column = several};
+    // One sheet's whole form is F4 A's; any other is one form of the rows gathered from all.
+    const bool trip_form = request->command == Command::Form && (several || request->filled);
+    std::vector<ExpenseRecord> trip_rows;
     if (request->command == Command::Json) text += '[';
+    if (request->command == Command::Csv && request->header) {
+        text += write_csv_header(csv, charset);
+    }
     for (std::string_view name : request->names) {
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
@@ -218,10 +245,16 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         }
         switch (request->command) {
             case Command::Csv:
-                text += write_csv_file(*sheet, charset);
+                text += write_csv_file(*sheet, charset, csv);
                 break;
             case Command::Form:
-                text += write_claim_form(*sheet, request->claim, charset);
+                if (!trip_form) {
+                    text += write_claim_form(*sheet, request->claim, charset, form);
+                    break;
+                }
+                for (const ExpenseRecord& r : sheet->records) {
+                    if (!request->filled || !record_is_blank(r)) trip_rows.push_back(r);
+                }
                 break;
             case Command::List:
                 if (!first) text += '\n';
@@ -234,6 +267,14 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         }
         first = false;
         if (!pieces.pass_on()) break;
+    }
+    if (trip_form) {
+        // A form short of a sheet would claim too little, with nothing on it to say so.
+        if (status == EXIT_DONE) {
+            text += write_trip_claim_form(trip_rows, request->claim, charset, form);
+        } else {
+            write_err("No claim form: every sheet of the trip must be read.\n");
+        }
     }
     if (request->command == Command::Json) text += "\n]\n";
     if (request->command == Command::List && grand.sheets > 1) {

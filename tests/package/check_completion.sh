@@ -65,20 +65,27 @@ check "$(printf '[%s]\n' "A B[1]*.FLW" "A B.FLW" | sort)" "a b"
 check "$(printf '[%s]\n' "A B[1]*.FLW")" "a b[1]*"
 check "" "a b[1]?"
 check "$(printf '[%s]\n' "(X)|Y.FLW")" "(x)|"
-# Options: the ones --help names, each once; the answers' options only after --form.
+# Options: the commands --help names, each once, then each command's own options.
 check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
 commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
-    grep -vx -e --name -e --company -e --date -e --purpose -e --personal | sed 's/.*/[&]/')
+    grep -vx -e --name -e --company -e --date -e --purpose -e --personal -e --header \
+        -e --filled -e --province | sed 's/.*/[&]/')
 [[ $commands == *"[--csv]"* && $commands == *"[--version]"* ]] ||
     { echo "FAIL: --help names no commands: $commands" >&2; status=1; }
 check "$commands" "--"
 check "$commands" "-"
 check "" "--n"
 answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--purpose" | sort)"
-check "$answers" "--form" "TRIP.FLW" "--"
+check "$(printf '%s\n[--filled]' "$answers" | sort)" "--form" "TRIP.FLW" "--"
+check "$(printf '[%s]\n' "--filled")" "--form" "TRIP.FLW" "--f"
 check "$(printf '[%s]\n' "--name")" "--form" "TRIP.FLW" "--company" "ACME" "--n"
-check "" "--csv" "--"
+check "$(printf '[%s]\n' "--filled" "--header")" "--csv" "--"
+check "$(printf '[%s]\n' "--header")" "--csv" "TRIP.FLW" "TRIP.FLW" "--h"
+check "$(printf '[%s]\n' "--province")" "--settings" "--"
+# A flag takes no value: a sheet's name completes after it; a code after --province does not.
+check "$(printf '[%s]\n' "TRIP.FLW")" "--csv" "--header" "T"
+check "" "--settings" "--province" ""
 check "" "--list" "TRIP.FLW" "--n"
 # A later word completes the same way.
 check "$(printf '[%s]\n' "TRIP.FLW")" "--help" "T"
