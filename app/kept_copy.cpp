@@ -155,7 +155,8 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
         return kept;
     }
     kept.error_beside = beside.error;
-    if (folders.empty()) kept.refused.push_back({"", error_text(ENOENT)});
+    // Without XDG_STATE_HOME or a home folder there is no state folder to name.
+    if (folders.empty()) kept.refused.push_back({"a state folder", "none is known"});
     const std::string stem = state_copy_stem_of(sheet.file_name);
     for (const std::string& folder : folders) {
         // Judged by the descriptor the copy is then made in: nothing can be swapped in
