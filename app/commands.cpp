@@ -7,19 +7,22 @@
 #include "editor/main_screen.h"
 #include "report/output_menu.h"
 
-std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes,
+std::vector<EditorCommand> editor_commands(SaveContext& save, const Settings& settings,
                                            TakeNewName take_new_name) {
     auto with_save = [&save](auto command) {
         return [&save, command](Console& console, Session& session) {
             return command(console, session, save);
         };
     };
-    auto sales_tax = [taxes](Console& console, Session& session) {
+    auto sales_tax = [taxes = settings.taxes](Console& console, Session& session) {
         return sales_tax_command(console, session, taxes);
+    };
+    auto output = [form = settings.form](Console& console, Session& session) {
+        return output_command(console, session, form);
     };
     std::vector<EditorCommand> table = {
         {KEY_F1, sales_tax},       {KEY_F2, with_save(save_command)},
-        {KEY_F3, mileage_command}, {KEY_F4, output_command},
+        {KEY_F3, mileage_command}, {KEY_F4, output},
         {KEY_F5, about_command},   {KEY_ESC, with_save(quit_command)},
     };
     for (EditorCommand& command : table) {

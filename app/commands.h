@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/save_quit.h"
-#include "calc/formulas/tax_split.h"
+#include "app/settings.h"
 #include "editor/command.h"
 
 // What the program does when a command gives the sheet a new name: the one place where the
@@ -14,7 +14,7 @@
 using TakeNewName = std::function<void(Session& session, const std::string& name)>;
 
 // The table, with the save commands bound to the program's `save` context, F1 to the run's
-// tax rules, and each command's new name for the sheet handed to `take_new_name` before the
-// editor takes the command's way back.
-std::vector<EditorCommand> editor_commands(SaveContext& save, const TaxRules& taxes,
+// tax rules and F4 to its claim form layout (both from `settings`), and each command's new
+// name for the sheet handed to `take_new_name` before the editor takes the command's way back.
+std::vector<EditorCommand> editor_commands(SaveContext& save, const Settings& settings,
                                            TakeNewName take_new_name);

@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "app/exit_status.h"
+#include "app/scripts/script_mode.h"
 #include "app/xdg_folder.h"
+#include "text/ascii.h"
 #include "text/number.h"
 #include "text/regular_file.h"
 #include "text/shown_name.h"
@@ -68,13 +70,20 @@ std::string pst_base_text(const Settings& settings) {
     return settings.taxes.pst_base == PstBase::Price ? "price" : "price-and-gst";
 }
 
-bool take_round_taxes(std::string_view value, Settings& settings) {
+bool take_yes_no(std::string_view value, bool& setting) {
     if (value != "yes" && value != "no") return false;
-    settings.taxes.round_taxes = value == "yes";
+    setting = value == "yes";
     return true;
 }
+std::string yes_no_text(bool setting) {
+    return setting ? "yes" : "no";
+}
+
+bool take_round_taxes(std::string_view value, Settings& settings) {
+    return take_yes_no(value, settings.taxes.round_taxes);
+}
 std::string round_taxes_text(const Settings& settings) {
-    return settings.taxes.round_taxes ? "yes" : "no";
+    return yes_no_text(settings.taxes.round_taxes);
 }
 
 // Read as F1's prompts read a rate, but held to what a rate can be: a rate typed at F1
@@ -89,12 +98,46 @@ std::string tax_rate_text(const Settings& settings) {
     return shortest(settings.tax_rate);
 }
 
+bool take_form_pst_total(std::string_view value, Settings& settings) {
+    return take_yes_no(value, settings.form.pst_total);
+}
+std::string form_pst_total_text(const Settings& settings) {
+    return yes_no_text(settings.form.pst_total);
+}
+
 constexpr SettingKind KINDS[SETTING_COUNT] = {
     {"gst-rate", "a percentage from 0 to 100", take_gst_rate, gst_rate_text},
     {"pst-base", "price or price-and-gst", take_pst_base, pst_base_text},
     {"round-taxes", "yes or no", take_round_taxes, round_taxes_text},
     {"tax-rate", "a percentage from 0 to 100", take_tax_rate, tax_rate_text},
+    {"form-pst-total", "yes or no", take_form_pst_total, form_pst_total_text},
 };
+
+// A province's or territory's taxes in 2026: its file's comment line names the F1 choice
+// to use there, and `tax_rate` stands for the rate that choice asks for (none where the
+// GST is the only tax). Every province's file shares today's GST rules.
+struct Province {
+    const char* code;
+    const char* comment;
+    const char* tax_rate;  // nullptr: GST only
+};
+
+constexpr Province PROVINCES[] = {
+    {"ON", "Ontario: HST 13, F1 A at 13", "13"},
+    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14"},
+    {"NB", "New Brunswick: HST 15, F1 A at 15", "15"},
+    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15"},
+    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15"},
+    {"BC", "British Columbia: PST 7, F1 B at 7", "7"},
+    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6"},
+    {"MB", "Manitoba: RST 7, F1 B at 7", "7"},
+    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975"},
+    {"AB", "Alberta: GST only, F1 C", nullptr},
+    {"YT", "Yukon: GST only, F1 C", nullptr},
+    {"NT", "Northwest Territories: GST only, F1 C", nullptr},
+    {"NU", "Nunavut: GST only, F1 C", nullptr},
+};
+constexpr const char* TODAYS_GST = "gst-rate = 5\npst-base = price\nround-taxes = yes\n";
 
 std::string_view trimmed(std::string_view text) {
     constexpr const char* BLANKS = " \t\r";
@@ -248,7 +291,45 @@ bool settings_for_run(const SettingsWriter& write_err, Settings& settings) {
     return true;
 }
 
-int settings_command(const SettingsWriter& write_out, const SettingsWriter& write_err) {
+std::string province_settings_text(std::string_view code) {
+    for (const Province& province : PROVINCES) {
+        if (code.size() != 2 || ascii_upper(code[0]) != province.code[0] ||
+            ascii_upper(code[1]) != province.code[1]) {
+            continue;
+        }
+        std::string text = std::string("# ") + province.comment + "\n" + TODAYS_GST;
+        if (province.tax_rate) text += std::string("tax-rate = ") + province.tax_rate + "\n";
+        return text;
+    }
+    return "";
+}
+
+std::string province_codes() {
+    std::string codes;
+    for (const Province& province : PROVINCES) {
+        if (!codes.empty()) codes += ' ';
+        codes += province.code;
+    }
+    return codes;
+}
+
+int settings_command(std::span<const std::string> options, const SettingsWriter& write_out,
+                     const SettingsWriter& write_err) {
+    if (options.size() == 2 && options[0] == "--province") {
+        // Never the user's own file: a ready file is the same wherever it is asked for.
+        const std::string text = province_settings_text(options[1]);
+        if (text.empty()) {
+            write_err("unknown province or territory " + shown(options[1]) + "; the codes are " +
+                      province_codes() + "\n");
+            return EXIT_USAGE;
+        }
+        write_out(text);
+        return EXIT_DONE;
+    }
+    if (!options.empty()) {
+        write_err(std::string(script_usage()));
+        return EXIT_USAGE;
+    }
     SettingsRead read = read_user_settings();
     if (!report_faults(read, write_err)) return EXIT_BAD_SETTINGS;
     write_out(settings_file_text(read));

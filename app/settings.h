@@ -1,18 +1,21 @@
-// The user's settings: the tax rules F1 works under and the rate its prompts start from,
-// read from one small file of KEY = VALUE lines. No file, every default: the rules of the
-// program's first version.
+// The user's settings: the tax rules F1 works under, the rate its prompts start from and
+// the claim form's layout, read from one small file of KEY = VALUE lines. No file, every
+// default: the program's first version. And a ready file for each province and territory.
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/formulas/tax_split.h"
+#include "report/formats/claim_form.h"
 
 struct Settings {
     TaxRules taxes;
     float tax_rate = 0;  // F1's rate while none has been typed in the run
+    ClaimFormLayout form;
 };
 
 // The settings file a run reads: $XDG_CONFIG_HOME/flowe/flowe.conf, or
@@ -20,7 +23,7 @@ struct Settings {
 // folder from HOME, else from the user database). Empty when no absolute folder is known.
 std::string settings_path(const char* xdg_config_home, const char* home);
 
-inline constexpr int SETTING_COUNT = 4;
+inline constexpr int SETTING_COUNT = 5;
 
 struct SettingsRead {
     Settings settings;
@@ -48,6 +51,14 @@ using SettingsWriter = std::function<void(std::string_view)>;
 // The run's settings into `settings`; false when the file holds a fault, each one then
 // written with `write_err` (the run must not go on).
 bool settings_for_run(const SettingsWriter& write_err, Settings& settings);
-// flowe --settings: the settings in force with `write_out`, or the faults as at start;
+// The ready settings file of a province or territory, by its two-letter postal code (in
+// either case); empty for a code that names none.
+std::string province_settings_text(std::string_view code);
+// The codes, in the order the file's comment lines were written: "ON NS ... NU".
+std::string province_codes();
+
+// flowe --settings [--province CODE], `options` being what follows --settings: the
+// settings in force (or the faults, as at start) or the province's file with `write_out`;
 // gives the exit status.
-int settings_command(const SettingsWriter& write_out, const SettingsWriter& write_err);
+int settings_command(std::span<const std::string> options, const SettingsWriter& write_out,
+                     const SettingsWriter& write_err);

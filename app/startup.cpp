@@ -25,22 +25,33 @@ constexpr const char* HELP =
     "  Alt+Backspace F6             undo the last change, redo it\n"
     "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
     "  Esc                          save and quit\n"
+    "Where the locale writes 12,50 (fr_CA), a comma typed in a number is its decimal\n"
+    "point: in an amount, at a prompt and in --personal.\n"
     "\n"
     "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
     "./--NAME); each writes to standard output only:\n"
-    "  --csv NAME           the comma-delimited file, as F4 B writes it\n"
-    "  --form NAME [--name TEXT] [--company TEXT] [--date TEXT] [--purpose TEXT]\n"
-    "       [--personal AMOUNT]   the claim form with those answers, as F4 A writes it\n"
+    "  --csv NAME... [--header] [--filled]\n"
+    "                       the comma-delimited file, as F4 B writes it; of several sheets,\n"
+    "                       each line led by its sheet's name; --header: the columns' names\n"
+    "                       first; --filled: records that hold nothing left out\n"
+    "  --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
+    "       [--purpose TEXT] [--personal AMOUNT]\n"
+    "                       the claim form with those answers, as F4 A writes it; of\n"
+    "                       several sheets, one form of all their records\n"
     "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
     "  --json NAME...       every sheet and its twenty records as one JSON array\n"
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-    "could not be written.\n"
+    "could not be written, 7: --form found a fault in the settings file.\n"
     "\n"
-    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not) and its\n"
-    "starting rate come from $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf);\n"
-    "with no such file they are the first version's: GST 7 percent, the PST on the price\n"
-    "with GST. A file that holds a fault stops the start with status 7.\n"
-    "  --settings           the settings in force, written as a settings file\n"
+    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
+    "starting rate and the claim form's PST total come from\n"
+    "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf); with no such file they\n"
+    "are the first version's: GST 7 percent, the PST on the price with GST, no PST total.\n"
+    "A file that holds a fault stops the start with status 7.\n"
+    "  --settings [--province CODE]\n"
+    "                       the settings in force, written as a settings file; or the ready\n"
+    "                       file of a province or territory: ON NS NB NL PE BC SK MB QC AB\n"
+    "                       YT NT NU\n"
     "\n"
     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
@@ -61,13 +72,23 @@ struct EarlyExit {
     int (*run)(Args args, ProgramIo& io);
 };
 
+// As for the editor, nothing runs on a settings file that is not understood.
+int run_scripts(Args args, ProgramIo& io) {
+    Settings settings;
+    if (script_command_needs_settings(args) && !settings_for_run(io.write_err, settings)) {
+        return EXIT_BAD_SETTINGS;
+    }
+    return run_script_command(args, io.write_err, settings.form);
+}
+
 // Tried in turn; the first that applies ends the program.
 constexpr EarlyExit EARLY_EXITS[] = {
     // Before the commands for scripts, whose form it shares.
-    {[](Args args) { return args.size() == 1 && args[0] == "--settings"; },
-     [](Args, ProgramIo& io) { return settings_command(io.write_out, io.write_err); }},
-    {is_script_command,
-     [](Args args, ProgramIo& io) { return run_script_command(args, io.write_err); }},
+    {[](Args args) { return !args.empty() && args[0] == "--settings"; },
+     [](Args args, ProgramIo& io) {
+         return settings_command(args.subspan(1), io.write_out, io.write_err);
+     }},
+    {is_script_command, run_scripts},
     {[](Args args) { return args.size() != 1; },
      [](Args, ProgramIo& io) {
          io.write_out(USAGE);

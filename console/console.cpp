@@ -32,7 +32,8 @@ bool is_blank(char c) {
 }
 }  // namespace
 
-Console::Console(Terminal& terminal) : terminal_(terminal), screen_(screen_for(terminal)) {}
+Console::Console(Terminal& terminal, char decimal_separator)
+    : terminal_(terminal), decimal_separator_(decimal_separator), screen_(screen_for(terminal)) {}
 
 // The terminal sends only what it does not show yet, so a run whose last screen was shown
 // ends without another write.
@@ -171,7 +172,7 @@ bool Console::read_number(float& value) {
         if (!pending_.empty()) break;
         if (!fill_pending_line(NUMBER_LINE_ROOM)) return false;
     }
-    NumberScan scan = scan_number(pending_, NumberPrecision::Single);
+    NumberScan scan = scan_number(pending_, NumberPrecision::Single, decimal_separator_);
     if (!scan.found) return false;
     value = static_cast<float>(scan.value);
     pending_.erase(0, scan.length);
@@ -191,8 +192,10 @@ bool Console::fill_pending_line(std::size_t room) {
         present_before_wait(Awaited::StreamLine);  // the prompt is shown while it waits
         switch (terminal_.read_stream_line(line)) {
             case LineStatus::Line:
-                // A file written with CR LF line ends gives its answers without the CR.
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+                // Taken from the locale's set as a typed line is, so a Latin-1 "é" is
+                // stored as the code page's; a file written with CR LF line ends gives its
+                // answers without the CR, which is a control.
+                line = typed_line(line, terminal_.charset());
                 break;
             case LineStatus::EndOfInput:
                 return false;

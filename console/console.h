@@ -19,7 +19,9 @@ enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
 
 class Console {
   public:
-    explicit Console(Terminal& terminal);
+    // `decimal_separator` is read as the point in typed numbers besides '.' (',' for a
+    // user whose locale writes 12,50); what is shown keeps the point.
+    explicit Console(Terminal& terminal, char decimal_separator = '.');
     // What the terminal has not been shown yet (a bell rung in the last pass, a screen held
     // back while keys waited) goes to it before it is given back, unless input has ended.
     ~Console();
@@ -52,9 +54,9 @@ class Console {
     // Reads one line into text (room bytes, zero byte included). Pending characters are
     // taken first; at the end of input the text is left as it was. Returns false then.
     bool read_line(char* text, std::size_t room);
-    // Reads a single-precision number after blanks, tabs and line ends; leaves the value
-    // unchanged when what follows cannot begin a number (that text stays pending). True
-    // when a number was read.
+    // Reads a single-precision number after blanks, tabs and line ends (the decimal
+    // separator read as the point); leaves the value unchanged when what follows cannot
+    // begin a number (that text stays pending). True when a number was read.
     bool read_number(float& value);
     void discard_pending_input();
 
@@ -64,6 +66,7 @@ class Console {
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     const Charset& charset() const { return terminal_.charset(); }
+    char decimal_separator() const { return decimal_separator_; }
     bool screen_in_use() const { return screen_in_use_; }
 
     // Shows what the grid holds now, whatever input is waiting (before a slow step). The
@@ -85,6 +88,7 @@ class Console {
     void erase_echoed_character();
 
     Terminal& terminal_;
+    const char decimal_separator_;
     Screen screen_;
     Position text_position_;
     bool screen_in_use_ = false;

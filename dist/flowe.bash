@@ -1,6 +1,8 @@
 # Bash completion for flowe: the folders and the sheets (and kept copies) of the word being
-# completed that flowe can open, and the options when the word starts with a dash (the answers' options
-# only after --form); nothing for the free text after an answer's option (`[--name TEXT]`).
+# completed that flowe can open, and the options when the word starts with a dash: the
+# commands first, then each command's own options (`--csv NAME... [--header] [--filled]`);
+# nothing for the value after an option that takes one (`[--name TEXT]`).
+# A sheet's name is matched in either case, since flowe raises it: trips/d offers trips/DEMO.FLW.
 # The options are those that `flowe --help` names, so the completion never falls behind
 # the program. Names are read by globbing, never from a list of lines, so a name holding
 # a newline is offered whole.
@@ -8,38 +10,71 @@
 _flowe() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
-    local help answers
+    local help valued
     help=$("${COMP_WORDS[0]}" --help 2>/dev/null)
-    answers=$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)
+    # An option followed by its value's name in capitals takes a value.
+    valued=$(grep -o -- '\[--[a-z][a-z-]* [A-Z]' <<<"$help" | cut -d' ' -f1 | cut -c2-)
     if ((COMP_CWORD > 1)); then
-        local prev=${COMP_WORDS[COMP_CWORD - 1]} answer
-        while IFS= read -r answer; do
-            [[ $prev == "$answer" ]] && return 0
-        done <<<"$answers"
+        local prev=${COMP_WORDS[COMP_CWORD - 1]} option
+        while IFS= read -r option; do
+            [[ $prev == "$option" ]] && return 0
+        done <<<"$valued"
     fi
     if [[ $cur == -* ]]; then
         local options
         if ((COMP_CWORD == 1)); then
-            options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u | grep -vxF -- "$answers")
-        elif [[ ${COMP_WORDS[1]} == --form ]]; then
-            options=$answers
+            # The commands: every option the help names outside the brackets.
+            options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u |
+                grep -vxF -- "$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)")
+        else
+            # The command's own options: in brackets on the help's lines from the one that
+            # begins with the command to the next that begins with an option.
+            options=$(awk -v command="${COMP_WORDS[1]}" \
+                '/^  --/ { own = $1 == command } /^$/ { own = 0 } own' <<<"$help" |
+                grep -o -- '\[--[a-z][a-z-]*' | cut -c2-)
         fi
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return 0
     fi
-    local globbing name final upper
+    # flowe upper-cases the final component (a-z only), so a sheet's is matched with its
+    # letters in either case: trips/d offers trips/DEMO.FLW. The folders on the way and a
+    # kept copy's name are taken as they stand, so they are matched as typed.
+    local small=abcdefghijklmnopqrstuvwxyz capital=ABCDEFGHIJKLMNOPQRSTUVWXYZ
+    local typed=${cur##*/} pattern='' c i before
+    for ((i = 0; i < ${#typed}; i++)); do
+        c=${typed:i:1}
+        if [[ $small == *"$c"* ]]; then
+            before=${small%%"$c"*}
+            pattern+="[$c${capital:${#before}:1}]"
+        elif [[ $capital == *"$c"* ]]; then
+            before=${capital%%"$c"*}
+            pattern+="[${small:${#before}:1}$c]"
+        else
+            # The characters that mean something in a pattern (with extglob too) stand
+            # for themselves behind a backslash; the others as they are.
+            case $c in
+                [][*?\\!@+\(\)\|]) pattern+="\\$c" ;;
+                *) pattern+=$c ;;
+            esac
+        fi
+    done
+    local globbing name final upper IFS=
     globbing=$(shopt -p nullglob failglob nocaseglob dotglob)
     shopt -s nullglob
     shopt -u failglob nocaseglob dotglob
-    for name in "$cur"*; do
+    # The pattern is left unquoted to be one; IFS is empty, so it is never split.
+    # shellcheck disable=SC2231
+    for name in "${cur%"$typed"}"$pattern*; do
         if [[ -d $name ]]; then
-            COMPREPLY+=("$name")
+            [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
             continue
         fi
-        # flowe upper-cases the final component (a-z only): offered when it already is in
-        # capitals or its capital form is a file beside it. A kept copy (NAME.save,
-        # NAME.save.N) is opened by its own name.
-        if ! [[ $name =~ \.save(\.[0-9]+)?$ ]]; then
+        if [[ $name =~ \.save(\.[0-9]+)?$ ]]; then
+            # A kept copy (NAME.save, NAME.save.N) is opened by its own name.
+            [[ $name == "$cur"* ]] || continue
+        else
+            # A sheet: offered when its final component already is in capitals or its
+            # capital form is a file beside it.
             [[ $name == *.[Ff][Ll][Ww] ]] || continue
             final=${name##*/}
             upper=$(LC_ALL=C; printf '%s' "${final^^}")

@@ -74,15 +74,17 @@ CommandOutcome return_to_editor(const Session& session) {
     return back;
 }
 
-Answer<> claim_form_output(Console& console, Session& session, const Charset& charset) {
+Answer<> claim_form_output(Console& console, Session& session, const Charset& charset,
+                           const ClaimFormLayout& form) {
     if (ask_claim_details(console, session).ended()) return ENDED;
     console.reset_screen();
     return write_report(console, session, ".TXT", [&] {
-        return write_claim_form(session.sheet, session.values.claim, charset);
+        return write_claim_form(session.sheet, session.values.claim, charset, form);
     });
 }
 
-Answer<> csv_output(Console& console, Session& session, const Charset& charset) {
+Answer<> csv_output(Console& console, Session& session, const Charset& charset,
+                    const ClaimFormLayout&) {
     return write_report(console, session, ".CSV",
                         [&] { return write_csv_file(session.sheet, charset); });
 }
@@ -91,7 +93,8 @@ Answer<> csv_output(Console& console, Session& session, const Charset& charset) 
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
     const char* label;
-    Answer<> (*write)(Console& console, Session& session, const Charset& charset);
+    Answer<> (*write)(Console& console, Session& session, const Charset& charset,
+                      const ClaimFormLayout& form);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
@@ -160,10 +163,12 @@ Answer<> ask_claim_details(Console& console, Session& session) {
     }
 }
 
-Answer<CommandOutcome> output_command(Console& console, Session& session) {
+Answer<CommandOutcome> output_command(Console& console, Session& session,
+                                      const ClaimFormLayout& form) {
     console.reset_screen();
     Answer<const OutputEntry*> entry = choose_entry(console, OUTPUT_MENU, OUTPUTS);
-    Answer<> written = entry.ended() ? ENDED : (*entry)->write(console, session, console.charset());
+    Answer<> written =
+        entry.ended() ? ENDED : (*entry)->write(console, session, console.charset(), form);
     CommandOutcome back = return_to_editor(session);
     if (written.ended()) return Answer<CommandOutcome>::ended_after(back);
     return back;

@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "editor/command.h"
+#include "report/formats/claim_form.h"
 
-Answer<CommandOutcome> output_command(Console& console, Session& session);
+// `form`: the claim form's layout, as the settings give it.
+Answer<CommandOutcome> output_command(Console& console, Session& session,
+                                      const ClaimFormLayout& form = {});
 // The claim questionnaire until the answers are confirmed.
 Answer<> ask_claim_details(Console& console, Session& session);
 // Cuts the final path component of `file_name` at its last '.' after any leading dots

@@ -11,8 +11,11 @@ packages=(cmake g++ make)
 # the tests check the package with lintian.
 [ "$what" = test ] || [ "$what" = deb ] && packages+=(dpkg-dev file)
 [ "$what" = test ] && packages+=(lintian)
-# The end-to-end tests make the locales they run in (a Latin-1 one) with localedef.
+# The tests make the locales they run in (fr_CA in Latin-1 and UTF-8, en_CA, de_DE) with
+# localedef, in a folder of their own, from the sources the locales package holds.
 [ "$what" = test ] && packages+=(locales)
+# The README's printing recipe is run to a PDF and read back.
+[ "$what" = test ] && packages+=(enscript ghostscript poppler-utils)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)
 [ "$what" = bench ] && packages+=(libbenchmark-dev libvterm-dev pkg-config)
 

@@ -44,3 +44,7 @@ void make_blank_sheet(ExpenseSheet& sheet);
 
 // The length of a text field's value: up to its zero byte, never past its width.
 std::size_t field_text_length(const char* field, std::size_t width);
+
+// A record that holds nothing: its date and description only blanks, its four amounts zero.
+// Its number is no part of it.
+bool record_is_blank(const ExpenseRecord& record);

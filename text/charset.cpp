@@ -233,6 +233,21 @@ std::string to_code_page_lossy(std::string_view text, const Charset& charset) {
     return out;
 }
 
+std::string typed_line(std::string_view text, const Charset& charset) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto lead = static_cast<uint8_t>(text[0]);
+        TypedCharacter typed = charset.next_typed(text);
+        int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
+        // The glyph bytes 1-31 would be controls in the line, as typed ones are refused.
+        if (lead < 0x80 ? (lead < 32 && lead != '\t') || lead == 127 : byte < 32) byte = -1;
+        if (byte >= 0) out += static_cast<char>(byte);
+        text.remove_prefix(typed.length);
+    }
+    return out;
+}
+
 std::size_t printable_name_into(std::string_view name, bool utf8, char* out) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < name.size();) {

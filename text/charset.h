@@ -84,6 +84,11 @@ std::string to_terminal_text(std::string_view cp437_text, const Charset& charset
 // the screen's grid; a control character or one the code page lacks becomes '?'.
 std::string to_code_page_lossy(std::string_view text, const Charset& charset);
 
+// A line in the terminal's set as the line editor takes it when it is typed: each character
+// as its code page 437 byte, and what the editor refuses (control characters but tab,
+// characters the code page lacks, bytes that make no character) left out.
+std::string typed_line(std::string_view text, const Charset& charset);
+
 // A file name for a plain line of text in the terminal's character set: a control byte in
 // it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
 // Bytes 0x80-0x9F are the 8-bit controls (a lone 0x9B starts a control sequence on some

@@ -22,7 +22,11 @@ struct Match {
     long long exponent = 0;  // the exponent part, saturated far beyond any range
 };
 
-Match match_number(std::string_view text) {
+bool is_point(char c, char separator) {
+    return c == '.' || c == separator;
+}
+
+Match match_number(std::string_view text, char separator) {
     Match m;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -34,7 +38,7 @@ Match match_number(std::string_view text) {
         if (m.all_zero && text[i] != '0') first_nonzero = digit_count, m.all_zero = false;
         ++i, ++int_digits;
     }
-    if (i < text.size() && text[i] == '.') {
+    if (i < text.size() && is_point(text[i], separator)) {
         std::size_t j = i + 1;
         while (j < text.size() && is_digit(text[j])) {
             ++digit_count;
@@ -66,18 +70,26 @@ Match match_number(std::string_view text) {
 
 template <typename T>
 NumberScan convert(std::string_view text, const Match& m) {
-    // from_chars takes no '+' and no D exponent; the copy is as long as the number.
-    std::string buffer;
-    buffer.reserve(m.length);
+    // from_chars takes no '+', no D exponent and no point but '.'; the copy is as long as
+    // the number. A number as short as any typed into a field is copied on the stack, so a
+    // signal handler may read one.
+    char small[SHORT_NUMBER_MAX];
+    std::string large;
+    char* buffer = small;
+    if (m.length > sizeof small) {
+        large.resize(m.length);
+        buffer = large.data();
+    }
+    std::size_t size = 0;
     for (std::size_t k = 0; k < m.length; ++k) {
         char c = text[k];
         if (k == 0 && c == '+') continue;
         if (k == m.mantissa_end) c = 'e';
-        buffer.push_back(c);
+        if (k < m.mantissa_end && !is_digit(c) && c != '-') c = '.';
+        buffer[size++] = c;
     }
     T value{};
-    auto [ptr, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                     std::chars_format::general);
+    auto [ptr, ec] = std::from_chars(buffer, buffer + size, value, std::chars_format::general);
     NumberScan scan;
     scan.length = m.length;
     if (ec == std::errc::result_out_of_range) {
@@ -89,7 +101,7 @@ NumberScan convert(std::string_view text, const Match& m) {
         }
         return NumberScan{};
     }
-    if (ec != std::errc() || ptr != buffer.data() + buffer.size()) return NumberScan{};
+    if (ec != std::errc() || ptr != buffer + size) return NumberScan{};
     scan.found = true;
     scan.value = static_cast<double>(value);
     return scan;
@@ -97,19 +109,20 @@ NumberScan convert(std::string_view text, const Match& m) {
 
 }  // namespace
 
-NumberScan scan_number(std::string_view text, NumberPrecision precision) {
-    Match m = match_number(text);
+NumberScan scan_number(std::string_view text, NumberPrecision precision, char separator) {
+    Match m = match_number(text, separator);
     if (m.length == 0) return NumberScan{};
     return precision == NumberPrecision::Single ? convert<float>(text, m)
                                                 : convert<double>(text, m);
 }
 
-std::optional<double> whole_number(std::string_view text, NumberPrecision precision) {
+std::optional<double> whole_number(std::string_view text, NumberPrecision precision,
+                                   char separator) {
     constexpr std::string_view BLANKS = " \t";
     const std::size_t first = text.find_first_not_of(BLANKS);
     if (first == std::string_view::npos) return std::nullopt;
     text = text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
-    NumberScan scan = scan_number(text, precision);
+    NumberScan scan = scan_number(text, precision, separator);
     if (!scan.found || scan.length != text.size()) return std::nullopt;
     return scan.value;
 }

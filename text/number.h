@@ -1,5 +1,6 @@
 // The one reader of decimal numbers: an optional sign, digits with an optional point and
-// fraction, an optional exponent (E, e, D or d). Locale-independent; no nan, inf or hex.
+// fraction, an optional exponent (E, e, D or d). Locale-independent (a locale that writes
+// its decimals with a comma hands that in as a value); no nan, inf or hex.
 #pragma once
 
 #include <cstddef>
@@ -14,11 +15,17 @@ struct NumberScan {
     std::size_t length = 0;  // bytes the number took from the start of the text
 };
 
+// A number no longer than this is read without allocation (async-signal-safe).
+inline constexpr std::size_t SHORT_NUMBER_MAX = 64;
+
 // Reads the longest leading number of `text` (no white space is skipped). A value beyond
 // the range of the requested precision counts as no number, so no infinity is ever read.
-NumberScan scan_number(std::string_view text, NumberPrecision precision);
+// `separator` is read as the point too, as '.' always is: a ',' there takes "12,50" as
+// 12.5 for the user whose locale writes it so. Files and settings keep the '.' alone.
+NumberScan scan_number(std::string_view text, NumberPrecision precision, char separator = '.');
 
 // The number `text` holds when the whole of it, blanks and tabs around it aside, is one
 // number as scan_number reads it; nothing otherwise. For values that must be numbers
 // through and through (an option's, a setting's).
-std::optional<double> whole_number(std::string_view text, NumberPrecision precision);
+std::optional<double> whole_number(std::string_view text, NumberPrecision precision,
+                                   char separator = '.');

@@ -603,7 +603,8 @@ SaveOutcome write_in_place(const Place& place, std::string_view bytes, const Sav
 // The way without hard links: each free name opened exclusively and written directly; a
 // failed write removes the half copy.
 SaveOutcome create_in_turn(int dir, const std::string& leaf, int first_suffix,
-                           std::string_view bytes, mode_t mode, std::string& used_leaf) {
+                           std::string_view bytes, mode_t mode, std::string& used_leaf,
+                           const TemporaryNote& on_temporary) {
     for (int suffix = first_suffix; suffix <= COPY_SUFFIX_MAX; ++suffix) {
         std::string candidate = numbered_name(leaf, suffix);
         int fd;
@@ -617,6 +618,7 @@ SaveOutcome create_in_turn(int dir, const std::string& leaf, int first_suffix,
         }
         PendingTemporary copy(dir);
         copy.take(fd, candidate);
+        if (on_temporary) on_temporary(dir, candidate.c_str());
         SaveOutcome outcome = finish(fd, bytes, SaveHooks{});
         if (outcome.result != SaveResult::Saved || !hand_over(copy.file, SaveHooks{}, outcome)) {
             return outcome;
@@ -753,23 +755,34 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
 }
 
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
-                            mode_t mode) {
+                            mode_t mode, const TemporaryNote& on_temporary) {
     Place place;
     if (!place_of(base, place)) return failure(SaveResult::CannotCreate, errno);
     std::string used_leaf;
-    SaveOutcome outcome = create_new_file_in(place.dir(), place.leaf, bytes, used_leaf, mode);
+    SaveOutcome outcome =
+        create_new_file_in(place.dir(), place.leaf, bytes, used_leaf, mode, on_temporary);
     if (outcome.result == SaveResult::Saved) used_name = beside(base, used_leaf);
     return outcome;
 }
 
 SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
-                               std::string& used_leaf, mode_t mode) {
+                               std::string& used_leaf, mode_t mode,
+                               const TemporaryNote& on_temporary) {
     if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos) {
         return failure(SaveResult::CannotCreate, EINVAL);
     }
+    // Told last, once the temporary below has gone or taken its name.
+    struct Untold {
+        const TemporaryNote& note;
+        int folder;
+        ~Untold() {
+            if (note) note(folder, nullptr);
+        }
+    } untold{on_temporary, folder};
     // Linked to its free name at the end, and removed either way.
     PendingTemporary temp(folder);
     if (!temp.create(leaf)) return failure(SaveResult::CannotCreate, errno);
+    if (on_temporary) on_temporary(folder, temp.name().c_str());
     if (::fchmod(temp.file.get(), mode & ~current_umask()) != 0) {
         return failure(SaveResult::WriteFailed, errno);
     }
@@ -793,7 +806,7 @@ SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_
             // A file system without hard links: create the name itself exclusively.
             ::unlinkat(folder, temp.name().c_str(), 0);
             temp.placed();
-            return create_in_turn(folder, leaf, suffix, bytes, mode, used_leaf);
+            return create_in_turn(folder, leaf, suffix, bytes, mode, used_leaf, on_temporary);
         }
         if (errno != EEXIST) return failure(SaveResult::CannotCreate, errno);
     }

@@ -106,13 +106,17 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes,
 // Writes `bytes` to a file that did not exist: `base`, or when that is taken base.1,
 // base.2 and so on. Never replaces anything and never follows a link; the file appears
 // whole or not at all, with `mode` less the umask. `used_name` gets the name written.
+// `on_temporary`, when given, hears of the file while it is being written: its folder and
+// name once it exists, then nullptr once it has gone or taken its name.
+using TemporaryNote = std::function<void(int folder, const char* temporary)>;
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
-                            mode_t mode = 0666);
+                            mode_t mode = 0666, const TemporaryNote& on_temporary = nullptr);
 // The same in the open folder `folder` (a descriptor the caller opened and judged, as
 // open_private_folder gives), under `leaf` (a final component), so nothing but that very
 // folder can take the file; `used_leaf` gets the name written there.
 SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
-                               std::string& used_leaf, mode_t mode = 0666);
+                               std::string& used_leaf, mode_t mode = 0666,
+                               const TemporaryNote& on_temporary = nullptr);
 
 // Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
 // that no process holds now: each temporary is locked while it is written, and marked

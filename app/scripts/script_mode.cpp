@@ -20,6 +20,7 @@
 #include "report/formats/sheet_list.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
+#include "text/decimal_separator.h"
 #include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
@@ -28,12 +29,12 @@ namespace {
 
 constexpr const char* SCRIPT_USAGE =
     "Usage: FLOWE <filename>\n"
-    "       FLOWE --csv NAME\n"
-    "       FLOWE --form NAME [--name TEXT] [--company TEXT] [--date TEXT] [--purpose TEXT]\n"
-    "                         [--personal AMOUNT]\n"
+    "       FLOWE --csv NAME... [--header] [--filled]\n"
+    "       FLOWE --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
+    "                            [--purpose TEXT] [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
     "       FLOWE --json NAME...\n"
-    "       FLOWE --settings\n"
+    "       FLOWE --settings [--province CODE]\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 // Room of an answer before the claim cuts it: a typed number line's, the widest.
@@ -47,6 +48,8 @@ struct Request {
     Command command = Command::Csv;
     std::vector<std::string_view> names;
     ClaimDetails claim;
+    bool header = false;  // --csv: one header line first
+    bool filled = false;  // --csv, --form: the records that hold something alone
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
@@ -56,7 +59,7 @@ std::string unknown_option(std::string_view option, const Charset& charset) {
 // The command line read into `request`; when it is not well formed, what standard error
 // is told instead (and nothing is written).
 std::optional<std::string> parse_request(std::span<const std::string> args, const Charset& charset,
-                                         Request& request) {
+                                         char decimal_separator, Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -75,22 +78,30 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             request.names.push_back(arg);
             continue;
         }
+        const bool csv_or_form =
+            request.command == Command::Csv || request.command == Command::Form;
+        if (arg == "--filled" && csv_or_form) {
+            request.filled = true;
+            continue;
+        }
+        if (arg == "--header" && request.command == Command::Csv) {
+            request.header = true;
+            continue;
+        }
         if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
             return unknown_option(arg, charset);
         }
         // An answer is the next argument, whatever it holds.
         if (i + 1 == args.size()) return SCRIPT_USAGE;
-        if (take_claim_answer(arg, args[i + 1], charset, request.claim) ==
+        if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
             AnswerTaken::NotANumber) {
             return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
         }
         ++i;
     }
-    const bool one_sheet = request.command == Command::Csv || request.command == Command::Form;
-    if (request.names.empty() || (one_sheet && request.names.size() != 1)) return SCRIPT_USAGE;
+    if (request.names.empty()) return SCRIPT_USAGE;
     return std::nullopt;
 }
-
 
 // Collects the output and hands it on in large pieces; after the first failure nothing
 // more is written and the failure is kept.
@@ -155,26 +166,19 @@ bool is_script_command(std::span<const std::string> args) {
 void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
                        std::size_t room) {
     if (room == 0) return;
-    std::size_t kept = 0;
-    while (!answer.empty() && kept + 1 < room) {
-        const uint8_t lead = static_cast<uint8_t>(answer[0]);
-        TypedCharacter typed = charset.next_typed(answer);
-        int byte = typed.kind == TypedCharacter::Character ? typed.byte : -1;
-        // Controls but tab are refused, and the glyph bytes 1-31 would be controls in the line.
-        if (lead < 0x80 ? (lead < 32 && lead != '\t') || lead == 127 : byte < 32) byte = -1;
-        const std::size_t length = typed.length;
-        if (byte >= 0) text[kept++] = static_cast<char>(byte);
-        answer.remove_prefix(length);
-    }
+    const std::string taken = typed_line(answer, charset);
+    const std::size_t kept = std::min(taken.size(), room - 1);
+    std::memcpy(text, taken.data(), kept);
     text[kept] = '\0';
 }
 
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
-                              const Charset& charset, ClaimDetails& claim) {
+                              const Charset& charset, ClaimDetails& claim, char decimal_separator) {
     const ClaimQuestion* question = claim_question_for(option);
     if (question == nullptr) return AnswerTaken::UnknownOption;
     if (question->field == ClaimField::PersonalExpenses) {
-        std::optional<double> number = whole_number(value, NumberPrecision::Single);
+        std::optional<double> number =
+            whole_number(value, NumberPrecision::Single, decimal_separator);
         if (!number) return AnswerTaken::NotANumber;
         claim.personal_expenses = static_cast<float>(*number);
         return AnswerTaken::Taken;
@@ -186,15 +190,27 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     return AnswerTaken::Taken;
 }
 
-int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err) {
+bool script_command_needs_settings(std::span<const std::string> args) {
+    return !args.empty() && args[0] == "--form";
+}
+
+std::string_view script_usage() {
+    return SCRIPT_USAGE;
+}
+
+int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
+                       const ClaimFormLayout& form) {
     ScriptOutput out{write_standard_output, finish_standard_output};
-    return run_script_command(args, out, write_err, charset_from_locale());
+    return run_script_command(args, out, write_err, charset_from_locale(),
+                              locale_decimal_separator(), form);
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, const Charset& charset) {
+                       const ErrorWriter& write_err, const Charset& charset,
+                       char decimal_separator, const ClaimFormLayout& form) {
     auto request = std::make_unique<Request>();
-    if (std::optional<std::string> fault = parse_request(args, charset, *request)) {
+    if (std::optional<std::string> fault =
+            parse_request(args, charset, decimal_separator, *request)) {
         write_err(*fault);
         return EXIT_USAGE;
     }
@@ -204,7 +220,15 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     ListTotals grand;
     int status = EXIT_DONE;
     bool first = true;
+    const bool several = request->names.size() > 1;
+    const CsvLayout csv{.filled_only = request->filled, .sheet_column = several};
+    // One sheet's whole form is F4 A's; any other is one form of the rows gathered from all.
+    const bool trip_form = request->command == Command::Form && (several || request->filled);
+    std::vector<ExpenseRecord> trip_rows;
     if (request->command == Command::Json) text += '[';
+    if (request->command == Command::Csv && request->header) {
+        text += write_csv_header(csv, charset);
+    }
     for (std::string_view name : request->names) {
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
@@ -221,10 +245,16 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         }
         switch (request->command) {
             case Command::Csv:
-                text += write_csv_file(*sheet, charset);
+                text += write_csv_file(*sheet, charset, csv);
                 break;
             case Command::Form:
-                text += write_claim_form(*sheet, request->claim, charset);
+                if (!trip_form) {
+                    text += write_claim_form(*sheet, request->claim, charset, form);
+                    break;
+                }
+                for (const ExpenseRecord& r : sheet->records) {
+                    if (!request->filled || !record_is_blank(r)) trip_rows.push_back(r);
+                }
                 break;
             case Command::List:
                 if (!first) text += '\n';
@@ -237,6 +267,14 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         }
         first = false;
         if (!pieces.pass_on()) break;
+    }
+    if (trip_form) {
+        // A form short of a sheet would claim too little, with nothing on it to say so.
+        if (status == EXIT_DONE) {
+            text += write_trip_claim_form(trip_rows, request->claim, charset, form);
+        } else {
+            write_err("No claim form: every sheet of the trip must be read.\n");
+        }
     }
     if (request->command == Command::Json) text += "\n]\n";
     if (request->command == Command::List && grand.sheets > 1) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/formats/claim_form.h"
 #include "sheet/claim_details.h"
 #include "text/charset.h"
 
@@ -22,12 +23,22 @@ using ErrorWriter = std::function<void(std::string_view)>;
 // and is neither --help nor --version. A sheet so named is opened as ./--NAME.
 bool is_script_command(std::span<const std::string> args);
 
-// Runs it on the process's standard output, in the locale's character set. SIGPIPE keeps
-// the action the process inherited: by default a closed pipe ends the run quietly.
-int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err);
-// The same on `out`, in `charset`; gives the exit status, the worst one seen over the names.
+// The command reads the user's settings first (--form, for the claim form's layout); the
+// others write what is stored in the sheets alone.
+bool script_command_needs_settings(std::span<const std::string> args);
+// The commands' usage, for a command line that is not well formed.
+std::string_view script_usage();
+
+// Runs it on the process's standard output, in the locale's character set, a claim form
+// laid out as `form` says. SIGPIPE keeps the action the process inherited: by default a
+// closed pipe ends the run quietly.
+int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
+                       const ClaimFormLayout& form = {});
+// The same on `out`, in `charset`, with --personal read with `decimal_separator` as the
+// point too; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, const Charset& charset);
+                       const ErrorWriter& write_err, const Charset& charset,
+                       char decimal_separator = '.', const ClaimFormLayout& form = {});
 
 // An answer given on the command line as the questionnaire takes it when it is typed on a
 // keyboard of `charset`: each character as its code page 437 byte, what the line editor
@@ -40,7 +51,9 @@ enum class AnswerTaken { Taken, UnknownOption, NotANumber };
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
 // --personal) as the questionnaire would hold it: the company raised to capitals. The
-// personal expenses must be wholly a number (blanks around it aside), since a script that
-// gives anything else has a fault to hear of; the claim is then left as it was.
+// personal expenses must be wholly a number (blanks around it aside; `decimal_separator`
+// read as the point, as at the prompt), since a script that gives anything else has a
+// fault to hear of; the claim is then left as it was.
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
-                              const Charset& charset, ClaimDetails& claim);
+                              const Charset& charset, ClaimDetails& claim,
+                              char decimal_separator = '.');

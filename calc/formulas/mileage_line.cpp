@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calc/formulas/plain_zero.h"
+
 namespace {
 // Room for the longest text two single-precision values make: 95 characters.
 constexpr std::size_t LONGEST_DESCRIPTION = 96;
@@ -15,7 +17,8 @@ MileageLine mileage_line(float odometer_start, float odometer_end, float cost_pe
     MileageLine line;
     const double distance = double(odometer_end) - odometer_start;
     const double cost = cost_per_unit;
-    line.total = distance * cost;
+    // No distance at a negative cost is no cost: +0, never -0.
+    line.total = plain_zero(distance * cost);
     line.valid = std::isfinite(line.total);
     if (!line.valid) return line;
     char text[LONGEST_DESCRIPTION];

@@ -1,11 +1,14 @@
 // The tax splits: each formula evaluated as written (the difference, then the division,
 // then the multiplication), in double precision with the single-precision rate widened.
-// With the default rules every result is the one the first version stored, bit for bit.
+// With the default rules every result is the one the first version stored, bit for bit,
+// but that a zero part is never -0.
 #include "calc/formulas/tax_split.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "calc/formulas/plain_zero.h"
 
 namespace {
 
@@ -21,7 +24,7 @@ double stored(double part, const TaxRules& rules) {
 // Rounding keeps what is not finite as it is, so one look at the end sees it.
 std::optional<TaxParts> finite_only(TaxParts parts) {
     if (!std::isfinite(parts.tax_gst) || !std::isfinite(parts.pst)) return std::nullopt;
-    return parts;
+    return TaxParts{plain_zero(parts.tax_gst), plain_zero(parts.pst)};
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ struct TaxParts {
 
 // Each takes the tax-included amount (total less other) and the rate typed (percent, single
 // precision as it was read). No parts (a refusal) for a rate of -100, which would divide by
-// zero, and for parts that would not be finite: such a result is never stored.
+// zero, and for parts that would not be finite: such a result is never stored. A part that
+// comes out as zero is +0 under every rule, never -0.
 // One sales tax at `rate`; the PST part is 0.
 std::optional<TaxParts> split_one_tax(double taxed, float rate, const TaxRules& rules);
 // A PST at `rate` and the GST.

@@ -1,5 +1,6 @@
 // The expense claim form: the claim details, a 78-column table of the twenty records, the
-// totals and a signature line. Forty lines; the last one has no line end.
+// totals and a signature line. Forty lines, one more with the PST's total; the last one
+// has no line end. A trip's form has a row for each record it is given.
 #include "report/formats/claim_form.h"
 
 #include <cstring>
@@ -24,11 +25,11 @@ std::string amount_column(double value) {
 
 // Widths are filled on the code page 437 bytes, before the character set turns one byte
 // into up to three, so the columns line up in either set.
-std::string record_row(const ExpenseRecord& r) {
+std::string record_row(const ExpenseRecord& r, int number) {
     int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
     int description_length =
         static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
-    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, r.number, description_length,
+    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, number, description_length,
                          r.description) +
            amount_column(r.tax_gst) + amount_column(r.pst) + amount_column(r.other) +
            amount_column(r.total);
@@ -37,10 +38,12 @@ std::string record_row(const ExpenseRecord& r) {
 std::string claim_text(const char* prefix, const char* text, std::size_t room) {
     return prefix + std::string(text, strnlen(text, room));
 }
-}  // namespace
 
-std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim,
-                             const Charset& charset) {
+enum class RowNumber { Record, Counted };
+
+std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
+                       const ClaimDetails& claim, const Charset& charset,
+                       const ClaimFormLayout& layout) {
     std::string out;
     auto line = [&](std::string_view text) { append_report_line(out, text, charset); };
 
@@ -56,17 +59,22 @@ std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& clai
 
     // Started afresh for every form, whatever forms the run wrote before.
     double total_tax_gst = 0.0;
+    double total_pst = 0.0;
     double total_expenses = 0.0;
-    for (const ExpenseRecord& r : sheet.records) {
-        line(record_row(r));
+    int counted = 0;
+    for (const ExpenseRecord& r : rows) {
+        ++counted;
+        line(record_row(r, numbers == RowNumber::Record ? r.number : counted));
         total_expenses += r.total;
         total_tax_gst += r.tax_gst;
+        total_pst += r.pst;
     }
     const double personal_expenses = static_cast<double>(claim.personal_expenses);
     const double total_claimed = total_expenses - personal_expenses;
 
     line(RULE);
     line(report_format("  Total TAX/GST: %.2f", total_tax_gst));
+    if (layout.pst_total) line(report_format("  Total PST: %.2f", total_pst));
     line(report_format("  Total expenses: %.2f", total_expenses));
     // "Personnal" is the form's own spelling, kept on purpose.
     line(report_format("  Personnal expenses: %.2f", personal_expenses));
@@ -75,4 +83,15 @@ std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& clai
     line(SIGNATURE_LINE);
     append_report_text(out, SIGNATURE, charset);
     return out;
+}
+}  // namespace
+
+std::string write_claim_form(const ExpenseSheet& sheet, const ClaimDetails& claim,
+                             const Charset& charset, const ClaimFormLayout& layout) {
+    return claim_form(sheet.records, RowNumber::Record, claim, charset, layout);
+}
+
+std::string write_trip_claim_form(std::span<const ExpenseRecord> rows, const ClaimDetails& claim,
+                                  const Charset& charset, const ClaimFormLayout& layout) {
+    return claim_form(rows, RowNumber::Counted, claim, charset, layout);
 }

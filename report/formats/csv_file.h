@@ -1,4 +1,5 @@
-// The comma-delimited file: twenty CRLF lines of seven quoted fields, no heading.
+// The comma-delimited file: twenty CRLF lines of seven quoted fields, no heading; or, for a
+// spreadsheet, the filled records alone, of several sheets, under one header row.
 #pragma once
 
 #include <string>
@@ -6,4 +7,14 @@
 #include "sheet/sheet.h"
 #include "text/charset.h"
 
-std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset);
+// How a spreadsheet's file differs from F4 B's. The defaults give F4 B's file.
+struct CsvLayout {
+    bool filled_only = false;   // records that hold nothing are left out
+    bool sheet_column = false;  // each line led by a field of the sheet's file name
+};
+
+std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset,
+                           const CsvLayout& layout = {});
+// The one header line: the columns' names as the claim form heads them, FILE before them
+// when each line names its sheet.
+std::string write_csv_header(const CsvLayout& layout, const Charset& charset);

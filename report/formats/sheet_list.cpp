@@ -23,13 +23,6 @@ void add_line(std::string& out, std::string_view cp437_text, const Charset& char
     out += '\n';
 }
 
-bool only_blanks(const char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] != ' ') return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand) {
@@ -47,10 +40,7 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
         sums.other += r.other;
         sums.tax_gst += r.tax_gst;
         sums.pst += r.pst;
-        const bool blank = only_blanks(r.date, date_length) &&
-                           only_blanks(r.description, description_length) && r.total == 0 &&
-                           r.other == 0 && r.tax_gst == 0 && r.pst == 0;
-        if (blank) continue;
+        if (record_is_blank(r)) continue;
         const ListTotals amounts{r.total, r.other, r.tax_gst, r.pst};
         add_line(out,
                  table_row(std::to_string(r.number).c_str(), date_length, r.date,

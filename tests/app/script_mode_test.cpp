@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "console/memory_terminal.h"
 #include "report/output_menu.h"
 #include "sheet/sheet_file.h"
+#include "tests/report/crlf_lines.h"
 #include "tests/sheet/file_support.h"
 #include "tests/sheet/typical_sheet.h"
 
@@ -50,6 +52,11 @@ Captured run_script(std::vector<std::string> args, const Charset& charset) {
 template <std::size_t N>
 void put_text(char (&field)[N], const char* text) {
     std::memcpy(field, text, std::strlen(text) + 1);
+}
+
+std::string put_width(std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
 }
 
 // Everything a data file may hold that typing never makes: texts without a zero byte,
@@ -208,6 +215,18 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
             << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
     }
+    // Where the locale writes 12,50 a comma is the point too, and still only one of them.
+    const std::pair<const char*, float> comma_numbers[] = {
+        {"12,50", 12.5f}, {" 18,5 ", 18.5f}, {"12.5", 12.5f}, {"1,2,3", REFUSED}, {",", REFUSED},
+    };
+    for (auto [value, expected] : comma_numbers) {
+        ClaimDetails claim;
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim, ','),
+                  expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
+            << value;
+        EXPECT_EQ(claim.personal_expenses, expected) << value;
+    }
     ClaimDetails claim;
     EXPECT_EQ(take_claim_answer("--names", "x", Charset::Utf8, claim), AnswerTaken::UnknownOption);
 }
@@ -232,7 +251,10 @@ TEST(ScriptAnswers, BadCommandLinesNameTheirFault) {
         {{"--csv", dir / "trip", "--name", "Jo"}, "unknown option --name\n" + usage},
         {{"--cvs", dir / "trip"}, "unknown option --cvs\n" + usage},
         {{"--form", dir / "trip", "--name"}, usage},
-        {{"--csv", dir / "trip", dir / "trip"}, usage},
+        // Each command takes its own options alone, and at least one name.
+        {{"--form", dir / "trip", "--header"}, "unknown option --header\n" + usage},
+        {{"--list", dir / "trip", "--filled"}, "unknown option --filled\n" + usage},
+        {{"--csv", "--header", "--filled"}, usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -277,6 +299,105 @@ TEST(ScriptList, NonBlankRecordsTotalsAndAGrandTotal) {
             "\n"
             "                Grand total, 2 sheets      1234888.50        0.00       21.00        "
             "0.00\n");
+}
+
+// A sheet of fifteen filled records among twenty: `first`, `first` + 1, ... in their
+// descriptions and totals, the blank ones where `gaps` says.
+ExpenseSheet fifteen_filled(int first, std::initializer_list<int> gaps) {
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    int n = first;
+    for (int i = 0; i < RECORD_COUNT; ++i) {
+        if (std::find(gaps.begin(), gaps.end(), i) != gaps.end()) continue;
+        ExpenseRecord& r = sheet.records[i];
+        const std::string text = "item " + std::to_string(n);
+        put_text(r.description, text.c_str());
+        r.total = n;
+        r.tax_gst = n / 100.0;
+        r.pst = n / 1000.0;
+        ++n;
+    }
+    return sheet;
+}
+
+// A trip kept as two sheets makes one form: thirty rows, numbered 1 to 30 in the order the
+// sheets were given, totals over both, the answers as for one sheet.
+TEST(ScriptTrip, FormOfTwoSheetsFilledRecords) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW",
+                           serialize_sheet(fifteen_filled(1, {15, 16, 17, 18, 19})));
+    test_files::write_file(dir / "TRIP2.FLW",
+                           serialize_sheet(fifteen_filled(16, {0, 4, 9, 11, 19})));
+    Captured form = run_script(
+        {"--form", dir / "trip", "--filled", dir / "trip2", "--name", "Jo", "--personal", "65"},
+        Charset::Utf8);
+    ASSERT_EQ(form.status, EXIT_DONE) << form.err;
+    EXPECT_EQ(form.err, "");
+    const std::vector<std::string> lines = report_test::crlf_lines(form.out);
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines[2], "  Name: Jo");
+    for (int n = 1; n <= 30; ++n) {
+        const std::string& row = lines[8 + n];
+        SCOPED_TRACE(row);
+        EXPECT_EQ(std::stoi(row.substr(13, 2)), n);
+        EXPECT_EQ(row.substr(17, 25), put_width("item " + std::to_string(n), 25));
+        EXPECT_TRUE(row.ends_with(" " + std::to_string(n) + ".00"));
+    }
+    // 1 + 2 + ... + 30 = 465.
+    const std::vector<std::string> totals = {"  Total TAX/GST: 4.65", "  Total expenses: 465.00",
+                                             "  Personnal expenses: 65.00",
+                                             "  Total claimed: 400.00"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 40, lines.begin() + 44), totals);
+
+    // Without --filled every record has its row; with one sheet, only the filled ones.
+    Captured all = run_script({"--form", dir / "trip", dir / "trip2"}, Charset::Utf8);
+    EXPECT_EQ(report_test::crlf_lines(all.out).size(), 60u);
+    EXPECT_EQ(report_test::crlf_lines(all.out)[48],
+              "             40  " + put_width("", 25) + "     0.00     0.00     0.00     0.00");
+    Captured one = run_script({"--form", dir / "trip2", "--filled"}, Charset::Utf8);
+    EXPECT_EQ(report_test::crlf_lines(one.out).size(), 35u);
+    EXPECT_EQ(report_test::crlf_lines(one.out)[9].substr(13, 29),
+              " 1  item 16" + put_width("", 18));
+}
+
+// A form short of a sheet would claim too little: none is written.
+TEST(ScriptTrip, NoFormWhenASheetOfTheTripCannotBeRead) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "NOTES.FLW", "not a sheet");
+    Captured gone = run_script({"--form", dir / "trip", dir / "trip2"}, Charset::Utf8);
+    EXPECT_EQ(gone.status, EXIT_CANNOT_OPEN);
+    EXPECT_EQ(gone.out, "");
+    EXPECT_EQ(gone.err, "Unable to open " + dir / "TRIP2.FLW" +
+                            ": No such file or directory\n"
+                            "No claim form: every sheet of the trip must be read.\n");
+    Captured bad = run_script({"--form", dir / "notes", dir / "trip", "--filled"}, Charset::Utf8);
+    EXPECT_EQ(bad.status, EXIT_NOT_A_SHEET);
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST(ScriptTrip, CsvOfSeveralSheetsUnderAHeader) {
+    TempDir dir;
+    test_files::write_file(dir / "A.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "B.FLW", serialize_sheet(fifteen_filled(1, {0, 1, 2, 3, 4})));
+    const std::string f4_b = f4_report(typical_sheet(), Charset::Utf8, "B", "TRIP.CSV");
+    const std::string header =
+        "\"R#\",\"DATE\",\"DESCRIPTION\",\"TAX/GST\",\"PST\",\"OTHER\",\"TOTAL\"\r\n";
+    EXPECT_EQ(run_script({"--csv", dir / "a", "--header"}, Charset::Utf8).out, header + f4_b);
+    EXPECT_EQ(run_script({"--csv", dir / "a", "--filled"}, Charset::Utf8).out,
+              f4_b.substr(0, f4_b.find("\"3\"")));
+
+    Captured both =
+        run_script({"--csv", "--filled", dir / "b", dir / "a", "--header"}, Charset::Utf8);
+    EXPECT_EQ(both.status, EXIT_DONE) << both.err;
+    const std::vector<std::string> lines = report_test::crlf_lines(both.out);
+    ASSERT_EQ(lines.size(), 1u + 15 + 2 + 1);  // and the empty piece after the last line end
+    EXPECT_EQ(lines[0] + "\r\n", "\"FILE\"," + header);
+    EXPECT_TRUE(lines[1].starts_with("\"" + dir / "B.FLW" + "\",\"6\",")) << lines[1];
+    EXPECT_TRUE(lines[15].starts_with("\"" + dir / "B.FLW" + "\",\"20\",")) << lines[15];
+    EXPECT_EQ(lines[16] + "\r\n",
+              "\"" + dir / "A.FLW" + "\"," + f4_b.substr(0, f4_b.find("\r\n") + 2));
+    EXPECT_TRUE(lines[17].starts_with("\"" + dir / "A.FLW" + "\",\"2\",")) << lines[17];
 }
 
 // Amounts of twelve characters and more still leave a blank between them, so a script that

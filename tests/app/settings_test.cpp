@@ -1,7 +1,8 @@
 // The settings file: where it is, the lines it takes and every fault it can hold, named by
 // file and line; files that cannot be read; the settings written back as a file. Then the
 // whole program: the rules and the starting rate reach F1, no file keeps every first-version
-// result, a bad file stops the start before a terminal is opened, and --settings.
+// result, a bad file stops the start before a terminal is opened, --settings, the claim
+// form's PST total, and each province's ready file against the README's table of them.
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ TEST(Settings, GoodLines) {
         EXPECT_EQ(read.settings.taxes.round_taxes, c.round_taxes);
         EXPECT_EQ(read.settings.tax_rate, c.tax_rate);
     }
+    EXPECT_FALSE(parse_settings("", FILE_NAME).settings.form.pst_total);
+    EXPECT_TRUE(parse_settings("form-pst-total = yes", FILE_NAME).settings.form.pst_total);
+    EXPECT_FALSE(parse_settings("form-pst-total=no", FILE_NAME).settings.form.pst_total);
     // A GST of -0 is a plain 0.
     EXPECT_FALSE(std::signbit(parse_settings("gst-rate = -0", FILE_NAME).settings.taxes.gst_rate));
 }
@@ -95,6 +100,8 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         {"tax-rate = -99.99999", "tax-rate takes a percentage from 0 to 100, not \"-99.99999\""},
         {"tax-rate = -7", "tax-rate takes a percentage from 0 to 100, not \"-7\""},
         {"tax-rate = 100.5", "tax-rate takes a percentage from 0 to 100, not \"100.5\""},
+        {"form-pst-total = 1", "form-pst-total takes yes or no, not \"1\""},
+        {"form-pst-total = Yes", "form-pst-total takes yes or no, not \"Yes\""},
         // Nothing from the file can steer the terminal the message is shown on.
         {"\x1b[2J = 1", "unknown setting ?[2J"},
     };
@@ -223,7 +230,8 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     const std::string from = "\n# from " + FILE_NAME + ", line ";
     EXPECT_EQ(text, "# Fernlowe's settings in force, read from " + FILE_NAME + "\n" +
                         "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
-                        "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n");
+                        "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n" +
+                        "\n# the default\nform-pst-total = no\n");
     const GoodCase cases[] = {
         {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = 99.99999", 9.975,
          PstBase::Price, true, 99.99999f},
@@ -280,10 +288,15 @@ class ProgramSettings : public SettingsFile {
         return sheet.records[0];
     }
 
+    // Each name of a sheet taken in the test's folder.
     int run(std::vector<std::string> args, std::unique_ptr<Terminal> terminal = nullptr) {
         for (std::string& arg : args) {
             if (!arg.starts_with("--")) arg = path(arg);
         }
+        return run_as_given(args, std::move(terminal));
+    }
+    int run_as_given(const std::vector<std::string>& args,
+                     std::unique_ptr<Terminal> terminal = nullptr) {
         out_.clear();
         err_.clear();
         terminal_opened_ = false;
@@ -373,6 +386,133 @@ TEST_F(ProgramSettings, SettingsInForceAsAFile) {
     EXPECT_EQ(run({"--settings", "trip"}), EXIT_USAGE);
     EXPECT_EQ(out_, "");
     EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
+}
+
+// F4 A follows the setting as --form does: one line more, the rest the same.
+TEST_F(ProgramSettings, PstTotalReachesTheFormF4Writes) {
+    std::string forms[2];
+    for (int with_pst : {0, 1}) {
+        write_conf(with_pst ? "form-pst-total = yes\n" : "");
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        sheet.file_name = sheet_name();
+        sheet.records[0].total = 20;
+        sheet.records[0].pst = 1.48;
+        ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+        auto terminal = std::make_unique<MemoryTerminal>();
+        terminal->press({KEY_F4, 'A'});
+        terminal->type("Jo\rACME\rtoday\rfair\r0\r");
+        terminal->press({'Y', KEY_ESC, 'N', 'Y'});
+        EXPECT_EQ(run({"trip"}, std::move(terminal)), EXIT_DONE) << err_;
+        forms[with_pst] = test_support::read_file(path("TRIP.TXT"));
+    }
+    const std::size_t at = forms[0].find("  Total expenses: 20.00\r\n");
+    ASSERT_NE(at, std::string::npos) << forms[0];
+    EXPECT_EQ(forms[1], forms[0].substr(0, at) + "  Total PST: 1.48\r\n" + forms[0].substr(at));
+}
+
+// One province's line of the README's table, and the file the README shows whole.
+struct ReadmeProvince {
+    std::string code, first_line, tax_rate, stored;
+};
+
+std::vector<ReadmeProvince> readme_provinces(std::string& shown_file) {
+    const std::string readme = test_support::read_file(FLOWE_README);
+    const std::string shown_at = "    $ cat ~/.config/flowe/flowe.conf\n";
+    std::size_t at = readme.find(shown_at);
+    EXPECT_NE(at, std::string::npos) << "the README shows no province's file";
+    shown_file.clear();
+    if (at != std::string::npos) {
+        at += shown_at.size();
+        while (readme.compare(at, 4, "    ") == 0) {
+            const std::size_t end = readme.find('\n', at);
+            shown_file += readme.substr(at + 4, end + 1 - at - 4);
+            at = end + 1;
+        }
+    }
+    std::vector<ReadmeProvince> rows;
+    const std::regex row(R"(\| ([A-Z]{2}) \| `([^`]*)` \| ([^ ]+) \| ([^|]+) \|)");
+    for (std::sregex_iterator it(readme.begin(), readme.end(), row), end; it != end; ++it) {
+        rows.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4]});
+    }
+    return rows;
+}
+
+// The README's shown file with another province's first line and tax-rate.
+std::string file_of(const std::string& shown_file, const ReadmeProvince& p) {
+    std::string text = p.first_line + shown_file.substr(shown_file.find('\n'));
+    const std::size_t rate = text.find("tax-rate = ");
+    text.erase(rate);
+    if (p.tax_rate != "none") text += "tax-rate = " + p.tax_rate + "\n";
+    return text;
+}
+
+TEST_F(ProgramSettings, EachProvincesFileIsTheReadmesAndGivesItsCents) {
+    std::string shown_file;
+    const std::vector<ReadmeProvince> provinces = readme_provinces(shown_file);
+    ASSERT_EQ(provinces.size(), 13u);
+    std::string codes;
+    for (const ReadmeProvince& p : provinces) codes += (codes.empty() ? "" : " ") + p.code;
+    EXPECT_EQ(codes, province_codes());
+    EXPECT_EQ(province_settings_text("BC"), shown_file);
+
+    for (const ReadmeProvince& p : provinces) {
+        SCOPED_TRACE(p.code);
+        EXPECT_EQ(run_as_given({"--settings", "--province", p.code}), EXIT_DONE);
+        EXPECT_EQ(err_, "");
+        EXPECT_EQ(out_, file_of(shown_file, p));
+        std::string lower = p.code;
+        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+        EXPECT_EQ(province_settings_text(lower), out_);
+
+        // Read back with no fault, and F1's choice from the first line on 100.00, the
+        // rate its file's.
+        write_conf(out_);
+        EXPECT_EQ(run({"--settings"}), EXIT_DONE) << err_;
+        std::smatch choice;
+        ASSERT_TRUE(std::regex_search(p.first_line, choice, std::regex("F1 ([ABC])")));
+        const char letter = choice[1].str()[0];
+        EXPECT_EQ(run_on_total(100.00, {KEY_F1, letter}, letter == 'C' ? "" : "\x04",
+                               {KEY_F2, KEY_ESC, 'N', 'Y'}),
+                  EXIT_DONE)
+            << err_;
+        const ExpenseRecord record = saved_record();
+        char stored[80];
+        if (letter == 'A') {
+            std::snprintf(stored, sizeof stored, "tax %.2f", record.tax_gst);
+            EXPECT_EQ(record.pst, 0);
+        } else if (letter == 'B') {
+            std::snprintf(stored, sizeof stored, "GST %.2f, PST %.2f", record.tax_gst, record.pst);
+        } else {
+            std::snprintf(stored, sizeof stored, "GST %.2f", record.tax_gst);
+            EXPECT_EQ(record.pst, 0);
+        }
+        EXPECT_EQ(stored, p.stored);
+    }
+}
+
+TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
+    const std::string codes = "ON NS NB NL PE BC SK MB QC AB YT NT NU";
+    for (const char* code : {"XX", "B", "BCX", "", "\x1b[2J"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(run_as_given({"--settings", "--province", code}), EXIT_USAGE);
+        EXPECT_EQ(out_, "");
+        const std::string shown = code[0] == '\x1b' ? "?[2J" : code;
+        EXPECT_EQ(err_,
+                  "unknown province or territory " + shown + "; the codes are " + codes + "\n");
+    }
+    // A bad settings file of the user's own does not stand in the way of a ready file.
+    write_conf("gts-rate = 5\n");
+    EXPECT_EQ(run_as_given({"--settings", "--province", "QC"}), EXIT_DONE);
+    EXPECT_TRUE(out_.starts_with("# Quebec: QST 9.975, F1 B at 9.975\n")) << out_;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--settings", "--province"},
+          std::vector<std::string>{"--settings", "--province", "BC", "ON"},
+          std::vector<std::string>{"--settings", "--provence", "BC"}}) {
+        EXPECT_EQ(run_as_given(args), EXIT_USAGE);
+        EXPECT_EQ(out_, "");
+        EXPECT_NE(err_.find("FLOWE --settings [--province CODE]"), std::string::npos) << err_;
+    }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ TEST(MileageLine, DescriptionAndTotalFromTheReadings) {
         {250, 200, 0.25f, MileageUnit::Miles, "-50.0 m @ $0.25/m", -12.5},
         {0, 100, 0.30f, MileageUnit::Kilometres, "100.0 km @ $0.30/km", 100 * double(0.30f)},
         {100, 100, 0, MileageUnit::Miles, "0.0 m @ $0.00/m", 0},
+        // No distance at a negative cost: +0, so no "-0.00" anywhere.
+        {100, 100, -0.25f, MileageUnit::Miles, "0.0 m @ $-0.25/m", 0},
         // 25 characters exactly: stored whole.
         {0, 12345678, 12.5f, MileageUnit::Kilometres, "12345678.0 km @ $12.50/km", 12345678 * 12.5},
         // Longer: the first 25 characters.
@@ -32,6 +34,7 @@ TEST(MileageLine, DescriptionAndTotalFromTheReadings) {
         MileageLine line = mileage_line(c.start, c.end, c.cost, c.unit);
         ASSERT_TRUE(line.valid);
         EXPECT_EQ(line.total, c.total);
+        EXPECT_EQ(std::signbit(line.total), std::signbit(c.total));
         ExpenseRecord record;
         put_mileage_line(line, record);
         EXPECT_STREQ(record.description, c.description);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -147,6 +148,27 @@ TEST(TaxSplit, ZeroAmountGivesZeroPartsUnderEveryChoice) {
                 ASSERT_TRUE(parts);
                 EXPECT_EQ(parts->tax_gst, 0) << rate;
                 EXPECT_EQ(parts->pst, 0) << rate;
+            }
+        }
+    }
+}
+
+// A negative rate on nothing to tax (total and other both 0, or equal, or a total typed
+// -0) makes a zero part negative in the formulas; it is stored as +0, so it shows 0.00.
+TEST(TaxSplit, NoPartIsNegativeZero) {
+    for (const TaxRules& rules : {FIRST_VERSION, TODAY, GST_5, ROUNDED}) {
+        for (double taxed : {0.0, -0.0, 12.34 - 12.34}) {
+            for (float rate : {-7.0f, -99.99f, -250.0f, 8.0f, 0.0f}) {
+                for (Split split : {split_one_tax, split_gst_and_pst, split_gst_only}) {
+                    SCOPED_TRACE(std::to_string(taxed) + " at " + std::to_string(rate));
+                    std::optional<TaxParts> parts = split(taxed, rate, rules);
+                    ASSERT_TRUE(parts);
+                    EXPECT_FALSE(std::signbit(parts->tax_gst));
+                    EXPECT_FALSE(std::signbit(parts->pst));
+                    char shown[16];
+                    std::snprintf(shown, sizeof shown, "%.2f/%.2f", parts->tax_gst, parts->pst);
+                    EXPECT_STREQ(shown, "0.00/0.00");
+                }
             }
         }
     }

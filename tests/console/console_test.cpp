@@ -331,6 +331,7 @@ TEST(ReadNumber, FromTypedLines) {
         const char* typed;
         float expected;
         const char* left;  // what a following read_line gives
+        char separator = '.';
     };
     const Case cases[] = {
         {"  12.5abc\r", 12.5f, "abc"},
@@ -340,10 +341,18 @@ TEST(ReadNumber, FromTypedLines) {
         {"1e39\r", 9, "1e39"},      // beyond single precision: no number
         {"1d2\r", 100, ""},
         {"-\r", 9, "-"},
+        // Where the locale writes 12,50 a comma is the point too; elsewhere it ends the number.
+        {"12,50\r", 12.5f, "", ','},
+        {"12.5\r", 12.5f, "", ','},
+        {"250 0,25\r", 250, " 0,25", ','},
+        {"1,2,3\r", 1.2f, ",3", ','},
+        {",5x\r", 0.5f, "x", ','},
+        {"12,50\r", 12, ",50"},
+        {",5\r", 9, ",5"},
     };
     for (const Case& c : cases) {
         MemoryTerminal terminal;
-        Console console(terminal);
+        Console console(terminal, c.separator);
         console.reset_screen();
         terminal.type(c.typed);
         float value = 9;
@@ -531,6 +540,33 @@ TEST_F(StreamConsoleTest, CarriageReturnsBeforeTheLineEndAreNoPartOfTheAnswer) {
     console.read_number(value);
     EXPECT_EQ(value, 12);
     EXPECT_EQ(line(), "");
+}
+
+// A piped answer is taken as a typed one is: from the locale's set into the code page, with
+// what the line editor refuses (controls but tab, characters the code page lacks) left out.
+TEST(StreamAnswers, ComeFromTheLocalesSet) {
+    struct Case {
+        const char* codeset;
+        std::string line;
+        std::string taken;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "Caf\xe9 Cr\xe8me", "Caf\x82 Cr\x8Ame"},
+        {"ISO-8859-1", "5 \xa4 = 5\x80", "5  = 5"},  // the code page lacks them
+        {"UTF-8", "Caf\xc3\xa9 \xe2\x82\xac", "Caf\x82 "},
+        {"UTF-8", "bad \xc3( \xff", "bad ( "},  // bytes that make no character
+        {"UTF-8", "a\tb\x1b[31mc\x7f\x01", "a\tb[31mc"},
+        {"ANSI_X3.4-1968", "\x82 stays", "\x82 stays"},  // C: a byte is the code page's
+    };
+    for (const Case& c : cases) {
+        MemoryTerminal terminal({8, 40}, MemoryTerminal::Lines::Stream,
+                                Charset::for_codeset(c.codeset));
+        Console console(terminal);
+        terminal.feed_line(c.line);
+        char text[64] = "";
+        ASSERT_TRUE(console.read_line(text, sizeof text)) << c.line;
+        EXPECT_EQ(std::string(text), c.taken) << c.codeset << ": " << c.line;
+    }
 }
 
 TEST_F(StreamConsoleTest, AStreamWhoseTerminalWentAwayEndsInput) {

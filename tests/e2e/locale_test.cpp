@@ -1,46 +1,29 @@
-// Fernlowe in a terminal whose locale is Latin-1 (ISO-8859-1), the locale made here with
-// localedef: what is typed in Latin-1 is stored as code page 437, what is shown and
-// written comes back in Latin-1, and a character the code page lacks rings and is not kept.
-// A file name in Latin-1 is shown in Latin-1 too, on the main screen and before it.
+// Fernlowe in the locales a French-Canadian desktop has, each made here with localedef. In
+// Latin-1 (ISO-8859-1) what is typed or piped in is stored as code page 437, what is shown
+// and written comes back in Latin-1, and a character the code page lacks is not kept; a
+// file name in Latin-1 is shown in Latin-1 too, on the main screen and before it. In
+// fr_CA.UTF-8, whose decimals are written 12,50, a comma typed in a number is the point.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "sheet/sheet_file.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/e2e/sheet_session.h"
+#include "tests/support/made_locale.h"
 
 namespace {
 
-constexpr const char* LOCALE = "fr_CA.ISO-8859-1";
 constexpr std::size_t DESCRIPTION_AT = 3 + 12;  // record 1's description in the file
 
-// A folder holding the Latin-1 locale, for LOCPATH. The test fails, and says what to
-// install, when the locale cannot be made: passing without it would prove nothing.
-class Latin1Locale {
-  public:
-    Latin1Locale() {
-        const std::string command =
-            "localedef -i fr_CA -f ISO-8859-1 '" + dir.file(LOCALE) + "' >/dev/null 2>&1";
-        made = std::system(command.c_str()) == 0;
-    }
-    TempDir dir;
-    bool made = false;
-};
-
-constexpr const char* CANNOT_MAKE =
-    "localedef could not make fr_CA.ISO-8859-1: the locales package is needed "
-    "(scripts/deps.sh test installs it as root)";
-
 TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
-    Latin1Locale locale;
-    ASSERT_TRUE(locale.made) << CANNOT_MAKE;
+    const test_support::MadeLocale locale("fr_CA", "ISO-8859-1");
+    ASSERT_TRUE(locale.made()) << locale.cannot_make();
     TempDir dir;
     PtyOptions options;
     options.args = {"caf\xe9"};  // a name in Latin-1 too
     options.directory = dir.path();
-    options.locale = LOCALE;
-    options.environment = {"LOCPATH=" + locale.dir.path()};
+    options.locale = locale.name();
+    options.environment = {"LOCPATH=" + locale.folder()};
     PtySession s(options);
     ASSERT_TRUE(s.wait_for_text("Is it a new file? (Y/N)")) << s.screen_text();
     s.type("Y");
@@ -82,16 +65,16 @@ TEST(Latin1Terminal, TypedShownStoredAndWrittenInLatin1) {
     const std::string csv_line =
         "\"1\",\"05/11/94\",\"Caf\xe9 Cr\xe8me \xf4\",\"0.00\",\"0.00\",\"0.00\",\"12.00\"\r\n";
     EXPECT_EQ(read_file_bytes(dir.file("CAF\xe9.CSV")).substr(0, csv_line.size()), csv_line);
-    setenv("LOCPATH", locale.dir.path().c_str(), 1);
-    setenv("LC_ALL", LOCALE, 1);
+    setenv("LOCPATH", locale.folder().c_str(), 1);
+    setenv("LC_ALL", locale.name().c_str(), 1);
     PlainRun csv = run_without_terminal({"--csv", "caf\xe9"}, dir.path());
     EXPECT_EQ(csv.status, ExitStatus::exited(0)) << csv.err;
     EXPECT_EQ(csv.out, read_file_bytes(dir.file("CAF\xe9.CSV")));
 }
 
 TEST(Latin1Terminal, TheRecoveryQuestionNamesTheCopyInLatin1) {
-    Latin1Locale locale;
-    ASSERT_TRUE(locale.made) << CANNOT_MAKE;
+    const test_support::MadeLocale locale("fr_CA", "ISO-8859-1");
+    ASSERT_TRUE(locale.made()) << locale.cannot_make();
     TempDir dir;
     ExpenseSheet kept;
     make_blank_sheet(kept);
@@ -100,8 +83,8 @@ TEST(Latin1Terminal, TheRecoveryQuestionNamesTheCopyInLatin1) {
     PtyOptions options;
     options.args = {"caf\xe9"};
     options.directory = dir.path();
-    options.locale = LOCALE;
-    options.environment = {"LOCPATH=" + locale.dir.path()};
+    options.locale = locale.name();
+    options.environment = {"LOCPATH=" + locale.folder()};
     PtySession s(options);
     ASSERT_TRUE(s.wait_for_text("Open it? (Y/N)")) << s.screen_text();
     EXPECT_NE(s.output().find("Unsaved work was kept in CAF\xe9.FLW.save"), std::string::npos)
@@ -113,6 +96,137 @@ TEST(Latin1Terminal, TheRecoveryQuestionNamesTheCopyInLatin1) {
     std::optional<ExitStatus> status = s.wait_exit();
     ASSERT_TRUE(status.has_value()) << s.screen_text();
     EXPECT_EQ(*status, ExitStatus::exited(2));
+}
+
+// Runs without a terminal in `locale` (LC_ALL), the made ones found through `locpath`.
+PlainRun run_in_locale(const std::vector<std::string>& args, const TempDir& dir,
+                       const std::string& locale, const std::string& locpath) {
+    setenv("LOCPATH", locpath.c_str(), 1);
+    setenv("LC_ALL", locale.c_str(), 1);
+    PlainRun run = run_without_terminal(args, dir.path());
+    unsetenv("LC_ALL");
+    unsetenv("LOCPATH");
+    return run;
+}
+
+// Answers piped in for F4 A's questions are taken from Latin-1 as typed ones are, so the
+// claim form written in Latin-1 gives them back as they were.
+TEST(Latin1Terminal, PipedAnswersAreTakenFromTheLocalesSet) {
+    const test_support::MadeLocale locale("fr_CA", "ISO-8859-1");
+    ASSERT_TRUE(locale.made()) << locale.cannot_make();
+    TempDir dir;
+    write_file_bytes(
+        dir.file("answers"),
+        "Jos\xe9 C\xf4t\xe9\nacme caf\xe9\n14/03/95\nFoire \xe0 Trois-Rivi\xe8res\n12,50\n");
+    PtyOptions options = options_in(dir);
+    options.locale = locale.name();
+    options.environment = {"LOCPATH=" + locale.folder()};
+    options.stdin_file = dir.file("answers");
+    PtySession s(options);
+    ASSERT_TRUE(s.wait_for_text(NEW_FILE_QUESTION)) << s.screen_text();
+    s.type("Y");
+    ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+    s.function_key(4);
+    ASSERT_TRUE(s.wait_for_text(OUTPUT_MENU)) << s.screen_text();
+    s.type("A");
+    ASSERT_TRUE(s.wait_for_text("Is this information OK? (Y/N)")) << s.screen_text();
+    s.type("Y");
+    ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+    ASSERT_EQ(quit_answering(s, "N"), ExitStatus::exited(0)) << s.screen_text();
+
+    const std::string form = read_file_bytes(dir.file("TRIP.TXT"));
+    for (const char* answer : {"Jos\xe9 C\xf4t\xe9", "ACME CAF\xe9", "14/03/95",
+                               "Foire \xe0 Trois-Rivi\xe8res", "Personnal expenses: 12.50"}) {
+        EXPECT_NE(form.find(answer), std::string::npos) << answer << " in\n" << form;
+    }
+}
+
+// In fr_CA.UTF-8 a comma typed in the total, at F1 B's rate and at F3's odometer, and given
+// to --personal, is the point; in C each number ends at the comma, as it always has. The
+// sheet's bytes are the same in every locale, so a test in C reads back what was stored.
+TEST(CommaDecimals, ReadAsThePointWhereTheLocaleWritesThem) {
+    const test_support::MadeLocale fr_ca("fr_CA", "UTF-8");
+    ASSERT_TRUE(fr_ca.made()) << fr_ca.cannot_make();
+    struct Case {
+        std::string locale;
+        double total;          // for 12,50 typed in the total
+        float rate;            // for 7,5 at F1 B's rate
+        float odometer;        // for 120,5 at F3's odometer start
+        int bells;             // the total's limits: in C the comma is the third of four digits
+        const char* personal;  // --personal 12,50: the form's line, or standard error
+    };
+    const Case cases[] = {
+        {fr_ca.name(), 12.5, 7.5f, 120.5f, 0, "Personnal expenses: 12.50"},
+        {"C.UTF-8", 12, 7, 120, 1, "--personal: not a number: 12,50\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        TempDir dir;
+        PtyOptions options = options_in(dir);
+        options.locale = c.locale;
+        options.environment = {"LOCPATH=" + fr_ca.folder()};
+        PtySession s(options);
+        ASSERT_TRUE(s.wait_for_text(NEW_FILE_QUESTION)) << s.screen_text();
+        s.type("Y");
+        ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+        s.key(VTERM_KEY_TAB);
+        s.key(VTERM_KEY_TAB);
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 4); }));
+        const int bells = s.bells();
+        s.type("12,50");
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 9 - c.bells); }))
+            << s.screen_text();
+        s.key(VTERM_KEY_ENTER);
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 13); }));
+        EXPECT_EQ(s.bells() - bells, c.bells);
+        s.function_key(1);
+        ASSERT_TRUE(s.wait_for_text(TAX_MENU)) << s.screen_text();
+        s.type("B");
+        ASSERT_TRUE(s.wait_for_text("Enter PST rate:")) << s.screen_text();
+        s.type("7,5");
+        s.key(VTERM_KEY_ENTER);
+        ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+        s.function_key(3);
+        ASSERT_TRUE(s.wait_for_text(MILEAGE_MENU)) << s.screen_text();
+        s.type("a");
+        ASSERT_TRUE(s.wait_for_text("Change? (Y/N)")) << s.screen_text();
+        s.type("Y");
+        ASSERT_TRUE(s.wait_for([&] { return s.row(7) == "Odometer start:"; })) << s.screen_text();
+        s.type("120,5");
+        s.key(VTERM_KEY_ENTER);
+        char question[64];
+        std::snprintf(question, sizeof question, "Odometer start: %.1f Change? (Y/N)",
+                      static_cast<double>(c.odometer));
+        ASSERT_TRUE(s.wait_for_text(question)) << s.screen_text();
+        s.type("N");
+        ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+        ASSERT_EQ(quit_answering(s, "Y"), ExitStatus::exited(0)) << s.screen_text();
+
+        // Stored as the point reads them, and split by F1 B as any typed total is.
+        ExpenseSheet sheet;
+        sheet.file_name = dir.file("TRIP.FLW");
+        ASSERT_EQ(load_sheet(sheet).result, LoadResult::Loaded);
+        const ExpenseRecord& r = sheet.records[0];
+        const double rate = c.rate;
+        const double pst = c.total / (rate + 100) * rate;
+        EXPECT_EQ(r.total, c.total);
+        EXPECT_EQ(r.pst, pst);
+        EXPECT_EQ(r.tax_gst, (c.total - pst) / 107 * 7);
+        EXPECT_EQ(sheet.odometer_start, c.odometer);
+        const std::string bytes = read_file_bytes(dir.file("TRIP.FLW"));
+        EXPECT_EQ(bytes.substr(1403), c.odometer == 120.5f ? "120.500000" : "120.000000");
+
+        PlainRun form =
+            run_in_locale({"--form", "trip", "--personal", "12,50"}, dir, c.locale, fr_ca.folder());
+        const bool taken = c.locale != "C.UTF-8";
+        EXPECT_EQ(form.status, ExitStatus::exited(taken ? 0 : 1)) << form.err;
+        if (taken) {
+            EXPECT_NE(form.out.find(c.personal), std::string::npos) << form.out;
+        } else {
+            EXPECT_EQ(form.err, c.personal);
+            EXPECT_EQ(form.out, "");
+        }
+    }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
     // An unknown option is named before the usage.
     const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
         {{"--csv"}, ""},
-        {{"--csv", "a", "b"}, ""},
+        {{"--csv", "--header"}, ""},
         {{"--csv", "a", "--name", "Jo"}, "unknown option --name\n"},
         {{"--form", "a", "--name"}, ""},
         {{"--form", "a", "--colour", "red"}, "unknown option --colour\n"},
@@ -171,7 +171,8 @@ TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
     // Another program's completion reads the options from the help text.
     PlainRun help = run_in("C.UTF-8", {"--help"}, dir);
     for (const char* option : {"--csv", "--form", "--name", "--company", "--date", "--purpose",
-                               "--personal", "--list", "--json", "--help", "--version", "./--"}) {
+                               "--personal", "--list", "--json", "--help", "--version", "./--",
+                               "--header", "--filled", "--settings", "--province"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

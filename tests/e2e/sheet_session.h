@@ -4,10 +4,12 @@
 #pragma once
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,6 +92,26 @@ inline std::unique_ptr<PtySession> start_on_sheet(const TempDir& dir, const Expe
     auto session = std::make_unique<PtySession>(options_in(dir, name));
     if (!wait_idle_on(*session, 1)) return nullptr;
     return session;
+}
+
+// Waits up to five seconds for `path` to exist: a test build's hold says so where it waits.
+inline bool file_appears(const std::string& path) {
+    for (int waited_ms = 0; access(path.c_str(), F_OK) != 0; ++waited_ms) {
+        if (waited_ms == 5000) return false;
+        usleep(1000);
+    }
+    return true;
+}
+
+// Esc, then `save` (Y or N) at the save question and Y at the exit question: how the
+// program ended, or nothing when a question did not come or it did not end.
+inline std::optional<ExitStatus> quit_answering(PtySession& session, std::string_view save) {
+    session.key(VTERM_KEY_ESCAPE);
+    if (!session.wait_for_text(SAVE_QUESTION)) return std::nullopt;
+    session.type(save);
+    if (!session.wait_for_text(EXIT_QUESTION)) return std::nullopt;
+    session.type("Y");
+    return session.wait_exit();
 }
 
 // A run whose terminal went away ends by the hang-up signal, or with the hang-up status

@@ -32,6 +32,7 @@ inline std::vector<EditorCommand> program_commands(SaveContext& save) {
 class Editor : public test_support::SessionFixture<Editor> {
   public:
     explicit Editor(std::string file_name = "TRIP.FLW") : SessionFixture(std::move(file_name)) {}
+    explicit Editor(test_support::TypedDecimals decimals) : SessionFixture("TRIP.FLW", decimals) {}
 
     // Runs the editor until a command ends it or the scripted keys run out.
     int run(std::span<const EditorCommand> commands) {

@@ -1,10 +1,12 @@
 // Any answer lines, typed on the keyboard or read from a redirected standard input, through
 // any sequence of line reads, number reads and discards: a text never goes past its room,
-// is always ended inside it, holds no bytes that were not given on one line, and a number
-// read is always a finite single-precision value.
+// is always ended inside it, holds no bytes that were not given on one line (taken from the
+// terminal's set as a typed line is), and a number read is always a finite single-precision
+// value, with a decimal comma or without.
 //
 // Input: a flags byte (bit 0: lines from a stream; bit 1: a 10x40 terminal; bit 2: the
-// stream ends rather than goes away; bit 3: an ASCII terminal; bit 4: the screen in use),
+// stream ends rather than goes away; bit 3: an ASCII terminal; bit 4: the screen in use;
+// bit 5: a comma is the decimal point too),
 // an operation count, one byte per operation, then the answers: typed raw codes, or stream
 // lines split at '\n'.
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "console/console.h"
 #include "console/memory_terminal.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "text/charset.h"
 
 namespace {
 
@@ -88,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (start <= answers.size()) {
             std::size_t end = answers.find('\n', start);
             if (end == std::string_view::npos) end = answers.size();
-            lines.emplace_back(answers.substr(start, end - start));
-            terminal.feed_line(lines.back());
+            const std::string_view line = answers.substr(start, end - start);
+            terminal.feed_line(line);
+            lines.push_back(typed_line(line, terminal.charset()));
             start = end + 1;
         }
         if (flags & 4) terminal.end_stream();
@@ -97,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         terminal.type(answers);
     }
 
-    Console console(terminal);
+    Console console(terminal, flags & 32 ? ',' : '.');
     if (flags & 16) console.reset_screen();  // echo into the grid rather than plainly
     for (uint8_t operation : operations) {
         unsigned argument = operation >> 2;

@@ -8,10 +8,11 @@ completion=$(realpath "${2:?usage: check_completion.sh FLOWE COMPLETION}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-mkdir trips "my trips" OLD.FLW
+mkdir trips "my trips" OLD.FLW trips/Dublin
 touch TRIP.FLW spare.flw notes.txt TRIP.CSV trips/BERLIN.FLW trips/berlin.txt "my trips/ROME.FLW" \
     trips/rome.flw trips/ROME.FLW $'EVIL\nTRIP.FLW' $'odd\nname.flw' ./--DASH.FLW \
-    trips/BERLIN.FLW.save trips/BERLIN.FLW.save.3 trips/BERLIN.FLW.saved
+    trips/BERLIN.FLW.save trips/BERLIN.FLW.save.3 trips/BERLIN.FLW.saved trips/DEMO.FLW \
+    "A B[1]*.FLW" "A B.FLW" "(X)|Y.FLW"
 
 # The offers, sorted, one per line between brackets; a newline in one is written \n.
 offers() {
@@ -36,31 +37,55 @@ check() {
 # else. A name in small letters only when its capitals are a file; one holding a newline
 # whole; one beginning with -- as ./--NAME.
 check "$(printf '[%s]\n' "OLD.FLW" "TRIP.FLW" "my trips" "trips" "EVIL\nTRIP.FLW" \
-    "./--DASH.FLW" | sort)" ""
+    "./--DASH.FLW" "A B[1]*.FLW" "A B.FLW" "(X)|Y.FLW" | sort)" ""
 check "$(printf '[%s]\n' "TRIP.FLW")" "T"
 check "$(printf '[%s]\n' "EVIL\nTRIP.FLW")" "E"
 check "" "o"
 check "" "s"
 check "$(printf '[%s]\n' "./--DASH.FLW")" "./-"
-check "$(printf '[%s]\n' "trips")" "t"
-check "$(printf '[%s]\n' "trips/BERLIN.FLW" "trips/ROME.FLW" "trips/rome.flw" \
-    "trips/BERLIN.FLW.save" "trips/BERLIN.FLW.save.3" | sort)" "trips/"
+check "$(printf '[%s]\n' "TRIP.FLW" "trips" | sort)" "t"
+check "$(printf '[%s]\n' "trips/BERLIN.FLW" "trips/ROME.FLW" "trips/rome.flw" "trips/DEMO.FLW" \
+    "trips/BERLIN.FLW.save" "trips/BERLIN.FLW.save.3" "trips/Dublin" | sort)" "trips/"
 check "$(printf '[%s]\n' "my trips/ROME.FLW")" "my trips/"
 check "" "x"
-# Options: the ones --help names, each once; the answers' options only after --form.
+# The final component matched as flowe reads it, its letters in either case (flowe raises
+# them); the folders on the way, a folder it ends in and a kept copy's name as typed.
+check "$(printf '[%s]\n' "trips/DEMO.FLW")" "trips/d"
+check "$(printf '[%s]\n' "trips/DEMO.FLW" "trips/Dublin" | sort)" "trips/D"
+check "$(printf '[%s]\n' "trips/ROME.FLW" "trips/rome.flw" | sort)" "trips/r"
+check "$(printf '[%s]\n' "trips/BERLIN.FLW")" "trips/b"
+check "$(printf '[%s]\n' "trips/BERLIN.FLW" "trips/BERLIN.FLW.save" "trips/BERLIN.FLW.save.3" |
+    sort)" "trips/B"
+check "$(printf '[%s]\n' "my trips/ROME.FLW")" "my trips/rOm"
+check "" "Trips/d"
+check "" "my trips/x"
+check "$(printf '[%s]\n' "./--DASH.FLW")" "./--d"
+# Pattern characters in the word stand for themselves.
+check "$(printf '[%s]\n' "A B[1]*.FLW" "A B.FLW" | sort)" "a b"
+check "$(printf '[%s]\n' "A B[1]*.FLW")" "a b[1]*"
+check "" "a b[1]?"
+check "$(printf '[%s]\n' "(X)|Y.FLW")" "(x)|"
+# Options: the commands --help names, each once, then each command's own options.
 check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
 commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
-    grep -vx -e --name -e --company -e --date -e --purpose -e --personal | sed 's/.*/[&]/')
+    grep -vx -e --name -e --company -e --date -e --purpose -e --personal -e --header \
+        -e --filled -e --province | sed 's/.*/[&]/')
 [[ $commands == *"[--csv]"* && $commands == *"[--version]"* ]] ||
     { echo "FAIL: --help names no commands: $commands" >&2; status=1; }
 check "$commands" "--"
 check "$commands" "-"
 check "" "--n"
 answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--purpose" | sort)"
-check "$answers" "--form" "TRIP.FLW" "--"
+check "$(printf '%s\n[--filled]' "$answers" | sort)" "--form" "TRIP.FLW" "--"
+check "$(printf '[%s]\n' "--filled")" "--form" "TRIP.FLW" "--f"
 check "$(printf '[%s]\n' "--name")" "--form" "TRIP.FLW" "--company" "ACME" "--n"
-check "" "--csv" "--"
+check "$(printf '[%s]\n' "--filled" "--header")" "--csv" "--"
+check "$(printf '[%s]\n' "--header")" "--csv" "TRIP.FLW" "TRIP.FLW" "--h"
+check "$(printf '[%s]\n' "--province")" "--settings" "--"
+# A flag takes no value: a sheet's name completes after it; a code after --province does not.
+check "$(printf '[%s]\n' "TRIP.FLW")" "--csv" "--header" "T"
+check "" "--settings" "--province" ""
 check "" "--list" "TRIP.FLW" "--n"
 # A later word completes the same way.
 check "$(printf '[%s]\n' "TRIP.FLW")" "--help" "T"

@@ -1,5 +1,6 @@
-// The claim form byte for byte: its forty lines, the table's columns, the totals, and typed
-// texts that must neither break a line nor shift a column.
+// The claim form byte for byte: its forty lines, the table's columns, the totals, typed
+// texts that must neither break a line nor shift a column, the PST's total when it is
+// asked for, and one form over the records of several sheets.
 #include "report/formats/claim_form.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ struct Form {
     ExpenseSheet sheet;
     ClaimDetails claim;
     Form() { make_blank_sheet(sheet); }
-    std::string bytes(Charset charset = Charset::Utf8) const {
-        return write_claim_form(sheet, claim, charset);
+    std::string bytes(Charset charset = Charset::Utf8, const ClaimFormLayout& layout = {}) const {
+        return write_claim_form(sheet, claim, charset, layout);
     }
     std::vector<std::string> lines(Charset charset = Charset::Utf8) const {
         return report_test::crlf_lines(bytes(charset));
@@ -237,6 +238,71 @@ TEST(ClaimForm, ControlBytesInTextsKeepFortyLinesAndTheColumns) {
         unsigned char b = static_cast<unsigned char>(c);
         EXPECT_TRUE((b >= 32 && b < 127) || b == '\r' || b == '\n') << int(b);
     }
+}
+
+// With the PST's total asked for, the form gains that one line and is otherwise the same.
+TEST(ClaimForm, PstTotalIsOneMoreLineAfterTheGsts) {
+    Form f;
+    std::strcpy(f.claim.company_name, "ACME");
+    f.sheet.records[0] = amounts(100, 0, 7, 8.25);
+    f.sheet.records[3] = amounts(50, 9, 3.5, 0.005);
+    f.sheet.records[7] = amounts(1, 0, 0, -1.25);
+    f.claim.personal_expenses = 2;
+    for (Charset charset : {Charset::Utf8, Charset::Ascii}) {
+        const std::string plain = f.bytes(charset);
+        const std::string with_pst = f.bytes(charset, {.pst_total = true});
+        const std::string gst_line = "  Total TAX/GST: 10.50\r\n";
+        const std::size_t after_gst = plain.find(gst_line) + gst_line.size();
+        ASSERT_NE(plain.find(gst_line), std::string::npos);
+        EXPECT_EQ(with_pst,
+                  plain.substr(0, after_gst) + "  Total PST: 7.01\r\n" + plain.substr(after_gst));
+        EXPECT_EQ(report_test::crlf_lines(with_pst).size(), 41u);
+    }
+}
+
+TEST(ClaimForm, TripFormNumbersItsRowsAndTotalsThemAll) {
+    std::vector<ExpenseRecord> rows;
+    for (int i = 0; i < 30; ++i) {
+        // Two sheets' records: their own numbers run 1 to 15 twice.
+        ExpenseRecord r = amounts(10 + i, 1, 0.5, 0.25);
+        r.number = static_cast<int16_t>(i % 15 + 1);
+        set_text(r.description, DESCRIPTION_SIZE, i < 15 ? "first" : "second");
+        rows.push_back(r);
+    }
+    ClaimDetails claim;
+    claim.personal_expenses = 100;
+    const std::vector<std::string> lines =
+        report_test::crlf_lines(write_trip_claim_form(rows, claim, Charset::Utf8));
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines[8], RULE);
+    EXPECT_EQ(lines[9],
+              "              1  first                         0.50     0.25     1.00    10.00");
+    EXPECT_EQ(lines[24],
+              "             16  second                        0.50     0.25     1.00    25.00");
+    EXPECT_EQ(lines[38],
+              "             30  second                        0.50     0.25     1.00    39.00");
+    EXPECT_EQ(lines[39], RULE);
+    // 10 + 11 + ... + 39 = 735.
+    const std::vector<std::string> totals = {"  Total TAX/GST: 15.00", "  Total expenses: 735.00",
+                                             "  Personnal expenses: 100.00",
+                                             "  Total claimed: 635.00"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 40, lines.begin() + 44), totals);
+    EXPECT_EQ(lines.back(), std::string(44, ' ') + "Signature");
+
+    // The twenty records of one sheet make the sheet's own form, but for R#; no rows at all
+    // still make a form, its totals zero.
+    Form f;
+    f.sheet.records[4].number = 99;
+    std::string sheet_form = f.bytes();
+    std::string trip_form = write_trip_claim_form(f.sheet.records, f.claim, Charset::Utf8);
+    EXPECT_NE(sheet_form, trip_form);
+    EXPECT_EQ(report_test::crlf_lines(trip_form)[13], blank_row(5));
+    EXPECT_EQ(report_test::crlf_lines(sheet_form)[13], blank_row(99));
+    std::vector<std::string> none =
+        report_test::crlf_lines(write_trip_claim_form({}, claim, Charset::Utf8));
+    ASSERT_EQ(none.size(), 20u);
+    EXPECT_EQ(none[9], RULE);
+    EXPECT_EQ(none[13], "  Total claimed: -100.00");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The comma-delimited file byte for byte: twenty quoted lines, a quote in a text doubled.
+// The comma-delimited file byte for byte: twenty quoted lines, a quote in a text doubled;
+// and a spreadsheet's: the filled records alone, each led by its sheet's name, a header.
 #include "report/formats/csv_file.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,41 @@ TEST(CsvFile, ControlBytesStayInsideTheirLine) {
     std::vector<std::string> ascii = split_lines(write_csv_file(sheet, Charset::Ascii));
     ASSERT_EQ(ascii.size(), 20u);
     EXPECT_EQ(ascii[0].substr(0, 26), "\"1\",\"         \",\"x?[2J?y??");
+}
+
+TEST(CsvFile, FilledRecordsAloneLedByTheSheetsName) {
+    ExpenseSheet sheet = blank_sheet();
+    sheet.file_name = "trips/\"Q1\",\xc3\xa9t\xc3\xa9.FLW";  // a quote, a comma, UTF-8 letters
+    std::strcpy(sheet.records[2].date, "05/11/94");
+    sheet.records[6].total = 12.5;
+    std::strcpy(sheet.records[19].description, "\x82 \"x\"");
+    const std::string name = "\"trips/\"\"Q1\"\",\xc3\xa9t\xc3\xa9.FLW\",";
+    const std::string rest = "\"0.00\",\"0.00\",\"0.00\",";
+    const std::vector<std::string> filled = {
+        "\"3\",\"05/11/94\",\"" + std::string(24, ' ') + "\"," + rest + "\"0.00\"",
+        "\"7\",\"" + std::string(9, ' ') + "\",\"" + std::string(24, ' ') + "\"," + rest +
+            "\"12.50\"",
+        "\"20\",\"" + std::string(9, ' ') + "\",\"\xc3\xa9 \"\"x\"\"\"," + rest + "\"0.00\"",
+    };
+    EXPECT_EQ(split_lines(write_csv_file(sheet, Charset::Utf8, {.filled_only = true})), filled);
+    std::vector<std::string> named = split_lines(
+        write_csv_file(sheet, Charset::Utf8, {.filled_only = true, .sheet_column = true}));
+    ASSERT_EQ(named.size(), 3u);
+    for (std::size_t i = 0; i < named.size(); ++i) EXPECT_EQ(named[i], name + filled[i]);
+    // Every record, each led by the name; and none for a sheet of blank records.
+    std::vector<std::string> all =
+        split_lines(write_csv_file(sheet, Charset::Utf8, {.sheet_column = true}));
+    ASSERT_EQ(all.size(), 20u);
+    EXPECT_EQ(all[2], name + filled[0]);
+    EXPECT_EQ(write_csv_file(blank_sheet(), Charset::Utf8, {.filled_only = true}), "");
+}
+
+TEST(CsvFile, HeaderNamesTheColumnsAsTheFormDoes) {
+    EXPECT_EQ(write_csv_header({}, Charset::Utf8),
+              "\"R#\",\"DATE\",\"DESCRIPTION\",\"TAX/GST\",\"PST\",\"OTHER\",\"TOTAL\"\r\n");
+    EXPECT_EQ(
+        write_csv_header({.sheet_column = true}, Charset::Ascii),
+        "\"FILE\",\"R#\",\"DATE\",\"DESCRIPTION\",\"TAX/GST\",\"PST\",\"OTHER\",\"TOTAL\"\r\n");
 }
 
 }  // namespace

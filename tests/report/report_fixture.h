@@ -34,7 +34,9 @@ class Report : public test_support::SessionFixture<Report, RecordingTerminal> {
     }
 
     // As the editor loop runs a command: nothing pending when it starts.
-    void run() { run_command(output_command); }
+    void run(const ClaimFormLayout& form = {}) {
+        run_command([&form](Console& c, Session& s) { return output_command(c, s, form); });
+    }
     void run_questionnaire() {
         console().discard_pending_input();
         ask_claim_details(console(), session());

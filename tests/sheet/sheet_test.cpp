@@ -1,8 +1,9 @@
-// The blank form of records and sheets.
+// The blank form of records and sheets, and what counts as a record that holds nothing.
 #include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 TEST(BlankSheet, RecordsTakeTheirBlankFormWhateverTheyHeld) {
@@ -42,4 +43,33 @@ TEST(BlankSheet, FieldTextLengthStopsAtTheZeroOrTheWidth) {
     EXPECT_EQ(field_text_length(full, DATE_SIZE), DATE_SIZE);
     char empty[DATE_SIZE] = {};
     EXPECT_EQ(field_text_length(empty, DATE_SIZE), 0u);
+}
+
+TEST(BlankSheet, ARecordHoldsNothingOnlyWhenEveryFieldIsBlankOrZero) {
+    const struct {
+        const char* what;
+        void (*change)(ExpenseRecord&);
+        bool blank;
+    } cases[] = {
+        {"the blank form", [](ExpenseRecord&) {}, true},
+        {"empty texts", [](ExpenseRecord& r) { r.date[0] = r.description[0] = '\0'; }, true},
+        {"another number", [](ExpenseRecord& r) { r.number = 7; }, true},
+        {"a negative zero", [](ExpenseRecord& r) { r.pst = -0.0; }, true},
+        // What stands after the zero byte is no part of the text.
+        {"bytes after the zero", [](ExpenseRecord& r) { r.date[9] = 'x'; }, true},
+        {"a date", [](ExpenseRecord& r) { r.date[8] = '1'; }, false},
+        {"a description", [](ExpenseRecord& r) { r.description[0] = '-'; }, false},
+        {"a tab", [](ExpenseRecord& r) { r.description[3] = '\t'; }, false},
+        {"a total", [](ExpenseRecord& r) { r.total = 0.01; }, false},
+        {"an other part", [](ExpenseRecord& r) { r.other = -5; }, false},
+        {"a tax part", [](ExpenseRecord& r) { r.tax_gst = 1e-300; }, false},
+        {"a PST", [](ExpenseRecord& r) { r.pst = NAN; }, false},
+        {"a date with no zero byte", [](ExpenseRecord& r) { std::memset(r.date, 'A', DATE_SIZE); },
+         false},
+    };
+    for (const auto& c : cases) {
+        ExpenseRecord record = make_blank_record(2);
+        c.change(record);
+        EXPECT_EQ(record_is_blank(record), c.blank) << c.what;
+    }
 }

@@ -40,6 +40,11 @@ class RecordingTerminal : public MemoryTerminal {
     std::vector<Screen> shown_;
 };
 
+// The decimal separator numbers are typed with, beside the point: ',' as in fr_CA.
+struct TypedDecimals {
+    char separator;
+};
+
 // Self: the deriving fixture, which the chained calls give back.
 template <typename Self, typename TerminalType = MemoryTerminal>
 class SessionFixture {
@@ -80,7 +85,13 @@ class SessionFixture {
     // A blank sheet named `file_name`; the terminal is built from `terminal_args`.
     template <typename... TerminalArgs>
     explicit SessionFixture(std::string file_name, TerminalArgs&&... terminal_args)
-        : terminal_(std::forward<TerminalArgs>(terminal_args)...), console_(terminal_) {
+        : SessionFixture(std::move(file_name), TypedDecimals{'.'},
+                         std::forward<TerminalArgs>(terminal_args)...) {}
+    // The same with numbers typed as a locale of `decimals` writes them.
+    template <typename... TerminalArgs>
+    SessionFixture(std::string file_name, TypedDecimals decimals, TerminalArgs&&... terminal_args)
+        : terminal_(std::forward<TerminalArgs>(terminal_args)...),
+          console_(terminal_, decimals.separator) {
         make_blank_sheet(session_->sheet);
         session_->sheet.file_name = std::move(file_name);
     }

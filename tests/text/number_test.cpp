@@ -18,9 +18,9 @@ struct Case {
     std::size_t length;
 };
 
-void expect_scan(const Case& c, NumberPrecision precision) {
+void expect_scan(const Case& c, NumberPrecision precision, char separator = '.') {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
-    NumberScan scan = scan_number(c.text, precision);
+    NumberScan scan = scan_number(c.text, precision, separator);
     EXPECT_EQ(scan.found, c.found);
     if (!c.found) return;
     EXPECT_EQ(scan.value, c.value);
@@ -56,6 +56,26 @@ TEST(NumberGrammar, TableOfTexts) {
         {"", false, 0, 0},
     };
     for (const Case& c : cases) expect_scan(c, NumberPrecision::Double);
+}
+
+TEST(NumberGrammar, CommaSeparatorIsReadAsThePoint) {
+    const Case cases[] = {
+        {"12,50", true, 12.5, 5},
+        {"12.50", true, 12.5, 5},  // the point still is one
+        {",5", true, 0.5, 2},
+        {"-3,25e1", true, -32.5, 7},
+        {"1,2,3", true, 1.2, 3},  // a second separator ends the number, as a second point
+        {"1,2.3", true, 1.2, 3},
+        {"12, rest", true, 12, 3},
+        {",", false, 0, 0},
+        {"-,e5", false, 0, 0},
+    };
+    for (const Case& c : cases) expect_scan(c, NumberPrecision::Double, ',');
+    // Without it, a comma is no part of a number.
+    expect_scan({"12,50", true, 12, 2}, NumberPrecision::Double);
+    EXPECT_EQ(whole_number(" 12,50 ", NumberPrecision::Single, ','), 12.5);
+    EXPECT_EQ(whole_number("12,50", NumberPrecision::Single), std::nullopt);
+    EXPECT_EQ(whole_number("1,2,3", NumberPrecision::Single, ','), std::nullopt);
 }
 
 TEST(NumberGrammar, RangeDependsOnPrecision) {
