@@ -28,10 +28,14 @@ struct Candidate {
     bool regular = true;   // else a folder or a FIFO: not a sheet, named as such
 };
 
-// A link in `folder` as the safe writer would treat it.
-bool link_may_be_followed(const std::string& folder, const struct stat& link) {
-    struct stat st;
-    return ::stat(folder.c_str(), &st) == 0 && link_may_be_followed(st, link);
+// Whether the copy `name` may be opened at all: a link (`is_link`) only as the safe writer
+// would follow it in its folder.
+bool may_be_opened(const std::string& name, bool& is_link) {
+    struct stat link, folder;
+    if (::lstat(name.c_str(), &link) != 0) return false;
+    is_link = S_ISLNK(link.st_mode);
+    return !is_link ||
+           (::stat(directory_of(name).c_str(), &folder) == 0 && link_may_be_followed(folder, link));
 }
 
 // The copies of the sheet named `base` in `folder`, with their modification times (links
@@ -42,11 +46,9 @@ void collect(const std::string& folder, const std::string& base, std::vector<Can
     while (struct dirent* entry = ::readdir(listing)) {
         if (kept_copy_base(entry->d_name) != base) continue;
         std::string name = folder == "." ? entry->d_name : folder + "/" + entry->d_name;
-        struct stat link, st;
-        if (::lstat(name.c_str(), &link) != 0) continue;
-        const bool is_link = S_ISLNK(link.st_mode);
-        if (is_link && !link_may_be_followed(folder, link)) continue;
-        if (::stat(name.c_str(), &st) != 0) continue;
+        bool is_link = false;
+        struct stat st;
+        if (!may_be_opened(name, is_link) || ::stat(name.c_str(), &st) != 0) continue;
         if (!S_ISREG(st.st_mode)) {
             if (!is_link) out.push_back({name, st.st_mtim, false, false});
             continue;
@@ -158,9 +160,11 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
     OpenedFile copy;
     ExpenseSheet kept;
     std::size_t index = 0;
-    while (index < found.offered.size() &&
-           !(copy.open(found.offered[index], true) && copy.users_sheet(kept))) {
-        ++index;
+    for (bool is_link = false; index < found.offered.size(); ++index) {
+        const std::string& name = found.offered[index];
+        if (may_be_opened(name, is_link) && copy.open(name, is_link) && copy.users_sheet(kept)) {
+            break;
+        }
     }
     if (index == found.offered.size()) {
         if (!found.not_sheets.empty()) end_line(console);
