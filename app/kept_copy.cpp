@@ -16,6 +16,7 @@
 #include "app/test_hooks.h"
 #include "app/xdg_folder.h"
 #include "console/crash_copy.h"
+#include "editor/field_entry.h"
 #include "sheet/sheet_file.h"
 #include "text/fd_io.h"
 #include "text/private_folder.h"
@@ -145,13 +146,19 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
     KeptCopy kept;
     // Whoever may not read the sheet may not read its copy either.
     const mode_t mode = copy_mode_for(sheet.file_name);
-    SaveOutcome beside = save_sheet_copy(sheet, kept.name, mode);
+    // A crash while the copy is written keeps the work itself and removes the half copy.
+    const TemporaryNote under_way = [](int folder, const char* temporary) {
+        note_copy_under_way(folder, temporary);
+        if (temporary) test_hold("temporary");
+    };
+    SaveOutcome beside = save_sheet_copy(sheet, kept.name, mode, under_way);
     if (beside.result == SaveResult::Saved) {
         kept.kept = true;
         return kept;
     }
     kept.error_beside = beside.error;
-    if (folders.empty()) kept.refused.push_back({"", error_text(ENOENT)});
+    // Without XDG_STATE_HOME or a home folder there is no state folder to name.
+    if (folders.empty()) kept.refused.push_back({"a state folder", "none is known"});
     const std::string stem = state_copy_stem_of(sheet.file_name);
     for (const std::string& folder : folders) {
         // Judged by the descriptor the copy is then made in: nothing can be swapped in
@@ -162,12 +169,14 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
             kept.refused.push_back({folder, refusal_words(verdict)});
             continue;
         }
+        test_hold("judged");
         std::string leaf;
-        SaveOutcome there = save_sheet_copy_in(sheet, fd, stem, leaf, mode);
+        SaveOutcome there = save_sheet_copy_in(sheet, fd, stem, leaf, mode, under_way);
         ::close(fd);
         if (there.result == SaveResult::Saved) {
             kept.kept = true;
-            kept.name = folder + "/" + leaf;
+            // Named where it is: the folder judged, whatever its name leads to by now.
+            kept.name = std::string(verdict.at) + "/" + leaf;
             return kept;
         }
         kept.refused.push_back({folder, error_text(there.error)});
@@ -176,12 +185,13 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
 }
 
 namespace {
-std::size_t write_image_of(const void* sheet, char* out, std::size_t room) {
-    return write_sheet_image(*static_cast<const ExpenseSheet*>(sheet), out, room);
+std::size_t write_image_of(const void* work, char* out, std::size_t room) {
+    return write_image_as_shown(*static_cast<const ShownWork*>(work), out, room);
 }
 }  // namespace
 
-void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
+void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders) {
+    const ExpenseSheet& sheet = work.session->sheet;
     CrashCopyPlan plan;
     plan.beside = sheet.file_name + ".save";
     // Judged when the crash comes, as the hang-up copy judges them when it is written.
@@ -191,7 +201,10 @@ void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::str
     plan.state_leaf = state_copy_stem_of(sheet.file_name) + ".save";
     plan.mode = copy_mode_for(sheet.file_name);
     plan.write_image = with_test_delay(write_image_of);
-    plan.source = &sheet;
-    plan.shown_name = shown_name(sheet.file_name, in_message(charset_from_locale()));
+    plan.source = &work;
+    plan.sync_file = with_test_slow_sync(::fsync);
+    const Charset locale = charset_from_locale();
+    plan.shown_name = shown_name(sheet.file_name, in_message(locale));
+    plan.utf8 = locale.is_utf8();
     prepare_crash_copy(plan);
 }

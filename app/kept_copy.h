@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/field_entry.h"
 #include "sheet/sheet.h"
 
 struct FolderRefused {
@@ -30,10 +31,11 @@ struct KeptCopy {
 // in the very folder that was judged.
 KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
 
-// Sets up the copy a crash keeps of `sheet` (which must outlive it, until the crash copy
-// is forgotten): beside it, or in the first of `folders` that the folder rule lets it into
-// when the crash comes, with copy_mode_for's bits.
-void prepare_crash_copy_of(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
+// Sets up the copy a crash keeps of the work, the record on the screen as it is shown
+// (`work` and its session must outlive it, until the crash copy is forgotten): beside the
+// sheet, or in the first of `folders` that the folder rule lets it into when the crash
+// comes, with copy_mode_for's bits.
+void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders);
 
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
 // when that differs.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/commands.h"
@@ -18,9 +19,11 @@
 #include "console/console.h"
 #include "console/crash_copy.h"
 #include "editor/editor_loop.h"
+#include "editor/field_entry.h"
 #include "editor/session.h"
 #include "sheet/sheet_file.h"
 #include "text/decimal_separator.h"
+#include "text/fd_io.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -35,36 +38,45 @@ int status_for(InputEnd end) {
     }
 }
 
-// The terminal went away or the program was told to end: keep what was not saved.
-void keep_unsaved_work(const Session& session, const SaveContext& saved,
+// The terminal went away or the program was told to end: keep what was not saved, the
+// record on the screen as it is shown, and say where it went or why it could not be kept.
+void keep_unsaved_work(const ShownWork& work, const SaveContext& saved,
                        const std::vector<std::string>& state_folders, ProgramIo& io) {
+    const ExpenseSheet shown = sheet_as_shown(work);
+    if (serialize_sheet(shown) == saved.stored_image) return;
+    KeptCopy copy = keep_sheet_copy(shown, state_folders);
+    // Kept or not, a crash from here on has nothing more to try.
+    forget_crash_copy();
     // Said on the terminal once it is restored: in the locale's character set.
     const Charset locale = charset_from_locale();
-    const std::string name = shown_name(session.sheet.file_name, in_message(locale));
-    if (serialize_sheet(session.sheet) == saved.stored_image) return;
-    KeptCopy copy = keep_sheet_copy(session.sheet, state_folders);
-    if (copy.kept) {
-        io.write_err("Unsaved changes to " + name + " were kept in " +
-                     shown_name(copy.name, in_message(locale)) + "\n");
-    } else {
-        std::string message = "Could not keep the unsaved changes to " + name + ": " +
-                              std::strerror(copy.error_beside);
-        for (const FolderRefused& folder : copy.refused) {
-            message +=
-                "; nor in " + shown_name(folder.folder, in_message(locale)) + ": " + folder.why;
-        }
-        io.write_err(message + "\n");
+    const std::string name = shown_name(shown.file_name, in_message(locale));
+    const std::string where = shown_name(copy.name, in_message(locale));
+    const char* why_beside = error_text(copy.error_beside);
+    std::vector<std::string> folders;
+    std::vector<CopyRefused> refused;
+    std::size_t room = 128 + name.size() + where.size() + std::strlen(why_beside);
+    for (const FolderRefused& folder : copy.refused) {
+        folders.push_back(shown_name(folder.folder, in_message(locale)));
+        room += 16 + folders.back().size() + folder.why.size();
     }
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        refused.push_back({folders[i], copy.refused[i].why});
+    }
+    std::string message(room, '\0');
+    message.resize(copy.kept ? kept_message(name, where, message.data(), room)
+                             : not_kept_message(name, why_beside, refused.data(), refused.size(),
+                                                message.data(), room));
+    io.write_err(message);
 }
 
-// A crash while the sheet is edited keeps the work as a hang-up does; the handler compares
-// it with what was last saved.
+// A crash while the sheet is edited, or while the work is kept as the run ends, keeps it
+// as a hang-up does; the handler compares it with what was last saved.
 class CrashCopy {
   public:
-    CrashCopy(const ExpenseSheet& sheet, SaveContext& saved,
+    CrashCopy(const ShownWork& work, SaveContext& saved,
               const std::vector<std::string>& state_folders)
-        : sheet_(sheet), state_folders_(state_folders) {
-        prepare_crash_copy_of(sheet, state_folders);
+        : work_(work), state_folders_(state_folders) {
+        prepare_crash_copy_of(work_, state_folders);
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
@@ -72,10 +84,10 @@ class CrashCopy {
     ~CrashCopy() { forget_crash_copy(); }
 
     // The copy's names follow the sheet's new name.
-    void follow_name() { prepare_crash_copy_of(sheet_, state_folders_); }
+    void follow_name() { prepare_crash_copy_of(work_, state_folders_); }
 
   private:
-    const ExpenseSheet& sheet_;
+    const ShownWork work_;  // the handler reads the work through this very value
     const std::vector<std::string>& state_folders_;
 };
 
@@ -107,6 +119,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
+    ShownWork work{session.get(), '.'};
+    std::optional<CrashCopy> crash_copy;
     {
         OpenedTerminal opened = io.open_terminal();
         if (!opened.terminal) {
@@ -133,21 +147,24 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
-        CrashCopy crash_copy(sheet, saved, folders);
+        work.separator = console.decimal_separator();
+        crash_copy.emplace(work, saved, folders);
         saved.after_save = [&saved, &recovery] {
             note_crash_copy_saved(saved.stored_image);
             recovery.forget_opened();
         };
 
         auto renamed = [&lock, &crash_copy](Session& renamed_session, const std::string& name) {
-            take_new_name(renamed_session.sheet, name, lock, crash_copy);
+            take_new_name(renamed_session.sheet, name, lock, *crash_copy);
         };
         status = run_editor(console, *session,
                             with_test_hooks(editor_commands(saved, start.settings, renamed)));
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 
+    // Ctrl+C drops the work, as the user asked: nothing is kept, even by a crash.
+    if (end == InputEnd::None || end == InputEnd::Break) crash_copy.reset();
     if (end == InputEnd::None) return status;
-    if (end != InputEnd::Break) keep_unsaved_work(*session, saved, folders, io);
+    if (end != InputEnd::Break) keep_unsaved_work(work, saved, folders, io);
     return status_for(end);
 }

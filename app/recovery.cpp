@@ -24,38 +24,37 @@ constexpr std::size_t COMPARE_READ_MAX = 1 << 20;
 struct Candidate {
     std::string name;
     timespec modified{};
+    bool is_link = false;  // opened through its link, which the protected rule let through
+    bool regular = true;   // else a folder or a FIFO: not a sheet, named as such
 };
 
-// A link in `folder` as the safe writer would treat it.
-bool link_may_be_followed(const std::string& folder, const struct stat& link) {
-    struct stat st;
-    return ::stat(folder.c_str(), &st) == 0 && link_may_be_followed(st, link);
+// Whether the copy `name` may be opened at all: a link (`is_link`) only as the safe writer
+// would follow it in its folder.
+bool may_be_opened(const std::string& name, bool& is_link) {
+    struct stat link, folder;
+    if (::lstat(name.c_str(), &link) != 0) return false;
+    is_link = S_ISLNK(link.st_mode);
+    return !is_link ||
+           (::stat(directory_of(name).c_str(), &folder) == 0 && link_may_be_followed(folder, link));
 }
 
-// The whole file, or "" when it cannot be read (then nothing compares equal to it).
-bool read_whole(const std::string& name, std::string& bytes) {
-    return read_regular_file(name, bytes, COMPARE_READ_MAX).result == RegularRead::Read;
-}
-
-// The copies of the sheet named `base` in `folder`, with their modification times, as this
-// user's regular files (links held to the protected rule).
+// The copies of the sheet named `base` in `folder`, with their modification times (links
+// held to the protected rule).
 void collect(const std::string& folder, const std::string& base, std::vector<Candidate>& out) {
     DIR* listing = ::opendir(folder.c_str());
     if (!listing) return;
     while (struct dirent* entry = ::readdir(listing)) {
         if (kept_copy_base(entry->d_name) != base) continue;
         std::string name = folder == "." ? entry->d_name : folder + "/" + entry->d_name;
-        struct stat link, st;
-        if (::lstat(name.c_str(), &link) != 0) continue;
-        if (S_ISLNK(link.st_mode) && !link_may_be_followed(folder, link)) continue;
-        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (::lstat(name.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-                out.push_back({name, st.st_mtim});  // a folder or a FIFO: not a sheet
-            }
+        bool is_link = false;
+        struct stat st;
+        if (!may_be_opened(name, is_link) || ::stat(name.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode)) {
+            if (!is_link) out.push_back({name, st.st_mtim, false, false});
             continue;
         }
         if (st.st_uid != ::geteuid()) continue;  // another user's is never offered
-        out.push_back({name, st.st_mtim});
+        out.push_back({name, st.st_mtim, is_link, true});
     }
     ::closedir(listing);
 }
@@ -64,6 +63,49 @@ bool newer(const Candidate& a, const Candidate& b) {
     if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
     return a.modified.tv_nsec > b.modified.tv_nsec;
 }
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A file opened once and read from that descriptor: what is compared, asked about and
+// loaded is that file, whatever is renamed over its name meanwhile.
+class OpenedFile {
+  public:
+    OpenedFile() = default;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    ~OpenedFile() { close(); }
+
+    // Opens `name` (through a final link only when `follow_link`) and reads it.
+    bool open(const std::string& name, bool follow_link) {
+        close();
+        fd_ = open_for_reading(name, follow_link);
+        return fd_ >= 0 && read();
+    }
+    // Reads it again from its start: true when it is a regular file, read whole.
+    bool read() {
+        return fd_ >= 0 &&
+               read_open_file(fd_, bytes, COMPARE_READ_MAX).result == RegularRead::Read &&
+               ::fstat(fd_, &st) == 0;
+    }
+    // A regular file of this user's that holds a sheet, as last read: `sheet` gets it.
+    bool users_sheet(ExpenseSheet& sheet) const {
+        make_blank_sheet(sheet);
+        return st.st_uid == ::geteuid() &&
+               load_sheet_image(bytes, sheet).result == LoadResult::Loaded;
+    }
+
+    std::string bytes;
+    struct stat st {};
+
+  private:
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
 }  // namespace
 
 FoundCopies find_kept_copies(const std::string& sheet_name,
@@ -79,20 +121,29 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     std::sort(candidates.begin(), candidates.end(), newer);
     if (candidates.empty()) return {};  // the usual start: nothing kept, nothing to read
 
-    std::string on_disk;
-    bool sheet_read = read_whole(sheet_name, on_disk);
+    OpenedFile on_disk;
+    const bool sheet_read = on_disk.open(sheet_name, true);
     FoundCopies found;
     for (const Candidate& candidate : candidates) {
-        ExpenseSheet copy;
-        copy.file_name = candidate.name;
-        LoadOutcome loaded = load_sheet(copy);
-        if (loaded.result != LoadResult::Loaded) {
+        OpenedFile copy;
+        ExpenseSheet kept;
+        if (!candidate.regular) {
             found.not_sheets.push_back(candidate.name);
             continue;
         }
-        std::string bytes;
-        if (sheet_read && read_whole(candidate.name, bytes) && bytes == on_disk) {
-            ::unlink(candidate.name.c_str());  // nothing in it that the sheet lacks
+        // Judged by the file opened, not by the name looked at: the two may differ by now.
+        const bool opened = copy.open(candidate.name, candidate.is_link);
+        // The sheet's own file under a copy's name (the sheet a link to it, or one of its
+        // hard links) is no copy: removing it would take the sheet.
+        if (opened && sheet_read && same_file(copy.st, on_disk.st)) continue;
+        if (opened && copy.st.st_uid != ::geteuid()) continue;
+        if (!opened || !copy.users_sheet(kept)) {
+            found.not_sheets.push_back(candidate.name);
+            continue;
+        }
+        if (sheet_read && copy.bytes == on_disk.bytes) {
+            // Nothing in it that the sheet lacks; only the very file compared goes.
+            remove_if_unchanged(candidate.name, stamp_of(copy.st));
             continue;
         }
         found.offered.push_back(candidate.name);
@@ -105,36 +156,47 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
         show_prompt(console, at_cursor("\nNot a Fernlowe file, left as it is: " +
                                        shown_name(name, on_screen(console.charset()))));
     }
-    if (found.offered.empty()) {
+    // The copy asked about is opened now and held: Y loads what that descriptor reads.
+    OpenedFile copy;
+    ExpenseSheet kept;
+    std::size_t index = 0;
+    for (bool is_link = false; index < found.offered.size(); ++index) {
+        const std::string& name = found.offered[index];
+        if (may_be_opened(name, is_link) && copy.open(name, is_link) && copy.users_sheet(kept)) {
+            break;
+        }
+    }
+    if (index == found.offered.size()) {
         if (!found.not_sheets.empty()) end_line(console);
         return KEPT;
     }
-    const std::string& newest = found.offered.front();
+    const std::string& newest = found.offered[index];
     std::string question =
         "\nUnsaved work was kept in " + shown_name(newest, on_screen(console.charset()));
-    std::size_t others = found.offered.size() - 1;
+    std::size_t others = found.offered.size() - 1 - index;
     if (others == 1) question += "\n1 other copy is kept too";
     if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";
     question += "\nOpen it? (Y/N)";
-    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
-    if (yes.ended()) return ENDED;
-    // The question stays on the user's normal screen: its line ends here.
-    end_line(console);
-    if (!*yes) return false;
-    ExpenseSheet copy;
-    copy.file_name = newest;
-    make_blank_sheet(copy);
-    LoadOutcome loaded = load_sheet(copy);
-    if (loaded.result != LoadResult::Loaded) return false;
-    sheet.records = copy.records;
-    sheet.odometer_start = copy.odometer_start;
+    for (;;) {
+        Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+        if (yes.ended()) return ENDED;
+        // The question stays on the user's normal screen: its line ends here.
+        end_line(console);
+        if (!*yes) return false;
+        const std::string asked_about = copy.bytes;
+        if (!copy.read() || !copy.users_sheet(kept)) return false;
+        if (copy.bytes == asked_about) break;
+        // It changed while the question waited: what it holds now is asked about afresh.
+    }
+    sheet.records = kept.records;
+    sheet.odometer_start = kept.odometer_start;
     opened_ = newest;
-    opened_stamp_ = loaded.stamp;
+    opened_stamp_ = stamp_of(copy.st);
     return true;
 }
 
 void Recovery::forget_opened() {
     if (opened_.empty()) return;
-    if (file_stamp(opened_) == opened_stamp_) ::unlink(opened_.c_str());
+    remove_if_unchanged(opened_, opened_stamp_);
     opened_.clear();
 }

@@ -20,19 +20,22 @@ struct FoundCopies {
 
 // NAME.save and NAME.save.N beside the sheet `sheet_name`, and its copies in each of
 // `state_folders` that passes private_folder. Only regular files of this user's count (a
-// link in a shared sticky folder only when it is this user's or the folder owner's); a copy
-// byte for byte equal to the sheet on disk is removed.
+// link in a shared sticky folder only when it is this user's or the folder owner's), each
+// judged by the descriptor it is read from; the sheet's own file under a copy's name (the
+// sheet a link to it, or a hard link of it) is neither removed nor offered. A copy byte for
+// byte equal to the sheet on disk is removed, while it is the very file compared.
 FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders);
 
 // What was offered and taken; once the sheet has been saved, forget_opened removes the
-// copy that was opened (and only if it is still that file).
+// copy that was opened (and only while its name holds that very file, unchanged).
 class Recovery {
   public:
-    // Names the copies that are not sheets on the plain screen, then asks about the
-    // newest; on yes its records and odometer become the sheet's (its name stays). True:
-    // the copy was opened; false: it was declined (or no longer loads); kept: nothing was
-    // offered.
+    // Names the copies that are not sheets on the plain screen, then opens the newest and
+    // asks about it; on yes the records and odometer read from that descriptor become the
+    // sheet's (its name stays), once it is still this user's sheet and holds what it held
+    // when asked (else it is asked about again). True: the copy was opened; false: it was
+    // declined (or no longer loads); kept: nothing was offered.
     Answer<bool> offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet);
     void forget_opened();
 

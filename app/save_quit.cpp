@@ -17,11 +17,14 @@
 namespace {
 // Looks at the file now under the sheet's name (`now` gets it: the only file the save may
 // then replace). Held by another Fernlowe: refused, one key. Not the file this sheet last
-// loaded or saved: the user decides. True: the save goes on.
+// loaded or saved: the user decides, asked by the name of the file a yes replaces (where
+// the sheet's name leads when it is a link, which may have become one meanwhile). True:
+// the save goes on.
 Answer<bool> check_what_is_replaced(Console& console, const Session& session,
                                     const SaveContext& context, FileStamp& now) {
     const std::string& name = session.sheet.file_name;
-    now = file_stamp(name);
+    const std::string replaced = save_target(name);
+    now = file_stamp(replaced);
     // Nothing to replace, or nothing a save would replace: the save itself says so.
     if (!now.exists || (now.device != 0 && !now.regular)) return true;
     long holder = file_holder(name);
@@ -33,7 +36,7 @@ Answer<bool> check_what_is_replaced(Console& console, const Session& session,
         return false;
     }
     if (now == context.stored_file) return true;
-    return ask_yes_no(console, CHANGED_ON_DISK, name);
+    return ask_yes_no(console, CHANGED_ON_DISK, replaced);
 }
 
 // Writes the sheet with its saving message shown once the new file exists. True: the file
@@ -59,6 +62,10 @@ Answer<bool> save_with_message(Console& console, Session& session, SaveContext& 
         hooks.expected = looked_at;
         outcome = save_sheet(session.sheet, hooks);
         clear_saving(console, saving);
+        if (!outcome.kept_aside.empty() &&
+            wait_for_key(console, KEPT_ASIDE, outcome.kept_aside).ended()) {
+            return ENDED;
+        }
     } while (outcome.result == SaveResult::Changed);
     if (outcome.result == SaveResult::Saved) {
         // A later hang-up then knows there is nothing new to keep, and a later save knows

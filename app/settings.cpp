@@ -39,10 +39,17 @@ std::string shortest(Number number) {
     return std::string(text, written.ptr);
 }
 
+// A rate in the file is a share of a price: 0 to 100, never -0.
+std::optional<double> percentage(std::string_view value, NumberPrecision precision) {
+    std::optional<double> rate = whole_number(value, precision);
+    if (!rate || *rate < 0 || *rate > 100) return std::nullopt;
+    return *rate + 0.0;
+}
+
 bool take_gst_rate(std::string_view value, Settings& settings) {
-    std::optional<double> rate = whole_number(value, NumberPrecision::Double);
-    if (!rate || *rate < 0 || *rate > 100) return false;
-    settings.taxes.gst_rate = *rate + 0.0;  // never -0
+    std::optional<double> rate = percentage(value, NumberPrecision::Double);
+    if (!rate) return false;
+    settings.taxes.gst_rate = *rate;
     return true;
 }
 std::string gst_rate_text(const Settings& settings) {
@@ -79,8 +86,10 @@ std::string round_taxes_text(const Settings& settings) {
     return yes_no_text(settings.taxes.round_taxes);
 }
 
+// Read as F1's prompts read a rate, but held to what a rate can be: a rate typed at F1
+// still follows F1's own rules.
 bool take_tax_rate(std::string_view value, Settings& settings) {
-    std::optional<double> rate = whole_number(value, NumberPrecision::Single);
+    std::optional<double> rate = percentage(value, NumberPrecision::Single);
     if (!rate) return false;
     settings.tax_rate = static_cast<float>(*rate);
     return true;
@@ -100,7 +109,7 @@ constexpr SettingKind KINDS[SETTING_COUNT] = {
     {"gst-rate", "a percentage from 0 to 100", take_gst_rate, gst_rate_text},
     {"pst-base", "price or price-and-gst", take_pst_base, pst_base_text},
     {"round-taxes", "yes or no", take_round_taxes, round_taxes_text},
-    {"tax-rate", "a number", take_tax_rate, tax_rate_text},
+    {"tax-rate", "a percentage from 0 to 100", take_tax_rate, tax_rate_text},
     {"form-pst-total", "yes or no", take_form_pst_total, form_pst_total_text},
 };
 
@@ -188,6 +197,9 @@ std::string settings_path(const char* xdg_config_home, const char* home) {
 }
 
 SettingsRead parse_settings(std::string_view text, const std::string& path) {
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is no text.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
     SettingsRead read;
     read.path = path;
     read.found = true;

@@ -2,23 +2,36 @@
 #include "app/test_hooks.h"
 
 #ifdef FLOWE_TEST_HOOKS
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "text/deadline.h"
+
 namespace {
 ImageWriter g_slowed = nullptr;  // the writer a slowed one calls in the end
+FileSync g_slowed_sync = nullptr;
+long g_sync_delay_ms = 0;
+
+// Async-signal-safe: the clock runs for `ms`, as a busy or stalled machine would take it.
+void spend(long ms) {
+    const timespec until = later_by(ms);
+    while (ms_until(until) > 0) {
+    }
+}
 
 // Async-signal-safe: a second of the clock, then the real image.
 std::size_t slow_image(const void* source, char* out, std::size_t room) {
-    timespec start{}, now{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    do {
-        clock_gettime(CLOCK_MONOTONIC, &now);
-    } while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) <
-             1000000000L);
+    spend(1000);
     return g_slowed(source, out, room);
+}
+
+int slow_sync(int fd) {
+    spend(g_sync_delay_ms);
+    return g_slowed_sync(fd);
 }
 
 // Each frame keeps a page the compiler cannot drop, and the call is no tail call; the
@@ -60,6 +73,25 @@ ImageWriter with_test_delay(ImageWriter writer) {
     g_slowed = writer;
     return slow_image;
 }
+
+FileSync with_test_slow_sync(FileSync sync) {
+    const char* ms = std::getenv("FLOWE_TEST_SLOW_SYNC");
+    if (!ms) return sync;
+    g_slowed_sync = sync;
+    g_sync_delay_ms = std::atol(ms);
+    return slow_sync;
+}
+
+void test_hold(const char* point) {
+    const char* hold = std::getenv("FLOWE_TEST_HOLD");
+    const std::size_t length = std::strlen(point);
+    if (!hold || std::strncmp(hold, point, length) != 0 || hold[length] != ':') return;
+    const char* file = hold + length + 1;
+    ::close(::open(file, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const timespec until = later_by(10000);
+    const timespec pause{0, 1000000};
+    while (::access(file, F_OK) == 0 && ms_until(until) > 0) ::nanosleep(&pause, nullptr);
+}
 #else
 std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) {
     return commands;
@@ -68,4 +100,10 @@ std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) 
 ImageWriter with_test_delay(ImageWriter writer) {
     return writer;
 }
+
+FileSync with_test_slow_sync(FileSync sync) {
+    return sync;
+}
+
+void test_hold(const char*) {}
 #endif

@@ -15,3 +15,13 @@ std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands);
 // In the test build with FLOWE_TEST_SLOW_COPY set, a crash's copy takes a second to make
 // (a disk that hangs); elsewhere `writer` comes back as it was.
 ImageWriter with_test_delay(ImageWriter writer);
+// In the test build with FLOWE_TEST_SLOW_SYNC set to a number of milliseconds, each sync of
+// a crash's copy takes that long first (a disk that is slow to sync); elsewhere `sync`
+// comes back as it was.
+FileSync with_test_slow_sync(FileSync sync);
+// In the test build with FLOWE_TEST_HOLD set to POINT:FILE, the run makes FILE when it
+// comes to the point named POINT, and waits there until FILE is gone again (ten seconds
+// at most), so a test can act at that very moment. The points: "judged", once the hang-up
+// copy's state folder has been judged and before the copy is made in it; "temporary", once
+// the hang-up copy's temporary exists. Elsewhere nothing happens.
+void test_hold(const char* point);

@@ -1,9 +1,11 @@
 // The copy of unsaved work that a crash handler writes itself, when the program cannot go
 // on (a fault, an abort, SIGQUIT): prepared in advance, then made in the handler with plain
 // system calls only. It mirrors the rules the rest of the program keeps by richer means:
-// the first free name of NAME, NAME.1, NAME.2 ... taken exclusively and written whole or
-// not at all (create_new_file), and a state folder used only when it is the user's own and
-// no one else may write in it (the folder rule the hang-up copy is held to).
+// the first free name of NAME, NAME.1, NAME.2 ... (numbered_name) taken exclusively and
+// written whole or not at all (create_new_file), and a state folder used only as the folder
+// rule lets it (open_private_folder), judged when the copy is written, by the descriptor it
+// is written in. What it says afterwards is what the hang-up copy says: where the work was
+// kept, or what could not be kept and where it was tried.
 #pragma once
 
 #include <sys/types.h>
@@ -14,11 +16,10 @@
 
 // What a crash keeps: the work's image, written by `write_image` from `source` on the
 // handler's own stack, under the first free name of `beside` (NAME.save, NAME.save.1 ...),
-// else of `state_leaf` in each of `state_folders` in turn, with `mode` less the umask. A
-// state folder is judged by the folder rule (open_private_folder, missing folders made)
-// when the crash comes, and the copy is made in the very folder judged. `write_image`
-// must be async-signal-safe and give 0 when the room is too small.
+// else of `state_leaf` in each of `state_folders` in turn, with `mode` less the umask.
+// `write_image` must be async-signal-safe and give 0 when the room is too small.
 using ImageWriter = std::size_t (*)(const void* source, char* out, std::size_t room);
+using FileSync = int (*)(int fd);
 struct CrashCopyPlan {
     std::string beside;            // "" for none
     std::string state_folders[2];  // "" for none
@@ -26,7 +27,9 @@ struct CrashCopyPlan {
     mode_t mode = 0600;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
-    std::string shown_name;  // the work as the message after the crash names it
+    FileSync sync_file = nullptr;  // fsync, unless the test build slows it
+    std::string shown_name;        // the work as the message after the crash names it
+    bool utf8 = true;              // how the message shows the names it makes: in UTF-8 or not
 };
 // Prepares what a crash keeps; false (and nothing is kept then) when the sheet's name or
 // the copy's does not fit (a state folder whose name does not fit is left out).
@@ -35,13 +38,28 @@ bool prepare_crash_copy(const CrashCopyPlan& plan);
 void note_crash_copy_saved(std::string_view image);
 // After this a crash keeps nothing.
 void forget_crash_copy();
-
-// Room enough for any message crash_copy_message gives.
-inline constexpr std::size_t CRASH_MESSAGE_MAX = 2 * 4096 + 64;
+// The temporary the hang-up copy is being written to, in the open folder `folder`; nullptr
+// once there is none. A crash meanwhile keeps the work itself and, once its own copy is
+// whole, removes that temporary, so no half copy is left behind.
+void note_copy_under_way(int folder, const char* temporary);
 
 // Async-signal-safe, for the crash handler: keeps the work when it differs from what is on
 // disk, giving up when it cannot be written within a quarter of a second, once per run.
 void keep_crash_copy();
-// Async-signal-safe: the line that says where keep_crash_copy kept the work, into `out`;
-// its length (0 when there is nothing to say).
-std::size_t crash_copy_message(char* out, std::size_t room);
+// What the handler says after keep_crash_copy (empty when there was nothing to keep): the
+// line the hang-up copy would say.
+std::string_view crash_copy_message();
+
+// The words said once a run that ended unasked has kept its work, or could not: one form
+// for the hang-up copy and the crash copy. Names come as they are to be shown; `why` says
+// why the copy could not go into `folder` ("" beside the sheet). Async-signal-safe; each
+// gives its length in `out`.
+struct CopyRefused {
+    std::string_view folder;
+    std::string_view why;
+};
+std::size_t kept_message(std::string_view sheet, std::string_view copy, char* out,
+                         std::size_t room);
+std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside,
+                             const CopyRefused* refused, std::size_t count, char* out,
+                             std::size_t room);

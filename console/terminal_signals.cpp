@@ -85,14 +85,15 @@ void on_dying_signal(int signal_number) {
 // The handler's own stack, so a stack overflow can still keep the work.
 alignas(16) char g_crash_stack[64 * 1024];
 
-// The work is kept (as prepare_crash_copy set it up), the terminal comes back, and the
-// message says where the work went.
+// The terminal comes back before anything is written to a file system (which may stall
+// for as long as it likes), then the work is kept as prepare_crash_copy set it up, and the
+// message says where it went or why it could not be kept.
 void on_crash_signal(int signal_number) {
-    keep_crash_copy();
     begin_bounded_output();
     restore_terminal();
-    char message[CRASH_MESSAGE_MAX];
-    write_raw(STDERR_FILENO, message, crash_copy_message(message, sizeof message));
+    keep_crash_copy();
+    std::string_view message = crash_copy_message();
+    write_raw(STDERR_FILENO, message.data(), message.size());
     die_by(signal_number);
 }
 
@@ -323,7 +324,8 @@ void TerminalHandlers::restore(bool input_ended) {
     // After a hang-up or SIGTERM the program still has work to keep, and the signal often
     // comes late or again (a closed terminal reads as its end before the kernel's SIGHUP
     // arrives, and the session's shell going sends another): keep only noting it until
-    // terminal_exit_by_signal ends the run.
+    // terminal_exit_by_signal ends the run. A crash while that work is being kept still
+    // keeps it: the crash handler stays too.
     if (!g_signal_received && !input_ended) {
         for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
             sigaction(ENDING_SIGNALS[i], &previous_ending_[i], nullptr);
@@ -331,9 +333,9 @@ void TerminalHandlers::restore(bool input_ended) {
         for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
             sigaction(number, &previous_realtime_[number], nullptr);
         }
-    }
-    for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
-        sigaction(CRASH_SIGNALS[i], &previous_crash_[i], nullptr);
+        for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
+            sigaction(CRASH_SIGNALS[i], &previous_crash_[i], nullptr);
+        }
     }
     for (size_t i = 0; i < std::size(DYING_SIGNALS); ++i) {
         sigaction(DYING_SIGNALS[i], &previous_dying_[i], nullptr);

@@ -117,6 +117,9 @@ struct NamingPrompt {
 // A save that would replace a file other than the one the sheet was loaded from or saved
 // to asks first.
 inline constexpr NamingPrompt CHANGED_ON_DISK{"", "changed on disk. Replace it? (Y/N)", "", 0, 2};
+// Someone's file that came out of the sheet's name at a save's rename and could not go back
+// there (another had taken the name meanwhile) is kept under a numbered name: this names it.
+inline constexpr NamingPrompt KEPT_ASIDE{"", "holds another program's file", "", 0, 1};
 // A save is refused over a file another Fernlowe holds; the detail is its process id.
 inline constexpr NamingPrompt HELD_BY_OTHER{" is open in another Fernlowe", "(process ", ")", 12,
                                             1};

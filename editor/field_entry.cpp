@@ -3,16 +3,49 @@
 #include "editor/field_entry.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "editor/main_screen.h"
 #include "editor/record_fields.h"
+#include "sheet/sheet_file.h"
 #include "text/number.h"
 
 namespace {
 // Characters before the point, and the point with what follows it, in an amount entry.
 constexpr int AMOUNT_WHOLE_LIMIT = 4;
 constexpr int AMOUNT_DECIMALS_LIMIT = 3;
+
+// The point of an amount: '.', and the locale's separator where that is a comma, which
+// is shown as typed and read as the point.
+bool is_point(KeyCode key, char separator) {
+    return key == '.' || key == separator;
+}
+
+// Blanks, tabs and line ends are passed over; what does not read as a number gives 0.
+double read_amount(const char* text, char separator) {
+    std::string_view rest(text);
+    std::size_t start = rest.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return 0;
+    NumberScan scan = scan_number(rest.substr(start), NumberPrecision::Double, separator);
+    return scan.found ? scan.value : 0;
+}
+
+// What Enter stores of the entry under way into `record`: a text ends after what was typed,
+// an amount is what was typed read as a number (`separator` read as its point too). The
+// typed characters themselves stay.
+void store_typed_entry(ExpenseRecord& record, const EditorState& state, char separator) {
+    const RecordField& field = record_field(state.active_field);
+    const auto typed = static_cast<std::size_t>(state.typed_count);
+    if (field.shown == FieldShown::Text) {
+        field_text(record, field.field)[typed] = '\0';
+        return;
+    }
+    char entry[AMOUNT_ENTRY_SIZE];
+    std::memcpy(entry, state.entry_text, typed);
+    entry[typed] = '\0';
+    *field_amount(record, field.field) = read_amount(entry, separator);
+}
 
 void go_to_next_field(Console& console, EditorState& state) {
     state.active_field = next_field(state.active_field);
@@ -35,12 +68,6 @@ void echo_character(Console& console, EditorState& state, KeyCode key) {
 }
 
 void enter_text_key(Console& console, EditorState& state, char* text, int limit, KeyCode key) {
-    if (key == KEY_ENTER) {
-        text[state.typed_count] = '\0';
-        state.typed_count = 0;
-        go_to_next_field(console, state);
-        return;
-    }
     if (state.typed_count == 0) {
         begin_entry(console, state);
     } else if (state.typed_count >= limit) {
@@ -51,28 +78,12 @@ void enter_text_key(Console& console, EditorState& state, char* text, int limit,
     echo_character(console, state, key);
 }
 
-// The point of an amount: '.', and the locale's separator where that is a comma, which
-// is shown as typed and read as the point.
-bool is_point(KeyCode key, char separator) {
-    return key == '.' || key == separator;
-}
-
-// Blanks, tabs and line ends are passed over; what does not read as a number gives 0.
-double read_amount(const char* text, char separator) {
-    std::string_view rest(text);
-    std::size_t start = rest.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) return 0;
-    NumberScan scan = scan_number(rest.substr(start), NumberPrecision::Double, separator);
-    return scan.found ? scan.value : 0;
-}
-
-void enter_amount_key(Console& console, Session& session, double& amount, KeyCode key) {
-    EditorState& state = session.state;
+void enter_amount_key(Console& console, EditorState& state, KeyCode key) {
     const char separator = console.decimal_separator();
     if (state.typed_count == 0) {
         begin_entry(console, state);
     } else if (state.typed_count >= AMOUNT_WHOLE_LIMIT && state.decimals_count == 0 &&
-               key != KEY_ENTER && !is_point(key, separator)) {
+               !is_point(key, separator)) {
         console.ring_bell();
         return;
     }
@@ -81,16 +92,8 @@ void enter_amount_key(Console& console, Session& session, double& amount, KeyCod
     } else if (is_point(key, separator)) {
         state.decimals_count = 1;
     }
-    if (state.decimals_count > AMOUNT_DECIMALS_LIMIT && key != KEY_ENTER) {
+    if (state.decimals_count > AMOUNT_DECIMALS_LIMIT) {
         console.ring_bell();
-        return;
-    }
-    if (key == KEY_ENTER) {
-        state.entry_text[state.typed_count] = '\0';
-        amount = read_amount(state.entry_text, separator);
-        state.typed_count = 0;
-        state.decimals_count = 0;
-        go_to_next_field(console, state);
         return;
     }
     state.entry_text[state.typed_count++] = static_cast<char>(key);
@@ -111,11 +114,19 @@ int16_t decimals_typed(const char* entry_text, int typed_count, char separator) 
 void enter_field_key(Console& console, Session& session, KeyCode key) {
     ExpenseRecord& record =
         session.sheet.records[static_cast<std::size_t>(session.state.current_record)];
-    const RecordField& field = record_field(session.state.active_field);
+    EditorState& state = session.state;
+    if (key == KEY_ENTER) {
+        store_typed_entry(record, state, console.decimal_separator());
+        state.typed_count = 0;
+        state.decimals_count = 0;
+        go_to_next_field(console, state);
+        return;
+    }
+    const RecordField& field = record_field(state.active_field);
     if (field.shown == FieldShown::Text) {
-        enter_text_key(console, session.state, field_text(record, field.field), field.width, key);
+        enter_text_key(console, state, field_text(record, field.field), field.width, key);
     } else {
-        enter_amount_key(console, session, *field_amount(record, field.field), key);
+        enter_amount_key(console, state, key);
     }
 }
 
@@ -131,4 +142,24 @@ void erase_typed_character(Console& console, Session& session) {
     state.decimals_count =
         amount ? decimals_typed(state.entry_text, state.typed_count, console.decimal_separator())
                : 0;
+}
+
+ExpenseRecord record_as_shown(const ShownWork& work) {
+    const Session& session = *work.session;
+    ExpenseRecord record =
+        session.sheet.records[static_cast<std::size_t>(session.state.current_record)];
+    if (session.state.typed_count > 0) store_typed_entry(record, session.state, work.separator);
+    return record;
+}
+
+std::size_t write_image_as_shown(const ShownWork& work, char* out, std::size_t room) {
+    return write_sheet_image(work.session->sheet, record_as_shown(work),
+                             work.session->state.current_record, out, room);
+}
+
+ExpenseSheet sheet_as_shown(const ShownWork& work) {
+    ExpenseSheet sheet = work.session->sheet;
+    sheet.records[static_cast<std::size_t>(work.session->state.current_record)] =
+        record_as_shown(work);
+    return sheet;
 }

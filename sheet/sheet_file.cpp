@@ -84,11 +84,16 @@ LoadOutcome load_failure(LoadResult result, int error = 0) {
 }  // namespace
 
 std::size_t write_sheet_image(const ExpenseSheet& sheet, char* out, std::size_t room) {
+    return write_sheet_image(sheet, sheet.records[0], 0, out, room);
+}
+
+std::size_t write_sheet_image(const ExpenseSheet& sheet, const ExpenseRecord& record, int index,
+                              char* out, std::size_t room) {
     if (room < SHEET_IMAGE_MAX) return 0;
     std::size_t size = SHEET_RECORDS_OFFSET;
     std::memcpy(out, SHEET_MAGIC, SHEET_RECORDS_OFFSET);
-    for (const ExpenseRecord& record : sheet.records) {
-        RecordBytes bytes = encode_record(record);
+    for (int i = 0; i < RECORD_COUNT; ++i) {
+        RecordBytes bytes = encode_record(i == index ? record : sheet.records[i]);
         std::memcpy(out + size, bytes.data(), bytes.size());
         size += bytes.size();
     }
@@ -122,6 +127,12 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
         case RegularRead::Read:
             break;
     }
+    LoadOutcome loaded = load_sheet_image(bytes, sheet);
+    if (loaded.result == LoadResult::Loaded) loaded.stamp = stamp_of(read.st);
+    return loaded;
+}
+
+LoadOutcome load_sheet_image(std::string_view bytes, ExpenseSheet& sheet) {
     if (bytes.compare(0, SHEET_RECORDS_OFFSET, SHEET_MAGIC) != 0) {
         return load_failure(LoadResult::NotASheetFile);
     }
@@ -147,9 +158,7 @@ LoadOutcome load_sheet(ExpenseSheet& sheet) {
 
     sheet.records = records;
     if (odometer.found) sheet.odometer_start = static_cast<float>(odometer.value);
-    LoadOutcome loaded;
-    loaded.stamp = stamp_of(read.st);
-    return loaded;
+    return LoadOutcome{};
 }
 
 SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
@@ -160,11 +169,15 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks) {
     return replace_file(sheet.file_name, serialize_sheet(sheet), sheet_hooks);
 }
 
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode) {
-    return create_new_file(sheet.file_name + ".save", serialize_sheet(sheet), copy_name, mode);
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode,
+                            const TemporaryNote& on_temporary) {
+    return create_new_file(sheet.file_name + ".save", serialize_sheet(sheet), copy_name, mode,
+                           on_temporary);
 }
 
 SaveOutcome save_sheet_copy_in(const ExpenseSheet& sheet, int folder, const std::string& stem,
-                               std::string& copy_leaf, mode_t mode) {
-    return create_new_file_in(folder, stem + ".save", serialize_sheet(sheet), copy_leaf, mode);
+                               std::string& copy_leaf, mode_t mode,
+                               const TemporaryNote& on_temporary) {
+    return create_new_file_in(folder, stem + ".save", serialize_sheet(sheet), copy_leaf, mode,
+                              on_temporary);
 }

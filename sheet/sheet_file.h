@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "sheet/sheet.h"
 #include "text/safe_file.h"
@@ -23,6 +24,9 @@ struct LoadOutcome {
 // holds no number there. A name that is not a regular file (a folder, a FIFO, a device, a
 // socket) is NotASheetFile, at once.
 LoadOutcome load_sheet(ExpenseSheet& sheet);
+// The same from a file's bytes already read whole: Loaded (its stamp left for the caller,
+// who read the file) or NotASheetFile.
+LoadOutcome load_sheet_image(std::string_view bytes, ExpenseSheet& sheet);
 
 // The odometer text is at most this long: the largest float has 39 integer digits.
 inline constexpr std::size_t ODOMETER_TEXT_MAX = 64;
@@ -34,6 +38,9 @@ std::string serialize_sheet(const ExpenseSheet& sheet);
 // given): their count. It allocates nothing and reads no locale, so a signal handler may
 // call it.
 std::size_t write_sheet_image(const ExpenseSheet& sheet, char* out, std::size_t room);
+// The same with `record` in place of the sheet's record `index`.
+std::size_t write_sheet_image(const ExpenseSheet& sheet, const ExpenseRecord& record, int index,
+                              char* out, std::size_t room);
 
 // Writes the sheet to sheet.file_name safely (replace_file): a temporary beside the
 // file, synced and renamed over it, so a failure leaves the old file exactly as it was.
@@ -41,9 +48,12 @@ SaveOutcome save_sheet(const ExpenseSheet& sheet, const SaveHooks& hooks);
 
 // The copy kept when the session ends unasked with unsaved changes: file_name + ".save",
 // or ".save.1", ".save.2" ... when taken, with `mode` less the umask. Never replaces a
-// file and never touches the data file. `copy_name` gets the name written.
-SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode = 0666);
+// file and never touches the data file. `copy_name` gets the name written; `on_temporary`
+// hears of the file while it is written (create_new_file).
+SaveOutcome save_sheet_copy(const ExpenseSheet& sheet, std::string& copy_name, mode_t mode = 0666,
+                            const TemporaryNote& on_temporary = nullptr);
 // The same copy under `stem` + ".save" (".save.1", ...) in the open folder `folder`
 // instead (create_new_file_in); `copy_leaf` gets the name written there.
 SaveOutcome save_sheet_copy_in(const ExpenseSheet& sheet, int folder, const std::string& stem,
-                               std::string& copy_leaf, mode_t mode = 0666);
+                               std::string& copy_leaf, mode_t mode = 0666,
+                               const TemporaryNote& on_temporary = nullptr);

@@ -74,19 +74,25 @@ Match match_number(std::string_view text, char separator) {
 template <typename T>
 NumberScan convert(std::string_view text, const Match& m) {
     // from_chars takes no '+', no D exponent and no point but '.'; the copy is as long as
-    // the number.
-    std::string buffer;
-    buffer.reserve(m.length);
+    // the number. A number as short as any typed into a field is copied on the stack, so a
+    // signal handler may read one.
+    char small[SHORT_NUMBER_MAX];
+    std::string large;
+    char* buffer = small;
+    if (m.length > sizeof small) {
+        large.resize(m.length);
+        buffer = large.data();
+    }
+    std::size_t size = 0;
     for (std::size_t k = 0; k < m.length; ++k) {
         char c = text[k];
         if (k == 0 && c == '+') continue;
         if (k == m.mantissa_end) c = 'e';
         if (k < m.mantissa_end && !is_digit(c) && c != '-') c = '.';
-        buffer.push_back(c);
+        buffer[size++] = c;
     }
     T value{};
-    auto [ptr, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                     std::chars_format::general);
+    auto [ptr, ec] = std::from_chars(buffer, buffer + size, value, std::chars_format::general);
     NumberScan scan;
     scan.length = m.length;
     if (ec == std::errc::result_out_of_range) {
@@ -98,7 +104,7 @@ NumberScan convert(std::string_view text, const Match& m) {
         }
         return NumberScan{};
     }
-    if (ec != std::errc() || ptr != buffer.data() + buffer.size()) return NumberScan{};
+    if (ec != std::errc() || ptr != buffer + size) return NumberScan{};
     scan.found = true;
     scan.value = static_cast<double>(value);
     return scan;

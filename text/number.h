@@ -16,6 +16,9 @@ struct NumberScan {
     std::size_t length = 0;  // bytes the number took from the start of the text
 };
 
+// A number no longer than this is read without allocation (async-signal-safe).
+inline constexpr std::size_t SHORT_NUMBER_MAX = 64;
+
 // Reads the longest leading number of `text` (no white space is skipped). A value beyond
 // the range of the requested precision counts as no number, so no infinity is ever read.
 // `separator` is read as the point too, as '.' always is: a ',' there takes "12,50" as

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "text/charset.h"
+#include "text/bounded_text.h"
 #include "text/fd_io.h"
 #include "text/safe_file.h"
 
@@ -205,37 +205,13 @@ int open_private_folder(const char* path, bool make_missing, FolderVerdict& verd
         current = fd;
     }
     if (too_long) return refuse(verdict, walk, FolderFault::Error, ENAMETOOLONG, true, current);
+    if (current >= 0) std::memcpy(verdict.at, walk.walked, walk.walked_size + 1);
     return current;
 }
 
-namespace {
-// Appends to `out` while there is room, one byte kept for the zero byte.
-struct Words {
-    char* out;
-    std::size_t room;
-    std::size_t size = 0;
-    void add(std::string_view text) {
-        for (char c : text) {
-            if (size + 1 >= room) break;
-            out[size++] = c;
-        }
-        out[size] = '\0';
-    }
-    // A folder's name as printable_name shows it.
-    void add_folder(const char* name, bool utf8) {
-        char shown[PATH_MAX];
-        const std::size_t length = std::strlen(name);
-        add(std::string_view(shown,
-                             printable_name_into(std::string_view(name, length), utf8, shown)));
-    }
-};
-}  // namespace
-
 std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* out,
                                std::size_t room) {
-    if (room == 0) return 0;
-    Words words{out, room};
-    words.add("");
+    BoundedText words(out, room);
     switch (verdict.fault) {
         case FolderFault::None:
             break;
@@ -244,7 +220,7 @@ std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* ou
             break;
         case FolderFault::OthersFolder:
             if (verdict.on_the_way) {
-                words.add_folder(verdict.at, utf8);
+                words.add_name(verdict.at, utf8);
                 words.add(" belongs to another user");
             } else {
                 words.add("it belongs to another user");
@@ -253,15 +229,15 @@ std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* ou
         case FolderFault::OthersMayWrite:
             words.add("others may write in ");
             if (verdict.on_the_way) {
-                words.add_folder(verdict.at, utf8);
+                words.add_name(verdict.at, utf8);
             } else {
                 words.add("it");
             }
             break;
         case FolderFault::OthersLink:
-            words.add_folder(verdict.at, utf8);
+            words.add_name(verdict.at, utf8);
             words.add(" is another user's link in a folder others may write in");
             break;
     }
-    return words.size;
+    return words.size();
 }

@@ -21,7 +21,9 @@ struct FolderVerdict {
     FolderFault fault = FolderFault::None;
     int error = 0;
     bool on_the_way = false;  // `at` is a folder above the one judged
-    char at[PATH_MAX] = {};   // the folder the fault is about, as the walk spelt it
+    // The folder the fault is about, as the walk spelt it (links on the way followed);
+    // without a fault, the folder opened, spelt so.
+    char at[PATH_MAX] = {};
 };
 
 // Opens the folder `path` one folder at a time from the root (from the working folder when
@@ -32,7 +34,7 @@ struct FolderVerdict {
 // rule would follow it, and its target is walked and judged the same way. With
 // `make_missing`, a folder that is missing is made (mode 0700) as the walk comes to it.
 // Gives the folder's descriptor (O_PATH: for the *at calls and fstat; the caller closes
-// it), or -1 with `verdict` saying why.
+// it) with its path in verdict.at, or -1 with `verdict` saying why.
 int open_private_folder(const char* path, bool make_missing, FolderVerdict& verdict);
 
 // What a message says of a refused folder ("it belongs to another user", "others may write

@@ -36,28 +36,39 @@ bool read_rest(int fd, std::string& bytes, std::size_t room, std::size_t limit) 
 
 RegularRead read_regular_file(const std::string& name, std::string& bytes, std::size_t limit) {
     bytes.clear();
+    int fd = open_for_reading(name);
+    if (fd < 0) return failed(RegularRead::CannotOpen, errno);
+    RegularRead read = read_open_file(fd, bytes, limit);
+    ::close(fd);
+    return read;
+}
+
+int open_for_reading(const std::string& name, bool follow_link) {
     int fd;
     do {
-        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(name.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return failed(RegularRead::CannotOpen, errno);
+    return fd;
+}
+
+RegularRead read_open_file(int fd, std::string& bytes, std::size_t limit) {
+    bytes.clear();
     RegularRead read;
     read.result = RegularRead::Read;
-    if (::fstat(fd, &read.st) != 0) {
-        read = failed(RegularRead::CannotRead, errno);
-    } else if (!S_ISREG(read.st.st_mode)) {
+    if (::fstat(fd, &read.st) != 0) return failed(RegularRead::CannotRead, errno);
+    if (!S_ISREG(read.st.st_mode)) {
         read.result = RegularRead::NotRegular;
-    } else {
-        const std::size_t size =
-            read.st.st_size > 0 ? static_cast<std::size_t>(read.st.st_size) : 0;
-        // What the file holds now and one byte more, so a file that grew shows it.
-        const std::size_t room = std::min(limit, std::max(size + 1, FIRST_READ_LEAST));
-        if (!read_rest(fd, bytes, room, limit)) {
-            const int error = errno;
-            read.result = RegularRead::CannotRead;
-            read.error = error;
-        }
+        return read;
     }
-    ::close(fd);
+    if (::lseek(fd, 0, SEEK_SET) != 0) return failed(RegularRead::CannotRead, errno);
+    const std::size_t size = read.st.st_size > 0 ? static_cast<std::size_t>(read.st.st_size) : 0;
+    // What the file holds now and one byte more, so a file that grew shows it.
+    const std::size_t room = std::min(limit, std::max(size + 1, FIRST_READ_LEAST));
+    if (!read_rest(fd, bytes, room, limit)) {
+        const int error = errno;
+        read.result = RegularRead::CannotRead;
+        read.error = error;
+    }
     return read;
 }

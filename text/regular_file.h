@@ -22,3 +22,11 @@ struct RegularRead {
 
 // Reads the file `name` into `bytes`: all of it up to `limit` bytes.
 RegularRead read_regular_file(const std::string& name, std::string& bytes, std::size_t limit);
+
+// Opens `name` for reading as read_regular_file does (not through a final link unless
+// `follow_link`): the descriptor, or -1 with errno set.
+int open_for_reading(const std::string& name, bool follow_link = true);
+// Reads the open file `fd` into `bytes` from its start, as read_regular_file reads a named
+// one; the descriptor stays open, so the same file can be read again later whatever has
+// been renamed over its name meanwhile.
+RegularRead read_open_file(int fd, std::string& bytes, std::size_t limit);

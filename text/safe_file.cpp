@@ -10,6 +10,7 @@
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ constexpr int COPY_SUFFIX_MAX = 9999;
 constexpr std::size_t TEMP_STEM_MAX = 200;
 constexpr std::size_t TEMP_SUFFIX_SIZE = 6;
 constexpr const char* TEMP_MARK = ".flowe-";
+// A file moved aside to be removed carries this in its name instead: no start-up takes it
+// for a temporary, so a run killed while another's file stands there never removes it.
+constexpr const char* ASIDE_MARK = ".flowe-aside-";
+// The extended attribute a temporary carries from its creation: its own name.
+constexpr const char* TEMPORARY_ATTRIBUTE = "user.flowe.temporary";
 // An in-place rewrite of a file this short is one page: a kill cannot split it.
 constexpr std::size_t IN_PLACE_PAGE = 4096;
 
@@ -216,23 +222,62 @@ bool is_temp_suffix_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// A new file in the folder with an unpredictable name, created exclusively (never through
-// a link) and locked. Returns the descriptor, or -1 with errno set.
-int create_temporary(int dir, const std::string& stem, std::string& temp_name) {
+// TEMP_SUFFIX_SIZE letters and digits no one can guess.
+std::string random_suffix() {
     static constexpr char LETTERS[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int tries = 0; tries < 100; ++tries) {
-        unsigned char random[TEMP_SUFFIX_SIZE];
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-            for (std::size_t i = 0; i < sizeof random; ++i) {
-                random[i] = static_cast<unsigned char>(::rand());
-            }
+    unsigned char random[TEMP_SUFFIX_SIZE];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        for (std::size_t i = 0; i < sizeof random; ++i) {
+            random[i] = static_cast<unsigned char>(::rand());
         }
-        temp_name = temp_prefix(stem);
-        for (unsigned char r : random) temp_name += LETTERS[r % (sizeof LETTERS - 1)];
+    }
+    std::string suffix;
+    for (unsigned char r : random) suffix += LETTERS[r % (sizeof LETTERS - 1)];
+    return suffix;
+}
+
+// Whether the open file `fd` carries the mark of the temporary named `leaf`.
+bool carries_mark(int fd, std::string_view leaf) {
+    char value[NAME_MAX + 1];
+    ssize_t size = ::fgetxattr(fd, TEMPORARY_ATTRIBUTE, value, sizeof value);
+    return size >= 0 && std::string_view(value, static_cast<std::size_t>(size)) == leaf;
+}
+
+// Gives the file `fd`, made without a name, the name `leaf` in `dir`, never over another
+// file; false with errno set (EEXIST: the name is taken).
+bool link_unnamed(int fd, int dir, const std::string& leaf) {
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, own, dir, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    // Without /proc, the descriptor itself (which needs the right to search for it).
+    return ::linkat(fd, "", dir, leaf.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// A new file in the folder with an unpredictable name, never through a link, marked and
+// locked. Returns the descriptor, or -1 with errno set. Where the file system allows it,
+// the file is made without a name, marked and locked, and only then named, so no moment
+// shows an unmarked temporary (which no later start would remove) or an unlocked one
+// (which a start at that moment would).
+int create_temporary(int dir, const std::string& stem, std::string& temp_name) {
+    int unnamed = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        lock_temporary(unnamed);
+        for (int tries = 0; tries < 100; ++tries) {
+            temp_name = temp_prefix(stem) + random_suffix();
+            mark_temporary(unnamed, temp_name);
+            if (link_unnamed(unnamed, dir, temp_name)) return unnamed;
+            if (errno != EEXIST) break;
+        }
+        ::close(unnamed);
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        temp_name = temp_prefix(stem) + random_suffix();
         int fd = ::openat(dir, temp_name.c_str(),
                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            mark_temporary(fd, temp_name);
             lock_temporary(fd);
             return fd;
         }
@@ -281,8 +326,16 @@ bool resolve_links(const std::string& name, Place& place, int& error) {
     return false;
 }
 
+// Whether `leaf` in `dir` is the file of `device` and `inode` itself, not a link to it.
+bool names_own_file(int dir, const char* leaf, dev_t device, ino_t inode) {
+    struct stat st;
+    return ::fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == device && st.st_ino == inode;
+}
+
 // The file a save writes before it has its name, with one owner: unless it took its name
-// (placed), it is closed and removed when the owner goes, whichever step failed.
+// (placed), it is closed and removed when the owner goes, whichever step failed. Removed
+// only while its name still holds that very file: another file put there meanwhile stays.
 class PendingTemporary {
   public:
     explicit PendingTemporary(int dir) : dir_(dir) {}
@@ -290,7 +343,7 @@ class PendingTemporary {
     PendingTemporary& operator=(const PendingTemporary&) = delete;
     ~PendingTemporary() {
         file.reset(-1);
-        if (!name_.empty()) ::unlinkat(dir_, name_.c_str(), 0);
+        if (holds_own()) ::unlinkat(dir_, name_.c_str(), 0);
     }
     // A new temporary beside the target, named after `stem`, locked; false with errno set.
     bool create(const std::string& stem) {
@@ -304,8 +357,18 @@ class PendingTemporary {
     void take(int fd, const std::string& name) {
         file.reset(fd);
         name_ = name;
+        struct stat st;
+        if (::fstat(fd, &st) == 0) {
+            device_ = st.st_dev;
+            inode_ = st.st_ino;
+        }
     }
     const std::string& name() const { return name_; }
+    // Whether its name still holds the file this save wrote.
+    bool holds_own() const {
+        return !name_.empty() && inode_ != 0 &&
+               names_own_file(dir_, name_.c_str(), device_, inode_);
+    }
     // The temporary took the target's name: nothing of it is left to remove.
     void placed() { name_.clear(); }
 
@@ -314,6 +377,8 @@ class PendingTemporary {
   private:
     int dir_;
     std::string name_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 // Makes the temporary look like the file it replaces, or like a new file of `new_mode`.
@@ -366,8 +431,40 @@ bool holds_expected(int dir, const char* leaf, const FileStamp& expected) {
     return expected.exists && S_ISREG(st.st_mode) && stamp_of(st) == expected;
 }
 
+// The file `leaf` in the folder of `path`, that folder spelt as in `path`.
+std::string beside(const std::string& path, const std::string& leaf) {
+    return path.substr(0, path.size() - base_of(path).size()) + leaf;
+}
+
 SaveOutcome changed_meanwhile() {
     return failure(SaveResult::Changed, EEXIST);
+}
+
+// Moves `from` in `dir` to the first free name of base.1, base.2 ..., never over a file:
+// the name it took, or "" when it could take none.
+std::string move_to_free_name(int dir, const std::string& from, const std::string& base) {
+    for (int suffix = 1; suffix <= COPY_SUFFIX_MAX; ++suffix) {
+        const std::string candidate = numbered_name(base, suffix);
+        if (::renameat2(dir, from.c_str(), dir, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            return candidate;
+        }
+        if (errno != EEXIST) return "";
+    }
+    return "";
+}
+
+// Gives the file under `leaf`, when it is the very file expected there, the mark the
+// temporary `temp_leaf` carries, just before the two are swapped: a run killed after the
+// swap then leaves a temporary the next start removes. Any other file is never marked.
+void mark_expected(int dir, const char* leaf, const FileStamp& expected,
+                   const std::string& temp_leaf) {
+    int fd = ::openat(dir, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stamp_of(st) == expected) {
+        mark_temporary(fd, temp_leaf);
+    }
+    ::close(fd);
 }
 
 // Whether renameat2 failed only because this file system offers no such rename.
@@ -385,6 +482,7 @@ SaveOutcome place_temporary(int dir, PendingTemporary& temp, const char* leaf,
     const std::string from = temp.name();
     if (expected) {
         unsigned int how = expected->exists ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+        if (expected->exists) mark_expected(dir, leaf, *expected, from);
         if (::renameat2(dir, from.c_str(), dir, leaf, how) == 0) {
             // With a free name expected, nothing came out; else what came out is looked at,
             // and when it is not the file expected it goes back (or, when the name went
@@ -395,8 +493,17 @@ SaveOutcome place_temporary(int dir, PendingTemporary& temp, const char* leaf,
                 temp.placed();
                 return SaveOutcome{};
             }
-            if (::renameat2(dir, from.c_str(), dir, leaf, RENAME_EXCHANGE) == 0 ||
-                ::renameat2(dir, from.c_str(), dir, leaf, RENAME_NOREPLACE) == 0) {
+            if (::renameat2(dir, from.c_str(), dir, leaf, RENAME_EXCHANGE) == 0) {
+                if (temp.holds_own()) return changed_meanwhile();
+                // A second file was put under the name meanwhile, and the swap back brought
+                // it out: it is someone's too, so it is kept beside the name, and said.
+                SaveOutcome outcome = changed_meanwhile();
+                std::string kept = move_to_free_name(dir, from, leaf);
+                outcome.kept_aside = kept.empty() ? from : kept;
+                temp.placed();
+                return outcome;
+            }
+            if (::renameat2(dir, from.c_str(), dir, leaf, RENAME_NOREPLACE) == 0) {
                 return changed_meanwhile();
             }
             // Neither file may be lost: the other one stays under the temporary's name.
@@ -496,7 +603,8 @@ SaveOutcome write_in_place(const Place& place, std::string_view bytes, const Sav
 // The way without hard links: each free name opened exclusively and written directly; a
 // failed write removes the half copy.
 SaveOutcome create_in_turn(int dir, const std::string& leaf, int first_suffix,
-                           std::string_view bytes, mode_t mode, std::string& used_leaf) {
+                           std::string_view bytes, mode_t mode, std::string& used_leaf,
+                           const TemporaryNote& on_temporary) {
     for (int suffix = first_suffix; suffix <= COPY_SUFFIX_MAX; ++suffix) {
         std::string candidate = numbered_name(leaf, suffix);
         int fd;
@@ -510,6 +618,7 @@ SaveOutcome create_in_turn(int dir, const std::string& leaf, int first_suffix,
         }
         PendingTemporary copy(dir);
         copy.take(fd, candidate);
+        if (on_temporary) on_temporary(dir, candidate.c_str());
         SaveOutcome outcome = finish(fd, bytes, SaveHooks{});
         if (outcome.result != SaveResult::Saved || !hand_over(copy.file, SaveHooks{}, outcome)) {
             return outcome;
@@ -637,6 +746,8 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
     if (!hooks.keep_descriptor && !temp.file.close())
         return failure(SaveResult::WriteFailed, errno);
     SaveOutcome placed = place_temporary(dir, temp, leaf, hooks.expected);
+    if (!placed.kept_aside.empty())
+        placed.kept_aside = beside(save_target(name), placed.kept_aside);
     if (placed.result != SaveResult::Saved) return placed;
     if (hooks.keep_descriptor) outcome.fd = temp.file.release();
     sync_directory(dir);
@@ -644,26 +755,34 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes, const 
 }
 
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
-                            mode_t mode) {
+                            mode_t mode, const TemporaryNote& on_temporary) {
     Place place;
     if (!place_of(base, place)) return failure(SaveResult::CannotCreate, errno);
     std::string used_leaf;
-    SaveOutcome outcome = create_new_file_in(place.dir(), place.leaf, bytes, used_leaf, mode);
-    // The name as the caller spelt the folder.
-    if (outcome.result == SaveResult::Saved) {
-        used_name = base.substr(0, base.size() - place.leaf.size()) + used_leaf;
-    }
+    SaveOutcome outcome =
+        create_new_file_in(place.dir(), place.leaf, bytes, used_leaf, mode, on_temporary);
+    if (outcome.result == SaveResult::Saved) used_name = beside(base, used_leaf);
     return outcome;
 }
 
 SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
-                               std::string& used_leaf, mode_t mode) {
+                               std::string& used_leaf, mode_t mode,
+                               const TemporaryNote& on_temporary) {
     if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos) {
         return failure(SaveResult::CannotCreate, EINVAL);
     }
+    // Told last, once the temporary below has gone or taken its name.
+    struct Untold {
+        const TemporaryNote& note;
+        int folder;
+        ~Untold() {
+            if (note) note(folder, nullptr);
+        }
+    } untold{on_temporary, folder};
     // Linked to its free name at the end, and removed either way.
     PendingTemporary temp(folder);
     if (!temp.create(leaf)) return failure(SaveResult::CannotCreate, errno);
+    if (on_temporary) on_temporary(folder, temp.name().c_str());
     if (::fchmod(temp.file.get(), mode & ~current_umask()) != 0) {
         return failure(SaveResult::WriteFailed, errno);
     }
@@ -687,7 +806,7 @@ SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_
             // A file system without hard links: create the name itself exclusively.
             ::unlinkat(folder, temp.name().c_str(), 0);
             temp.placed();
-            return create_in_turn(folder, leaf, suffix, bytes, mode, used_leaf);
+            return create_in_turn(folder, leaf, suffix, bytes, mode, used_leaf, on_temporary);
         }
         if (errno != EEXIST) return failure(SaveResult::CannotCreate, errno);
     }
@@ -719,9 +838,11 @@ int remove_stale_temporaries(const std::string& name) {
                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st, now;
-        // Only a file of this user's that no save holds, and still the one under the name.
+        // Only a file of this user's that a save marked as this very temporary (so never
+        // a file another program left under the name), that no save holds, and still the
+        // one under the name.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            lock_temporary(fd) &&
+            carries_mark(fd, entry_name) && lock_temporary(fd) &&
             ::fstatat(place.dir(), entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
             ::unlinkat(place.dir(), entry->d_name, 0) == 0) {
@@ -731,4 +852,58 @@ int remove_stale_temporaries(const std::string& name) {
     }
     ::closedir(folder);
     return removed;
+}
+
+bool mark_temporary(int fd, std::string_view leaf) {
+    return ::fsetxattr(fd, TEMPORARY_ATTRIBUTE, leaf.data(), leaf.size(), 0) == 0;
+}
+
+namespace {
+// Whether `leaf` in `dir`, through a final link, is the file `stamp` describes, unchanged.
+bool names_file(int dir, const char* leaf, const FileStamp& stamp) {
+    struct stat st;
+    return ::fstatat(dir, leaf, &st, 0) == 0 && stamp_of(st) == stamp;
+}
+}  // namespace
+
+bool remove_if_unchanged(const std::string& name, const FileStamp& stamp) {
+    Place place;
+    if (!place_of(name, place)) return false;
+    const int dir = place.dir();
+    const char* leaf = place.leaf.c_str();
+    if (!names_file(dir, leaf, stamp)) return false;
+    std::string aside;
+    for (int tries = 0; tries < 100 && aside.empty(); ++tries) {
+        std::string candidate =
+            "." + place.leaf.substr(0, TEMP_STEM_MAX) + ASIDE_MARK + random_suffix();
+        if (::renameat2(dir, leaf, dir, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            aside = candidate;
+        } else if (swap_unsupported(errno)) {
+            // No rename that keeps a name's file: the look just made is the last one.
+            return ::unlinkat(dir, leaf, 0) == 0;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    if (aside.empty()) return false;
+    if (names_file(dir, aside.c_str(), stamp)) return ::unlinkat(dir, aside.c_str(), 0) == 0;
+    // Another file was renamed over the name between the look and the move: it goes back.
+    if (::renameat2(dir, aside.c_str(), dir, leaf, RENAME_NOREPLACE) != 0) {
+        move_to_free_name(dir, aside, place.leaf);
+    }
+    return false;
+}
+
+std::string save_target(const std::string& name) {
+    std::string path = name;
+    for (int hops = 0; hops < LINK_HOPS_MAX; ++hops) {
+        struct stat st;
+        std::string target;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+            !read_link(AT_FDCWD, path, st.st_size, target) || target.empty()) {
+            return path;
+        }
+        path = target.starts_with('/') ? target : beside(path, target);
+    }
+    return path;
 }

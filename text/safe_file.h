@@ -40,6 +40,10 @@ struct SaveOutcome {
     int fd = -1;
     // The finished file as it stands under the name (when Saved).
     FileStamp stamp;
+    // When a file put under the name by someone else came out at the rename and could not
+    // go back there (a second one had taken the name meanwhile): where it is kept now, the
+    // name's folder as the caller spelt it and a free numbered name (Changed).
+    std::string kept_aside;
 };
 
 struct SaveHooks {
@@ -102,15 +106,35 @@ SaveOutcome replace_file(const std::string& name, std::string_view bytes,
 // Writes `bytes` to a file that did not exist: `base`, or when that is taken base.1,
 // base.2 and so on. Never replaces anything and never follows a link; the file appears
 // whole or not at all, with `mode` less the umask. `used_name` gets the name written.
+// `on_temporary`, when given, hears of the file while it is being written: its folder and
+// name once it exists, then nullptr once it has gone or taken its name.
+using TemporaryNote = std::function<void(int folder, const char* temporary)>;
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
-                            mode_t mode = 0666);
+                            mode_t mode = 0666, const TemporaryNote& on_temporary = nullptr);
 // The same in the open folder `folder` (a descriptor the caller opened and judged, as
 // open_private_folder gives), under `leaf` (a final component), so nothing but that very
 // folder can take the file; `used_leaf` gets the name written there.
 SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
-                               std::string& used_leaf, mode_t mode = 0666);
+                               std::string& used_leaf, mode_t mode = 0666,
+                               const TemporaryNote& on_temporary = nullptr);
 
 // Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
-// that no process holds now: each temporary is locked while it is written. Gives how
-// many were removed.
+// that no process holds now: each temporary is locked while it is written, and marked
+// (mark_temporary) as the file it is, so that a file another program left under such a
+// name is never taken for one. Gives how many were removed.
 int remove_stale_temporaries(const std::string& name);
+// Marks the open file `fd` as the temporary named `leaf`: an extended attribute holding
+// that name. False where the file system keeps no such attributes (its temporaries are
+// then never removed by a later start).
+bool mark_temporary(int fd, std::string_view leaf);
+
+// Removes `name` only while it is the very file `stamp` describes, unchanged (through a
+// final link, whose link then goes): it is first moved to a name of its own beside it and
+// looked at there, so a file renamed over the name meanwhile is never the one removed; such
+// a file goes back under the name, or under a free numbered name when that was taken again.
+// True: removed.
+bool remove_if_unchanged(const std::string& name, const FileStamp& stamp);
+
+// The file a save of `name` replaces: `name`, or where its symbolic links lead, each read
+// as the kernel reads it (relative to the link's folder). `name` when it is no link.
+std::string save_target(const std::string& name);

@@ -32,6 +32,8 @@
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
+#include "tests/support/held_names.h"
+#include "tests/support/left_temporary.h"
 
 namespace {
 
@@ -547,13 +549,45 @@ INSTANTIATE_TEST_SUITE_P(
             "RewrittenByAnotherProgramWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
             keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false, "",
             [](ProgramTest& t) { static_cast<SaveChecks&>(t).rename_other_over("TRIP.FLW"); }},
+        // The question names the file a yes would replace: where the link now leads.
         SaveCheckCase{"MadeALinkToAnotherFileWithin", "trip", sheet_at("TRIP.FLW"), nullptr,
-                      keys(TYPE_7, {KEY_F2, 'N'}), "TRIP.FLW changed on disk", "TRIP.FLW", false,
+                      keys(TYPE_7, {KEY_F2, 'N'}), "NOTES.TXT changed on disk", "TRIP.FLW", false,
                       "NOTES.TXT",
                       [](ProgramTest& t) {
                           static_cast<SaveChecks&>(t).link_to_other("TRIP.FLW", "NOTES.TXT");
-                      }}),
+                      }},
+        SaveCheckCase{
+            "MadeALinkToAnotherFileWithinThenYes", "trip", sheet_at("TRIP.FLW"), nullptr,
+            keys(TYPE_7, {KEY_F2, 'Y'}), "NOTES.TXT changed on disk. Replace it? (Y/N)",
+            "NOTES.TXT", true, "",
+            [](ProgramTest&
+                   t) { static_cast<SaveChecks&>(t).link_to_other("TRIP.FLW", "NOTES.TXT"); }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SaveChecks, AFileThatCouldNotGoBackUnderTheNameIsKeptAndNamed) {
+    write_sheet("TRIP.FLW");
+    // One program's file takes the name before the rename, a second one's before the
+    // swap back that returns the first.
+    bool raced = false;
+    on_present_ = [&](const Screen& screen) {
+        if (!raced && screen.row_text(8).find("Saving") != std::string::npos) {
+            raced = true;
+            rename_other_over("TRIP.FLW");
+        }
+    };
+    int exchanges = 0;
+    test_support::HeldNames held([&](const test_support::NameChange& change) {
+        if (change.flags != RENAME_EXCHANGE || ++exchanges != 2) return;
+        write_file(path("SECOND"), "the second program's work");
+        ASSERT_EQ(rename(path("SECOND").c_str(), path("TRIP.FLW").c_str()), 0);
+    });
+    terminal_.press({'7', KEY_ENTER, KEY_F2, ' ', 'N'});
+    run({path("trip")});
+    EXPECT_TRUE(showed_on_row_8(path("TRIP.FLW.1") + " holds another program's file"));
+    EXPECT_TRUE(showed_on_row_8(path("TRIP.FLW") + " changed on disk"));
+    EXPECT_EQ(read_file(path("TRIP.FLW")), OTHER_WORK);
+    EXPECT_EQ(read_file(path("TRIP.FLW.1")), "the second program's work");
+}
 
 TEST_F(SavedSheetTest, DatSheetSavedAsFlwAfterAYes) {
     // TRIP.DAT becomes TRIP.FLW after F4 as it always did, once the user says yes.
@@ -663,8 +697,8 @@ TEST_F(ProgramTest, RefusalInAFortyColumnWindowTakesBothStatusRows) {
         if (shown.find("\n.../NEW.FLW is open in another Fernlowe \n" + process) !=
             std::string::npos) {
             refused = true;
-        } else if (refused && shown.find("\nF1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT") !=
-                                  std::string::npos) {
+        } else if (refused &&
+                   shown.find("\nF1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT") != std::string::npos) {
             status_lines_back = true;
         }
     }
@@ -689,7 +723,8 @@ TEST_F(SavedSheetTest, ReportNeverReplacesASheetAnotherFernloweHolds) {
 }
 
 TEST_F(SavedSheetTest, StartUpRemovesTheSheetsLeftoverTemporaries) {
-    write_file(path(".TRIP.FLW.flowe-k3Xw9Q"), "half a sheet from a killed save");
+    test_support::write_left_temporary(dir_, ".TRIP.FLW.flowe-k3Xw9Q",
+                                       "half a sheet from a killed save");
     terminal_.press({KEY_F5});
     run({path("trip")});
     EXPECT_FALSE(exists(path(".TRIP.FLW.flowe-k3Xw9Q")));

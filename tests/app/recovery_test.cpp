@@ -10,7 +10,10 @@
 
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/kept_copy.h"
@@ -18,9 +21,12 @@
 #include "console/memory_terminal.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
+#include "tests/support/held_names.h"
 
 namespace {
 
+using test_support::HeldNames;
+using test_support::NameChange;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
@@ -100,6 +106,67 @@ TEST(FindKeptCopies, StateFoldersAreLookedInOnlyWhenTheFolderRuleLetsThem) {
     EXPECT_TRUE(exists(open));
 }
 
+TEST(FindKeptCopies, TheSheetsOwnFileUnderACopysNameIsNeitherRemovedNorOffered) {
+    // Each time the copy's bytes are the sheet's, since the two names hold one file.
+    struct Case {
+        const char* what;
+        void (*make)(const TempDir& dir);
+    };
+    const Case cases[] = {
+        {"the sheet a link to its copy",
+         [](const TempDir& dir) {
+             write_file(dir / "TRIP.FLW.save", sheet_dated("1/1"));
+             ::symlink("TRIP.FLW.save", (dir / "TRIP.FLW").c_str());
+         }},
+        {"the copy a link to the sheet",
+         [](const TempDir& dir) {
+             write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+             ::symlink("TRIP.FLW", (dir / "TRIP.FLW.save").c_str());
+         }},
+        {"the copy a second name of the sheet",
+         [](const TempDir& dir) {
+             write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+             ::link((dir / "TRIP.FLW").c_str(), (dir / "TRIP.FLW.save").c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir);
+        FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+        EXPECT_TRUE(found.offered.empty());
+        EXPECT_TRUE(found.not_sheets.empty());
+        EXPECT_EQ(dir.names(), (Names{"TRIP.FLW", "TRIP.FLW.save"}));
+        EXPECT_EQ(read_file(dir / "TRIP.FLW"), sheet_dated("1/1"));
+    }
+}
+
+// Another program's file renamed over `name` (a full path) at once: a sheet dated 6/6.
+void rename_theirs_over(const std::string& name) {
+    const std::string theirs = name + ".theirs";
+    write_file(theirs, sheet_dated("6/6"));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::rename(theirs.c_str(), name.c_str()), 0);
+}
+
+TEST(FindKeptCopies, AnEqualCopyGoesOnlyWhileItIsTheFileCompared) {
+    TempDir dir;
+    write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+    write_file(dir / "TRIP.FLW.save", sheet_dated("1/1"));
+    // Between the comparison and the removal, another program's file takes the name.
+    // Once: the program's own later steps (putting a file back) go through.
+    HeldNames held([&](const NameChange& change) {
+        if (change.number == 1) rename_theirs_over(dir / "TRIP.FLW.save");
+    });
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+    EXPECT_GE(held.calls(), 1);
+    EXPECT_TRUE(found.offered.empty());
+    EXPECT_EQ(read_file(dir / "TRIP.FLW.save"), sheet_dated("6/6"));
+    EXPECT_EQ(dir.names(), (Names{"TRIP.FLW", "TRIP.FLW.save"}));
+}
+
 TEST(FindKeptCopies, AnotherUsersCopyIsNeverOffered) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     TempDir dir;
@@ -109,6 +176,18 @@ TEST(FindKeptCopies, AnotherUsersCopyIsNeverOffered) {
     EXPECT_TRUE(found.offered.empty());
     EXPECT_TRUE(found.not_sheets.empty());
 }
+
+// The in-memory terminal, with a step of the test's own run while the program waits for
+// its next key: whatever another program does while a question is on the screen.
+class WaitingTerminal : public MemoryTerminal {
+  public:
+    using MemoryTerminal::MemoryTerminal;
+    KeyRead read_key() override {
+        if (while_waiting) std::exchange(while_waiting, nullptr)();
+        return MemoryTerminal::read_key();
+    }
+    std::function<void()> while_waiting;
+};
 
 // Recovery::offer over the in-memory terminal: the plain screen before the main one.
 class RecoveryOffer : public ::testing::Test {
@@ -131,7 +210,7 @@ class RecoveryOffer : public ::testing::Test {
     std::string asked() const { return terminal_.plain_output(); }
 
     TempDir dir_;
-    MemoryTerminal terminal_;
+    WaitingTerminal terminal_;
     Console console_;
     ExpenseSheet sheet_;
     Recovery recovery_;
@@ -206,6 +285,48 @@ TEST_F(RecoveryOffer, TheCopyOpenedGoesOnceSavedOnlyWhileItIsTheFileThatWasOpene
     write_file(found.offered[0], sheet_dated("9/9") + "\n");
     recovery_.forget_opened();
     EXPECT_EQ(read_file(found.offered[0]), sheet_dated("9/9") + "\n");
+}
+
+TEST_F(RecoveryOffer, YesLoadsTheFileAskedAboutWhateverIsRenamedOverItsName) {
+    FoundCopies found = copies(1);
+    const std::string copy = found.offered[0];
+    // In a folder open to all, another user puts her own file under the copy's name while
+    // the question waits.
+    terminal_.while_waiting = [&] { rename_theirs_over(copy); };
+    terminal_.press('y');
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
+    EXPECT_STREQ(sheet_.records[0].date, "2/1");
+    // Her file is not the one opened: the save that takes the work in leaves it.
+    recovery_.forget_opened();
+    EXPECT_EQ(read_file(copy), sheet_dated("6/6"));
+}
+
+TEST_F(RecoveryOffer, ACopyThatChangedWhileAskedIsAskedAboutAgain) {
+    FoundCopies found = copies(1);
+    const std::string copy = found.offered[0];
+    // The same file, written over in place while the question waits.
+    terminal_.while_waiting = [&] {
+        std::ofstream(copy, std::ios::binary | std::ios::in | std::ios::out) << sheet_dated("7/7");
+    };
+    terminal_.press({'y', 'y'});
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
+    const std::string question = "\nUnsaved work was kept in " + copy + "\nOpen it? (Y/N)\n";
+    EXPECT_EQ(asked(), question + question);
+    EXPECT_STREQ(sheet_.records[0].date, "7/7");
+}
+
+TEST_F(RecoveryOffer, TheCopyOpenedGoesOnlyWhileItIsTheFileOpened) {
+    FoundCopies found = copies(1);
+    terminal_.press('y');
+    ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
+    // Between the look at the name and the removal, another program's file takes it.
+    HeldNames held([&](const NameChange& change) {
+        if (change.number == 1) rename_theirs_over(found.offered[0]);
+    });
+    recovery_.forget_opened();
+    EXPECT_GE(held.calls(), 1);
+    EXPECT_EQ(read_file(found.offered[0]), sheet_dated("6/6"));
+    EXPECT_EQ(dir_.names(), Names{"TRIP.FLW.save"});
 }
 
 class Latin1RecoveryOffer : public RecoveryOffer {

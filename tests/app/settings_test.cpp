@@ -48,11 +48,15 @@ TEST(Settings, GoodLines) {
         {"pst-base = price-and-gst", 7, PstBase::PriceAndGst, false, 0},
         {"round-taxes = yes", 7, PstBase::PriceAndGst, true, 0},
         {"round-taxes = no", 7, PstBase::PriceAndGst, false, 0},
-        {"tax-rate = -7", 7, PstBase::PriceAndGst, false, -7},
+        {"tax-rate = 0", 7, PstBase::PriceAndGst, false, 0},
+        {"tax-rate = 100", 7, PstBase::PriceAndGst, false, 100},
         {"tax-rate = 9.975", 7, PstBase::PriceAndGst, false, 9.975f},
         {"tax-rate = 1E1", 7, PstBase::PriceAndGst, false, 10},  // as the rate prompts read it
         {"gst-rate = 5\r\npst-base = price\r\nround-taxes = yes\r\ntax-rate = 7\r\n", 5,
          PstBase::Price, true, 7},
+        // A byte-order mark before the first line, as some editors write one.
+        {"\xEF\xBB\xBFgst-rate = 5\ntax-rate = 13", 5, PstBase::PriceAndGst, false, 13},
+        {"\xEF\xBB\xBF# Ontario\ngst-rate = 5", 5, PstBase::PriceAndGst, false, 0},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -89,9 +93,13 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         {"pst-base = Price", "pst-base takes price or price-and-gst, not \"Price\""},
         {"pst-base = gst", "pst-base takes price or price-and-gst, not \"gst\""},
         {"round-taxes = true", "round-taxes takes yes or no, not \"true\""},
-        {"tax-rate = seven", "tax-rate takes a number, not \"seven\""},
-        {"tax-rate = 7abc", "tax-rate takes a number, not \"7abc\""},
-        {"tax-rate = 1e39", "tax-rate takes a number, not \"1e39\""},  // beyond single precision
+        {"tax-rate = seven", "tax-rate takes a percentage from 0 to 100, not \"seven\""},
+        {"tax-rate = 7abc", "tax-rate takes a percentage from 0 to 100, not \"7abc\""},
+        {"tax-rate = 1e39", "tax-rate takes a percentage from 0 to 100, not \"1e39\""},
+        // A rate no receipt carries: F1 would store a GST of millions against a small bill.
+        {"tax-rate = -99.99999", "tax-rate takes a percentage from 0 to 100, not \"-99.99999\""},
+        {"tax-rate = -7", "tax-rate takes a percentage from 0 to 100, not \"-7\""},
+        {"tax-rate = 100.5", "tax-rate takes a percentage from 0 to 100, not \"100.5\""},
         {"form-pst-total = 1", "form-pst-total takes yes or no, not \"1\""},
         {"form-pst-total = Yes", "form-pst-total takes yes or no, not \"Yes\""},
         // Nothing from the file can steer the terminal the message is shown on.
@@ -103,6 +111,11 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         ASSERT_EQ(read.faults.size(), 1u);
         EXPECT_EQ(read.faults[0], FILE_NAME + ":1: " + c.fault);
     }
+    // Only the file may begin with a byte-order mark, not a line after its first.
+    SettingsRead marked = parse_settings("\n\xEF\xBB\xBFgst-rate = 5", FILE_NAME);
+    ASSERT_EQ(marked.faults.size(), 1u);
+    EXPECT_TRUE(marked.faults[0].starts_with(FILE_NAME + ":2: unknown setting "))
+        << marked.faults[0];
 }
 
 TEST(Settings, AllFaultsAreKeptInTheFilesOrder) {
@@ -220,10 +233,9 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
                         "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n" +
                         "\n# the default\nform-pst-total = no\n");
     const GoodCase cases[] = {
-        {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = -0.1", 9.975,
-         PstBase::Price, true, -0.1f},
-        {"tax-rate = 3.4028234e38\ngst-rate = 0.1", 0.1, PstBase::PriceAndGst, false,
-         3.4028234e38f},
+        {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = 99.99999", 9.975,
+         PstBase::Price, true, 99.99999f},
+        {"tax-rate = 1e-45\ngst-rate = 0.1", 0.1, PstBase::PriceAndGst, false, 1e-45f},
         {"", 7, PstBase::PriceAndGst, false, 0},
     };
     for (const GoodCase& c : cases) {
@@ -327,6 +339,8 @@ TEST_F(ProgramSettings, TheFilesRulesAndRateReachF1) {
         {"today, Ctrl+D", TODAY, 156.80, {KEY_F1, 'B'}, "\x04", 7.00, 9.80},
         // An empty line keeps waiting: the rate typed after it answers, not the file's.
         {"today, empty lines first", TODAY, 281.69, {KEY_F1, 'B'}, "\r\r9.975\r", 12.25, 24.44},
+        // The file holds rates to 0 to 100; a rate typed at F1 follows F1's own rules.
+        {"today, a negative rate typed", TODAY, 93.00, {KEY_F1, 'A'}, "-7\r", -7.00, 0},
     };
     for (const F1Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,15 @@ inline std::unique_ptr<PtySession> start_on_sheet(const TempDir& dir, const Expe
     auto session = std::make_unique<PtySession>(options_in(dir, name));
     if (!wait_idle_on(*session, 1)) return nullptr;
     return session;
+}
+
+// Waits up to five seconds for `path` to exist: a test build's hold says so where it waits.
+inline bool file_appears(const std::string& path) {
+    for (int waited_ms = 0; access(path.c_str(), F_OK) != 0; ++waited_ms) {
+        if (waited_ms == 5000) return false;
+        usleep(1000);
+    }
+    return true;
 }
 
 // Esc, then `save` (Y or N) at the save question and Y at the exit question: how the

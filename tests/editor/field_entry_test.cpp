@@ -1,11 +1,14 @@
 // Typing into the fields: the text limits, the amount rules and the number read on Enter,
 // and what Backspace leaves in the record, in the scratch text and on the screen.
+#include "editor/field_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "editor_fixture.h"
+#include "sheet/sheet_file.h"
 
 namespace editor_test {
 namespace {
@@ -196,6 +199,58 @@ TEST(AmountEntry, EveryAmountFieldStoresIntoItsOwnValue) {
     EXPECT_EQ(editor.state().active_field, FIELD_DATE);
     EXPECT_EQ(editor.row(2, 10, 11), " 2");
     EXPECT_EQ(editor.row(5, 2, 39), "     1.00     2.00     3.00     4.00  ");
+}
+
+// What a copy kept at the end of the run holds of an entry under way: the record as the
+// screen shows it, which is what Enter then stores, while the session stays as it was.
+TEST(EntryUnderWay, IsShownAsEnterWouldStoreItAndLeavesTheSessionAlone) {
+    struct Case {
+        const char* what;
+        std::initializer_list<KeyCode> to_field;
+        const char* typed;
+    };
+    const Case cases[] = {{"a shorter text", {KEY_TAB}, "ABC"},
+                          {"an amount", {KEY_TAB, KEY_TAB}, "12.5"},
+                          {"an amount erased back to a point", {KEY_TAB, KEY_TAB}, "7.25\b\b\b"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor editor, entered;
+        for (Editor* e : {&editor, &entered}) {
+            std::strcpy(e->record(0).description, "Harbour Inn, 2 nights");
+            e->record(0).total = 268.45;
+        }
+        editor.keys(c.to_field).text(c.typed).run();
+        entered.keys(c.to_field).text(c.typed).text("\r").run();
+        const std::string sheet_before = serialize_sheet(editor.sheet());
+        const EditorState state_before = editor.state();
+        const ShownWork work{&editor.session(), editor.console().decimal_separator()};
+        const ExpenseRecord shown = record_as_shown(work);
+        EXPECT_TRUE(serialize_sheet(editor.sheet()) == sheet_before);
+        EXPECT_EQ(editor.state().typed_count, state_before.typed_count);
+        EXPECT_EQ(editor.state().decimals_count, state_before.decimals_count);
+        EXPECT_EQ(std::memcmp(editor.state().entry_text, state_before.entry_text,
+                              sizeof state_before.entry_text),
+                  0);
+
+        // What Enter stores, in every form the copies take.
+        const std::string stored = serialize_sheet(entered.sheet());
+        ExpenseSheet with_shown = editor.sheet();
+        with_shown.records[0] = shown;
+        EXPECT_TRUE(serialize_sheet(with_shown) == stored);
+        EXPECT_TRUE(serialize_sheet(sheet_as_shown(work)) == stored);
+        char image[SHEET_IMAGE_MAX];
+        EXPECT_TRUE(std::string(image, write_image_as_shown(work, image,
+                                                            sizeof image)) == stored);
+    }
+    // Nothing typed: the record as it stands.
+    Editor idle;
+    std::strcpy(idle.record(0).description, "Ferry");
+    EXPECT_STREQ(record_as_shown({&idle.session(), '.'}).description, "Ferry");
+    // An amount typed with the locale's comma reads as Enter would read it there.
+    idle.state().active_field = FIELD_TOTAL;
+    idle.state().typed_count = 4;
+    std::memcpy(idle.state().entry_text, "12,5", 4);
+    EXPECT_EQ(record_as_shown({&idle.session(), ','}).total, 12.5);
 }
 
 }  // namespace

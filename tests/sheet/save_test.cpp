@@ -3,6 +3,7 @@
 // system takes, and every way a save can fail leaving the old file byte for byte.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -11,14 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
+#include "tests/support/held_names.h"
+#include "tests/support/left_temporary.h"
 
 using test_files::mode_of;
 using test_files::read_file;
 using test_files::TempDir;
 using test_files::write_file;
+using test_support::HeldNames;
+using test_support::NameChange;
 
 namespace {
 
@@ -574,7 +580,9 @@ TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
     // Names of the same shape without the mark are the user's or another program's.
     const char* const kept[] = {".TRIP.FLW.flowe-toolong", ".OTHER.FLW.flowe-k3Xw9Q",
                                 ".TRIP.FLW.backup", ".TRIP.FLW.old001"};
-    for (const char* name : {stale, held}) write_file(dir / name, "half a sheet");
+    for (const char* name : {stale, held}) {
+        test_support::write_left_temporary(dir.path(), name, "half a sheet");
+    }
     for (const char* name : kept) write_file(dir / name, serialize_sheet(sheet));
     // A save in progress holds its temporary (another open file description's lock).
     int fd = ::open((dir / held).c_str(), O_RDWR | O_CLOEXEC);
@@ -593,6 +601,69 @@ TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
     ::close(fd);
     EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
     EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
+}
+
+// A save of `dir`/SHEET.FLW (which must exist) over the file there now, with another
+// program's file holding `bytes` renamed over the name just before the exchange, which
+// then brings it out under the temporary's name.
+SaveHooks theirs_renamed_over_first(const TempDir& dir, const std::string& bytes) {
+    SaveHooks hooks;
+    hooks.expected = file_stamp(dir / "SHEET.FLW");
+    hooks.before_rename = [&dir, bytes](int) {
+        write_file(dir / "THEIRS", bytes);
+        return ::rename((dir / "THEIRS").c_str(), (dir / "SHEET.FLW").c_str()) == 0;
+    };
+    return hooks;
+}
+
+// Whether `change` is the second exchange of a save: the swap back.
+bool swapping_back(const NameChange& change, int& exchanges) {
+    return std::string_view(change.call) == "renameat2" && change.flags == RENAME_EXCHANGE &&
+           ++exchanges == 2;
+}
+
+TEST(Temporaries, AnotherProgramsFileThatAKilledSaveLeftUnderATemporarysNameStays) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "SHEET.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    int status = test_files::run_in_child([&] {
+        // Killed between the exchange and the swap back.
+        int exchanges = 0;
+        HeldNames held([&](const NameChange& change) {
+            if (swapping_back(change, exchanges)) ::raise(SIGKILL);
+        });
+        save_sheet(sheet, theirs_renamed_over_first(dir, "their work"));
+        return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    std::vector<std::string> names = dir.names();
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_TRUE(names[0].starts_with(".SHEET.FLW.flowe-")) << names[0];
+    ASSERT_EQ(read_file(dir / names[0]), "their work");
+
+    // The next start on the sheet takes it for no temporary of a save.
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 0);
+    EXPECT_EQ(dir.names(), names);
+    EXPECT_EQ(read_file(dir / names[0]), "their work");
+}
+
+TEST(SaveSheet, ASwapBackThatBringsOutASecondFileKeepsItBesideTheName) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "SHEET.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    // A second program's file lands on the name between the exchange and the swap back.
+    int exchanges = 0;
+    HeldNames held([&](const NameChange& change) {
+        if (!swapping_back(change, exchanges)) return;
+        write_file(dir / "SECOND", "second");
+        ::rename((dir / "SECOND").c_str(), sheet.file_name.c_str());
+    });
+    SaveOutcome outcome = save_sheet(sheet, theirs_renamed_over_first(dir, "first"));
+    EXPECT_EQ(outcome.result, SaveResult::Changed);
+    EXPECT_EQ(outcome.kept_aside, dir / "SHEET.FLW.1");
+    EXPECT_EQ(read_file(sheet.file_name), "first");
+    EXPECT_EQ(read_file(dir / "SHEET.FLW.1"), "second");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SHEET.FLW", "SHEET.FLW.1"}));
 }
 
 // A path as long as the system takes, made of folders short enough to create one by one.

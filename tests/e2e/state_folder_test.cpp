@@ -1,0 +1,143 @@
+// The state folder when someone else can touch the way to it: another user owns a folder
+// above it and swaps the user's private folder for her own while the user edits, or flips
+// a link between the two while the copy is written. Neither a crash nor a hang-up ever puts
+// the work in her folder. The runs are an ordinary user's under setpriv; planting another
+// user's folders needs root.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sheet_session.h"
+
+namespace {
+
+constexpr uid_t VICTIM = 65534;  // nobody
+constexpr uid_t OTHER = 65533;   // the other user
+const std::string SETPRIV = "/usr/bin/setpriv";
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+void folder_of(const std::string& path, uid_t owner, mode_t mode) {
+    std::filesystem::create_directories(path);
+    ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+class StateFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "planting another user's folders needs root";
+        if (access(SETPRIV.c_str(), X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+        ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+        // The sheet's folder takes no copy from the user: the copy goes to a state folder.
+        folder_of(dir_ / "sheets", 0, 0755);
+        write_file_bytes(dir_ / "sheets/TRIP.FLW", serialize_sheet(blank_sheet()));
+        ASSERT_EQ(chmod((dir_ / "sheets/TRIP.FLW").c_str(), 0644), 0);
+        folder_of(home(), VICTIM, 0700);
+        folder_of(dir_ / "held", 0, 0777);
+        std::filesystem::copy_file(std::getenv("FLOWE_BINARY"), dir_ / "flowe");
+        ASSERT_EQ(chmod((dir_ / "flowe").c_str(), 0755), 0);
+    }
+    std::string home() const { return dir_ / "home"; }
+    std::string home_state() const { return home() + "/.local/state/flowe"; }
+
+    // The user's Fernlowe on TRIP.FLW, record 1's date typed over; `now` the work then.
+    std::unique_ptr<PtySession> start(std::vector<std::string> environment, ExpenseSheet& now) {
+        PtyOptions options;
+        options.binary = SETPRIV;
+        options.args = {"--reuid=" + std::to_string(VICTIM), "--regid=" + std::to_string(VICTIM),
+                        "--clear-groups", dir_ / "flowe", "TRIP.FLW"};
+        options.directory = dir_ / "sheets";
+        environment.push_back("HOME=" + home());
+        options.environment = environment;
+        auto session = std::make_unique<PtySession>(options);
+        now = blank_sheet();
+        EXPECT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
+        EXPECT_TRUE(enter_date(*session, now, "1/2")) << session->screen_text();
+        return session;
+    }
+    // The one copy in `folder` holds `now`, and the last message names it there.
+    void expect_kept_in(const PtySession& session, const std::string& folder,
+                        const ExpenseSheet& now) {
+        std::vector<std::string> copies = files_in(folder);
+        ASSERT_EQ(copies.size(), 1u) << folder;
+        EXPECT_EQ(read_file_bytes(folder + "/" + copies[0]), serialize_sheet(now));
+        EXPECT_NE(session.output().find("were kept in " + folder + "/" + copies[0]),
+                  std::string::npos)
+            << session.output();
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(StateFolder, AFolderAnotherUserOwnsAboveItIsNeverUsedEvenAfterASwap) {
+    struct Ending {
+        const char* what;
+        std::function<void(PtySession&)> end;
+        int signal_number;
+    };
+    const Ending endings[] = {
+        {"crash", [](PtySession& s) { s.function_key(5); }, SIGSEGV},
+        {"SIGTERM", [](PtySession& s) { kill(s.pid(), SIGTERM); }, SIGTERM},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        const std::string hers = dir_ / (std::string("hers-") + ending.what);
+        folder_of(hers, OTHER, 0755);
+        folder_of(hers + "/flowe", VICTIM, 0700);  // the user's own, made there earlier
+        ExpenseSheet now;
+        auto session = start({"XDG_STATE_HOME=" + hers, "FLOWE_TEST_CRASH=segv"}, now);
+        ASSERT_TRUE(session);
+        // She moves the user's folder away and puts her own, open to all, in its place.
+        std::filesystem::rename(hers + "/flowe", hers + "/moved");
+        folder_of(hers + "/flowe", OTHER, 0777);
+        ending.end(*session);
+        std::optional<ExitStatus> status = session->wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, ExitStatus::killed(ending.signal_number)) << describe(*status);
+        EXPECT_TRUE(files_in(hers + "/flowe").empty());
+        EXPECT_TRUE(files_in(hers + "/moved").empty());
+        expect_kept_in(*session, home_state(), now);
+        std::filesystem::remove_all(home() + "/.local");
+    }
+}
+
+TEST_F(StateFolder, ALinkFlippedWhileTheCopyIsWrittenCannotMoveIt) {
+    // The state folder is a link, in a folder no one else may write, to the user's own
+    // folder. The test build holds the hang-up's copy once that folder is judged; the link
+    // is flipped to another user's open folder then.
+    folder_of(dir_ / "state", 0, 0755);
+    folder_of(home() + "/private", VICTIM, 0700);
+    folder_of(dir_ / "hers", OTHER, 0777);
+    ASSERT_EQ(symlink((home() + "/private").c_str(), (dir_ / "state/flowe").c_str()), 0);
+    const std::string hold = dir_ / "held/judged";
+    ExpenseSheet now;
+    auto session =
+        start({"XDG_STATE_HOME=" + dir_ / "state", "FLOWE_TEST_HOLD=judged:" + hold}, now);
+    ASSERT_TRUE(session);
+    kill(session->pid(), SIGTERM);
+    ASSERT_TRUE(file_appears(hold));
+    ASSERT_EQ(unlink((dir_ / "state/flowe").c_str()), 0);
+    ASSERT_EQ(symlink((dir_ / "hers").c_str(), (dir_ / "state/flowe").c_str()), 0);
+    ASSERT_EQ(unlink(hold.c_str()), 0);
+    std::optional<ExitStatus> status = session->wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::killed(SIGTERM)) << describe(*status);
+    EXPECT_TRUE(files_in(dir_ / "hers").empty());
+    expect_kept_in(*session, home() + "/private", now);
+}
+
+}  // namespace
