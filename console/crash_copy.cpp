@@ -41,17 +41,20 @@ struct Refusal {
     char why[WHY_MAX] = {};
 };
 
+// All zeros until prepare_crash_copy fills it, so it lies in the zeroed data: a start writes
+// the pages it fills instead of mapping the whole state from the program file. Nothing is
+// read before `ready` or `pending` says it was set.
 struct CrashCopyState {
     volatile sig_atomic_t ready = 0;
     char beside[PATH_MAX] = {};
     char state_folders[2][PATH_MAX] = {};
     char state_leaf[NAME_MAX + 1] = {};
-    mode_t mode = 0;  // set with the rest: all zeros, the state takes no page of the file
+    mode_t mode = 0;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
     FileSync sync_file = nullptr;
     char shown_name[CRASH_NAME_MAX] = {};
-    bool utf8 = true;
+    bool utf8 = false;
     char saved[CRASH_IMAGE_MAX] = {};
     std::size_t saved_size = 0;
     char image[CRASH_IMAGE_MAX] = {};
@@ -63,7 +66,7 @@ struct CrashCopyState {
     std::size_t message_size = 0;
     // The hang-up copy's temporary, while it is being written.
     volatile sig_atomic_t pending = 0;
-    int pending_folder = -1;
+    int pending_folder = 0;
     char pending_name[NAME_MAX + 1] = {};
 };
 CrashCopyState g_crash;
