@@ -34,9 +34,12 @@ void draw_changes(const Screen& screen, Shadow& shadow, TerminalSize window, con
     int rows = std::min(shadow.rows, window.rows);
     int columns = std::min(shadow.columns, window.columns);
     for (int row = 1; row <= rows; ++row) {
+        // The shadow has the grid's size here, so each row is read whole from both.
+        std::span<const uint8_t> cells = screen.row_cells(row);
+        uint8_t* shown_row = shadow.cells.data() + static_cast<size_t>(row - 1) * shadow.columns;
         for (int column = 1; column <= columns; ++column) {
-            uint8_t& was = shadow.cells[static_cast<size_t>(row - 1) * shadow.columns + column - 1];
-            uint8_t now = shown(screen.cell(row, column));
+            uint8_t& was = shown_row[column - 1];
+            uint8_t now = shown(cells[static_cast<size_t>(column - 1)]);
             if (was == now) continue;
             if (!shadow.at_known || shadow.at.row != row || shadow.at.column != column) {
                 move_to(frame, shadow, row, column);

@@ -62,9 +62,8 @@ void Screen::move_cursor(Position position) {
 }
 
 std::string Screen::row_text(int row) const {
-    if (row < 1 || row > rows_) return {};
-    auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
-    return std::string(begin, begin + columns_);
+    std::span<const uint8_t> cells = row_cells(row);
+    return std::string(cells.begin(), cells.end());
 }
 
 void Screen::new_line() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ class Screen {
         return cells_[index(row, column)];
     }
     std::string row_text(int row) const;  // the row's bytes, all columns; "" off the grid
+    // The same in place; empty off the grid. A renderer reads a row at once, not cell by cell.
+    std::span<const uint8_t> row_cells(int row) const {
+        if (row < 1 || row > rows_) return {};
+        return {cells_.data() + index(row, 1), static_cast<std::size_t>(columns_)};
+    }
     void ring_bell() { ++bells_; }
     long bell_count() const { return bells_; }
     // Counts every clear, so a renderer knows when to start from a blank terminal.
