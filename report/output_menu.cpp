@@ -7,13 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 
 #include "editor/dialogue.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
+#include "report/formats/report_text.h"
 #include "sheet/file_holder.h"
 #include "text/safe_file.h"
 #include "text/shown_name.h"
@@ -107,10 +106,9 @@ constexpr Prompt OUTPUT_MENU = at_cursor("Type of output desired:\n\n");
 
 // The answers read back for confirmation, one a line, and the question below them.
 std::string claim_summary(const ClaimDetails& claim) {
-    char expenses[64];
-    std::snprintf(expenses, sizeof expenses, "%.2f", static_cast<double>(claim.personal_expenses));
-    return std::string(claim.claimant_name) + "\n" + claim.company_name + "\n" + claim.claim_date +
-           "\n" + claim.travel_purpose + "\n" + expenses + "\nIs this information OK? (Y/N)\n";
+    return report_format("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n",
+                         claim.claimant_name, claim.company_name, claim.claim_date,
+                         claim.travel_purpose, static_cast<double>(claim.personal_expenses));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 #include "text/bounded_text.h"
 #include "text/fd_io.h"

@@ -37,8 +37,6 @@ constexpr const char* SCRIPT_USAGE =
     "       FLOWE --settings [--province CODE]\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
-// Room of an answer before the claim cuts it: a typed number line's, the widest.
-constexpr std::size_t ANSWER_ROOM = 256;
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
 
@@ -163,15 +161,6 @@ bool is_script_command(std::span<const std::string> args) {
            args[0] != "--version";
 }
 
-void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
-                       std::size_t room) {
-    if (room == 0) return;
-    const std::string taken = typed_line(answer, charset);
-    const std::size_t kept = std::min(taken.size(), room - 1);
-    std::memcpy(text, taken.data(), kept);
-    text[kept] = '\0';
-}
-
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim, char decimal_separator) {
     const ClaimQuestion* question = claim_question_for(option);
@@ -184,9 +173,7 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
         return AnswerTaken::Taken;
     }
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
-    char text[ANSWER_ROOM];
-    take_typed_answer(value, charset, text, sizeof text);
-    take_claim_text(*question, text, claim);
+    take_claim_text(*question, typed_line(value, charset), claim);
     return AnswerTaken::Taken;
 }
 

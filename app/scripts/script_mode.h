@@ -40,17 +40,11 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
                        char decimal_separator = '.', const ClaimFormLayout& form = {});
 
-// An answer given on the command line as the questionnaire takes it when it is typed on a
-// keyboard of `charset`: each character as its code page 437 byte, what the line editor
-// refuses (control characters but tab, characters the code page lacks, bytes that make no
-// character) left out, and cut to room - 1 characters before a zero byte.
-void take_typed_answer(std::string_view answer, const Charset& charset, char* text,
-                       std::size_t room);
-
 enum class AnswerTaken { Taken, UnknownOption, NotANumber };
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
-// --personal) as the questionnaire would hold it: the company raised to capitals. The
+// --personal) as the questionnaire would hold it: a text as if typed on a keyboard of
+// `charset` (typed_line), cut to its field, the company raised to capitals. The
 // personal expenses must be wholly a number (blanks around it aside; `decimal_separator`
 // read as the point, as at the prompt), since a script that gives anything else has a
 // fault to hear of; the claim is then left as it was.

@@ -1,5 +1,5 @@
-// The printable expense claim form: forty CRLF lines, a table of all twenty records; or
-// one form over the records of a trip kept as several sheets.
+// The printable expense claim form: forty CRLF lines (one more with the PST total), a table
+// of all twenty records; or one form over the records of a trip kept as several sheets.
 #pragma once
 
 #include <span>

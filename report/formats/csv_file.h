@@ -1,5 +1,6 @@
 // The comma-delimited file: twenty CRLF lines of seven quoted fields, no heading; or, for a
-// spreadsheet, the filled records alone, of several sheets, under one header row.
+// spreadsheet, the filled records alone, of several sheets (each line led by its sheet's
+// name), under one header row.
 #pragma once
 
 #include <string>
