@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,15 +34,11 @@ bool write_in_turn(int fd, std::string_view bytes, WriteSome write_some) {
     return true;
 }
 
-// Fills `bytes` up to `limit` bytes or as far as the file goes, `read_some(data, size,
-// done)` reading once. The buffer grows with what arrives, so a small file clears a page or
-// so of it, not the whole limit.
+// Fills `bytes` as far as the file goes, `read_some(data, size, done)` reading once.
 template <typename ReadSome>
-bool read_in_turn(std::string& bytes, std::size_t limit, ReadSome read_some) {
-    constexpr std::size_t FIRST_READ = 4096;
+bool read_in_turn(std::string& bytes, ReadSome read_some) {
     std::size_t done = 0;
-    while (done < limit) {
-        if (done == bytes.size()) bytes.resize(std::min(limit, std::max(FIRST_READ, 2 * done)));
+    while (done < bytes.size()) {
         ssize_t n = read_some(bytes.data() + done, bytes.size() - done, done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -70,17 +65,15 @@ bool write_all_at(int fd, std::string_view bytes, off_t offset) {
 }
 
 bool read_up_to(int fd, std::string& bytes, std::size_t limit) {
-    bytes.clear();
-    return read_in_turn(bytes, limit, [fd](char* data, std::size_t size, std::size_t) {
-        return ::read(fd, data, size);
-    });
+    bytes.resize(limit);
+    return read_in_turn(
+        bytes, [fd](char* data, std::size_t size, std::size_t) { return ::read(fd, data, size); });
 }
 
 bool read_all_at(int fd, std::string& bytes, off_t offset) {
-    return read_in_turn(bytes, bytes.size(),
-                        [fd, offset](char* data, std::size_t size, std::size_t done) {
-                            return ::pread(fd, data, size, offset + static_cast<off_t>(done));
-                        });
+    return read_in_turn(bytes, [fd, offset](char* data, std::size_t size, std::size_t done) {
+        return ::pread(fd, data, size, offset + static_cast<off_t>(done));
+    });
 }
 
 const char* error_text(int error) {
