@@ -134,19 +134,23 @@ TEST(CrashCopy, ACopyThatRanOutOfTimeIsNotNamedAndTheMessageSaysWhereItTried) {
 }
 
 TEST(CrashCopy, TheTerminalIsBackBeforeAnyFileIsWritten) {
-    // The copy's sync takes a second and a half: the terminal is the user's again while
+    // The copy's sync takes two and a half seconds: the terminal is the user's again while
     // the handler still waits on the disk.
     TempDir dir;
     write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
     PtyOptions options = options_in(dir, "TRIP.FLW");
-    options.environment = {"FLOWE_TEST_CRASH=segv", "FLOWE_TEST_SLOW_SYNC=1500"};
+    options.environment = {"FLOWE_TEST_CRASH=segv", "FLOWE_TEST_SLOW_SYNC=2500"};
     PtySession session(options);
     ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
     ExpenseSheet now = blank_sheet();
     ASSERT_TRUE(enter_date(session, now, "1/2"));
     session.function_key(5);
-    EXPECT_TRUE(session.wait_for([&] { return !session.alternate_screen(); },
-                                 std::chrono::milliseconds(1000)));
+    // The screen is left first and the modes put back just after: wait for both, so a busy
+    // machine cannot catch the handler between the two.
+    EXPECT_TRUE(session.wait_for(
+        [&] { return !session.alternate_screen() && session.modes_restored(); },
+        std::chrono::milliseconds(2000)));
+    EXPECT_FALSE(session.alternate_screen());
     EXPECT_TRUE(session.modes_restored());
     const char state = process_state(session.pid());
     EXPECT_TRUE(state != 'Z' && state != '?') << "the handler had already ended: " << state;
