@@ -119,7 +119,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
-    ShownWork work{session.get(), '.'};
+    // Amounts typed as 12,50 where the locale writes them so, on the screen and in the copies.
+    const char separator = locale_decimal_separator();
+    const ShownWork work{session.get(), separator};
     std::optional<CrashCopy> crash_copy;
     {
         OpenedTerminal opened = io.open_terminal();
@@ -131,8 +133,7 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
                      : " needs a terminal to read keys from, and there is none\n"));
             return EXIT_NO_TERMINAL;
         }
-        // Amounts typed as 12,50 where the locale writes them so.
-        Console console(*opened.terminal, locale_decimal_separator());
+        Console console(*opened.terminal, separator);
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
@@ -147,7 +148,6 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
-        work.separator = console.decimal_separator();
         crash_copy.emplace(work, saved, folders);
         saved.after_save = [&saved, &recovery] {
             note_crash_copy_saved(saved.stored_image);
