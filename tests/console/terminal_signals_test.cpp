@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <iterator>
+
 namespace {
 
 void someone_elses_handler(int) {}
@@ -30,6 +32,11 @@ TEST(TerminalHandlers, RestorePutsBackWhatEachSignalHadBefore) {
     set_action(SIGRTMIN + 3, SIG_IGN);
     set_action(SIGWINCH, someone_elses_handler);
 
+    // Whatever the others had (a sanitizer may have its own on the crash signals) comes back.
+    const int others[] = {SIGUSR2, SIGHUP, SIGRTMIN + 4, SIGSEGV, SIGINT, SIGTSTP};
+    struct sigaction before[std::size(others)];
+    for (std::size_t i = 0; i < std::size(others); ++i) before[i] = action_on(others[i]);
+
     TerminalHandlers handlers;
     handlers.install();
     for (int taken : {SIGUSR1, SIGUSR2, SIGRTMIN + 3, SIGWINCH, SIGHUP}) {
@@ -44,10 +51,10 @@ TEST(TerminalHandlers, RestorePutsBackWhatEachSignalHadBefore) {
     EXPECT_TRUE(sigismember(&usr1.sa_mask, SIGINT));
     EXPECT_EQ(action_on(SIGRTMIN + 3).sa_handler, SIG_IGN);
     EXPECT_EQ(action_on(SIGWINCH).sa_handler, someone_elses_handler);
-    for (int plain : {SIGUSR2, SIGHUP, SIGRTMIN + 4, SIGSEGV, SIGINT, SIGTSTP}) {
-        struct sigaction now = action_on(plain);
-        EXPECT_EQ(now.sa_handler, SIG_DFL) << plain;
-        EXPECT_TRUE(sigisemptyset(&now.sa_mask)) << plain;
+    for (std::size_t i = 0; i < std::size(others); ++i) {
+        struct sigaction now = action_on(others[i]);
+        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << others[i];
+        EXPECT_EQ(sigisemptyset(&now.sa_mask), sigisemptyset(&before[i].sa_mask)) << others[i];
     }
 
     for (int changed : {SIGUSR1, SIGRTMIN + 3, SIGWINCH}) signal(changed, SIG_DFL);
