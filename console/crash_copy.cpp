@@ -42,32 +42,39 @@ struct Refusal {
 };
 
 // All zeros until prepare_crash_copy fills it, so it lies in the zeroed data: a start writes
-// the pages it fills instead of mapping the whole state from the program file. Nothing is
-// read before `ready` or `pending` says it was set.
+// the pages it fills instead of mapping the whole state from the program file. What a start
+// fills comes first and is packed (the names back to back, the image on disk after them), so
+// it takes one page or two rather than one for each room a name could need. Nothing is read
+// before `ready` or `pending` says it was set.
+constexpr std::size_t PREPARED_NAMES_MAX =
+    PATH_MAX + 2 * PATH_MAX + (NAME_MAX + 1) + CRASH_NAME_MAX;
 struct CrashCopyState {
     volatile sig_atomic_t ready = 0;
-    char beside[PATH_MAX] = {};
-    char state_folders[2][PATH_MAX] = {};
-    char state_leaf[NAME_MAX + 1] = {};
     mode_t mode = 0;
+    bool utf8 = false;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
     FileSync sync_file = nullptr;
-    char shown_name[CRASH_NAME_MAX] = {};
-    bool utf8 = false;
-    char saved[CRASH_IMAGE_MAX] = {};
-    std::size_t saved_size = 0;
-    char image[CRASH_IMAGE_MAX] = {};
-    // What the handler did: the copy's name once it is whole on disk, else where it tried.
-    char written[CRASH_NAME_MAX] = {};
-    Refusal refused[PLACES_MAX];
-    int refused_count = 0;
-    char message[MESSAGE_MAX] = {};
     std::size_t message_size = 0;
+    // In `prepared`: each name ends in '\0'; "" for a state folder left out.
+    const char* beside = nullptr;
+    const char* state_folders[2] = {};
+    const char* state_leaf = nullptr;
+    const char* shown_name = nullptr;
+    std::size_t saved_at = 0;  // where the image on disk starts in `prepared`
+    std::size_t saved_size = 0;
+    char prepared[PREPARED_NAMES_MAX + CRASH_IMAGE_MAX] = {};
     // The hang-up copy's temporary, while it is being written.
     volatile sig_atomic_t pending = 0;
     int pending_folder = 0;
     char pending_name[NAME_MAX + 1] = {};
+    // The handler's own: the image made from the live work, and what it did with it (the
+    // copy's name once it is whole on disk, else where it tried).
+    char image[CRASH_IMAGE_MAX] = {};
+    char written[CRASH_NAME_MAX] = {};
+    Refusal refused[PLACES_MAX];
+    int refused_count = 0;
+    char message[MESSAGE_MAX] = {};
 };
 CrashCopyState g_crash;
 
@@ -206,7 +213,10 @@ void keep_crash_copy() {
     const timespec deadline = later_by(CRASH_COPY_WAIT_MS);
     std::size_t size = g_crash.write_image(g_crash.source, g_crash.image, sizeof g_crash.image);
     if (size == 0) return;
-    if (size == g_crash.saved_size && std::memcmp(g_crash.image, g_crash.saved, size) == 0) return;
+    if (size == g_crash.saved_size &&
+        std::memcmp(g_crash.image, g_crash.prepared + g_crash.saved_at, size) == 0) {
+        return;
+    }
     if (ms_until(deadline) == 0) {
         refuse(nullptr, TIMED_OUT, g_crash.beside);
     } else {
@@ -267,32 +277,49 @@ std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside
 
 bool prepare_crash_copy(const CrashCopyPlan& plan) {
     g_crash.ready = 0;
-    if (!plan.write_image ||
-        !copy_into(g_crash.shown_name, sizeof g_crash.shown_name, plan.shown_name) ||
-        !copy_into(g_crash.beside, sizeof g_crash.beside, plan.beside) ||
-        !copy_into(g_crash.state_leaf, sizeof g_crash.state_leaf, plan.state_leaf)) {
-        return false;
-    }
+    // Each name within the room it had on its own; a state folder that does not fit is left
+    // out.
+    std::string_view folders[2];
     for (int i = 0; i < 2; ++i) {
-        if (!copy_into(g_crash.state_folders[i], sizeof g_crash.state_folders[i],
-                       plan.state_folders[i])) {
-            g_crash.state_folders[i][0] = '\0';
+        const std::string& folder = plan.state_folders[i];
+        if (folder.size() < PATH_MAX && folder.find('\0') == std::string::npos) folders[i] = folder;
+    }
+    const std::string_view names[] = {plan.beside, folders[0], folders[1], plan.state_leaf,
+                                      plan.shown_name};
+    const std::size_t rooms[] = {PATH_MAX, PATH_MAX, PATH_MAX, NAME_MAX + 1, CRASH_NAME_MAX};
+    std::size_t names_size = 0;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (names[i].size() >= rooms[i] || names[i].find('\0') != std::string_view::npos) {
+            return false;
         }
+        names_size += names[i].size() + 1;
+    }
+    if (!plan.write_image) return false;
+    // The image on disk moves to just after the new names before they are written over it.
+    std::memmove(g_crash.prepared + names_size, g_crash.prepared + g_crash.saved_at,
+                 g_crash.saved_size);
+    g_crash.saved_at = names_size;
+    const char** places[] = {&g_crash.beside, &g_crash.state_folders[0], &g_crash.state_folders[1],
+                             &g_crash.state_leaf, &g_crash.shown_name};
+    char* next = g_crash.prepared;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        copy_into(next, names[i].size() + 1, names[i]);
+        *places[i] = next;
+        next += names[i].size() + 1;
     }
     g_crash.mode = plan.mode;
     g_crash.write_image = plan.write_image;
     g_crash.source = plan.source;
     g_crash.sync_file = plan.sync_file ? plan.sync_file : fsync;
     g_crash.utf8 = plan.utf8;
-    g_crash.written[0] = '\0';
     g_crash.message_size = 0;
     g_crash.ready = 1;
     return true;
 }
 
 void note_crash_copy_saved(std::string_view image) {
-    if (image.size() > sizeof g_crash.saved) return;
-    std::memcpy(g_crash.saved, image.data(), image.size());
+    if (image.size() > CRASH_IMAGE_MAX) return;
+    std::memcpy(g_crash.prepared + g_crash.saved_at, image.data(), image.size());
     g_crash.saved_size = image.size();
 }
 

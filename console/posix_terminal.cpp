@@ -207,11 +207,11 @@ class PosixTerminal : public Terminal {
     }
 
     // The one wait: keys, the redirected standard input when a line is awaited, and the
-    // wake pipe of the handlers (an ending signal, a resize, a continue). Keys that arrive
+    // wake descriptor of the handlers (an ending signal, a resize, a continue). Keys that arrive
     // while a line is awaited are decoded and queued for later key reads.
     void wait(bool for_line) {
         pollfd fds[3] = {{fds_.key_fd, POLLIN, 0},
-                         {wake_pipe_fd(), POLLIN, 0},
+                         {wake_fd(), POLLIN, 0},
                          {for_line ? fds_.lines_fd : -1, POLLIN, 0}};
         int timeout = decoder_.holding() ? decoder_.wait_ms() : -1;
         int ready = poll(fds, 3, timeout);
@@ -223,7 +223,7 @@ class PosixTerminal : public Terminal {
         if (ready == 0) {
             decoder_.expire(decoded_);
         } else if (fds[1].revents != 0) {
-            drain_wake_pipe();
+            drain_wake();
             answer_wake();
             return;
         } else if ((fds[0].revents & POLLNVAL) != 0) {

@@ -1,13 +1,15 @@
 // The signal side of the real terminal: the modes and screen put back from a handler, the
 // output bounded once an ending signal has come, the counts of resizes and continues, and
-// the wake pipe through which every handler ends the terminal's wait at once.
+// the wake descriptor through which every handler ends the terminal's wait at once.
 #include "console/terminal_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <iterator>
 
 #include "console/crash_copy.h"
@@ -31,7 +33,7 @@ RestoreState g_restore;
 volatile sig_atomic_t g_signal_received = 0;  // SIGHUP or SIGTERM
 volatile sig_atomic_t g_resizes = 0;          // SIGWINCH count
 volatile sig_atomic_t g_continued = 0;        // SIGCONT count
-int g_wake_pipe[2] = {-1, -1};                // a handler's byte ends a poll at once
+int g_wake_fd = -1;                           // a handler's write ends a poll at once
 
 // Once the run is ending, a terminal that no longer reads (a stalled link) may hold up
 // output only this long in all, so the work is kept at once whatever the terminal does.
@@ -73,11 +75,6 @@ void end_bounded_output() {
     if (g_bounded.screen_fd >= 0) fcntl(g_bounded.screen_fd, F_SETFL, g_bounded.screen_flags);
 }
 
-bool set_close_on_exec_nonblocking(int fd) {
-    return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 &&
-           fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
-}
-
 void on_dying_signal(int signal_number) {
     die_by(signal_number);
 }
@@ -97,10 +94,11 @@ void on_crash_signal(int signal_number) {
     die_by(signal_number);
 }
 
-// Async-signal-safe: a byte that ends the wait in poll at once.
+// Async-signal-safe: ends the wait in poll at once. A counter, not a pipe: one descriptor
+// that costs a start less to make, and any number of wakes drain with one read.
 void wake_the_wait() {
-    char byte = 1;
-    if (g_wake_pipe[1] >= 0) (void)!::write(g_wake_pipe[1], &byte, 1);
+    const uint64_t one = 1;
+    if (g_wake_fd >= 0) (void)!::write(g_wake_fd, &one, sizeof one);
 }
 
 void on_ending_signal(int signal_number) {
@@ -111,8 +109,8 @@ void on_ending_signal(int signal_number) {
     errno = saved_errno;
 }
 
-// A burst of resizes leaves one byte per signal at most in the pipe, and the wait drains
-// them all at once: one repaint for however many came meanwhile.
+// A burst of resizes adds one to the wake count per signal, and the wait drains them all at
+// once: one repaint for however many came meanwhile.
 void on_resize(int) {
     int saved_errno = errno;
     g_resizes = g_resizes + 1;
@@ -213,19 +211,17 @@ void restore_terminal() {
     _exit(128 + signal_number);  // a signal whose default is to be ignored
 }
 
-void drain_wake_pipe() {
-    char bytes[64];
-    while (::read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+void drain_wake() {
+    uint64_t count = 0;
+    (void)!::read(g_wake_fd, &count, sizeof count);
 }
 
 bool take_terminal_for_signals(int screen_fd, const termios& saved) {
-    if (g_wake_pipe[0] < 0) {
-        if (pipe(g_wake_pipe) != 0) return false;
-        set_close_on_exec_nonblocking(g_wake_pipe[0]);
-        set_close_on_exec_nonblocking(g_wake_pipe[1]);
+    if (g_wake_fd < 0) {
+        g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (g_wake_fd < 0) return false;
     }
-    drain_wake_pipe();
+    drain_wake();
     g_restore.fd = screen_fd;
     g_restore.saved = saved;
     g_restore.alternate = 0;
@@ -259,8 +255,8 @@ bool take_alternate_screen() {
     return true;
 }
 
-int wake_pipe_fd() {
-    return g_wake_pipe[0];
+int wake_fd() {
+    return g_wake_fd;
 }
 
 int ending_signal_received() {
@@ -293,28 +289,57 @@ void write_stream_bounded(int fd, std::string_view text) {
     write_raw(fd, text.data(), text.size(), STREAM_LEAST_WAIT_MS);
 }
 
+void TerminalHandlers::install_one(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);  // one handler at a time, so a restore is never cut short
+    action.sa_flags = flags;      // no SA_RESTART: a wait in poll ends with EINTR
+    struct sigaction previous {};
+    if (sigaction(signal_number, &action, &previous) != 0) return;
+    // The C library marks every action it sets with the kernel's restorer flag, a default
+    // put back among them.
+    constexpr int RESTORER_FLAG = 0x04000000;
+    const bool plain_default = previous.sa_handler == SIG_DFL &&
+                               (previous.sa_flags & ~RESTORER_FLAG) == 0 &&
+                               sigisemptyset(&previous.sa_mask);
+    if (plain_default || kept_count_ == NSIG) return;
+    kept_signals_[kept_count_] = signal_number;
+    kept_actions_[kept_count_] = previous;
+    ++kept_count_;
+}
+
+void TerminalHandlers::put_back(int signal_number) const {
+    for (int i = 0; i < kept_count_; ++i) {
+        if (kept_signals_[i] == signal_number) {
+            sigaction(signal_number, &kept_actions_[i], nullptr);
+            return;
+        }
+    }
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal_number, &default_action, nullptr);
+}
+
 void TerminalHandlers::install() {
     // A write over the file-size limit or into a closed pipe fails with its error instead
     // of ending the run with the edit lost; this stays so until the run ends, as the copy
     // is written after the terminal is closed.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
-    install_each(ENDING_SIGNALS, on_ending_signal, previous_ending_);
+    kept_count_ = 0;
+    install_each(ENDING_SIGNALS, on_ending_signal);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-        install_one(number, on_ending_signal, &previous_realtime_[number]);
+        install_one(number, on_ending_signal);
     }
     stack_t own_stack{};
     own_stack.ss_sp = g_crash_stack;
     own_stack.ss_size = sizeof g_crash_stack;
     sigaltstack(&own_stack, nullptr);
-    install_each(CRASH_SIGNALS, on_crash_signal, previous_crash_, SA_ONSTACK);
-    install_each(DYING_SIGNALS, on_dying_signal, previous_dying_);
-    const int resize[] = {SIGWINCH};
-    install_each(resize, on_resize, &previous_resize_);
-    const int stop[] = {SIGTSTP};
-    install_each(stop, on_stop, &previous_stop_);
-    const int resume[] = {SIGCONT};
-    install_each(resume, on_continue, &previous_continue_);
+    install_each(CRASH_SIGNALS, on_crash_signal, SA_ONSTACK);
+    install_each(DYING_SIGNALS, on_dying_signal);
+    install_one(SIGWINCH, on_resize);
+    install_one(SIGTSTP, on_stop);
+    install_one(SIGCONT, on_continue);
     installed_ = true;
 }
 
@@ -327,20 +352,12 @@ void TerminalHandlers::restore(bool input_ended) {
     // terminal_exit_by_signal ends the run. A crash while that work is being kept still
     // keeps it: the crash handler stays too.
     if (!g_signal_received && !input_ended) {
-        for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-            sigaction(ENDING_SIGNALS[i], &previous_ending_[i], nullptr);
-        }
-        for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-            sigaction(number, &previous_realtime_[number], nullptr);
-        }
-        for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
-            sigaction(CRASH_SIGNALS[i], &previous_crash_[i], nullptr);
-        }
+        put_back_each(ENDING_SIGNALS);
+        for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) put_back(number);
+        put_back_each(CRASH_SIGNALS);
     }
-    for (size_t i = 0; i < std::size(DYING_SIGNALS); ++i) {
-        sigaction(DYING_SIGNALS[i], &previous_dying_[i], nullptr);
-    }
-    sigaction(SIGWINCH, &previous_resize_, nullptr);
-    sigaction(SIGTSTP, &previous_stop_, nullptr);
-    sigaction(SIGCONT, &previous_continue_, nullptr);
+    put_back_each(DYING_SIGNALS);
+    put_back(SIGWINCH);
+    put_back(SIGTSTP);
+    put_back(SIGCONT);
 }

@@ -1,6 +1,6 @@
 // What the real terminal's signal handlers reach, all prepared before a handler can run:
 // the modes and screen to put back, the output bounded once the run is ending, the counts
-// of resizes and continues, and the wake pipe that ends the terminal's wait at once. Only
+// of resizes and continues, and the wake descriptor that ends the terminal's wait at once. Only
 // the real terminal (posix_terminal.cpp) uses this; the copy a crash handler keeps is set
 // up through crash_copy.h, and the handler here runs it.
 #pragma once
@@ -30,7 +30,7 @@ inline constexpr int CRASH_SIGNALS[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
 inline constexpr int DYING_SIGNALS[] = {SIGINT};
 
 // The terminal whose screen is `screen_fd` is taken over with `saved` as its modes to put
-// back; false when the wake pipe cannot be made. One terminal at a time.
+// back; false when the wake descriptor cannot be made. One terminal at a time.
 bool take_terminal_for_signals(int screen_fd, const termios& saved);
 // `screen_fd_closes`: the screen's descriptor is closed with the terminal.
 void release_terminal_for_signals(bool screen_fd_closes);
@@ -58,9 +58,9 @@ void write_literal(int fd, const char (&text)[N]) {
 // Standard output or error, bounded as the screen is once the run is ending.
 void write_stream_bounded(int fd, std::string_view text);
 
-// The read end of the wake pipe: readable once a handler has run since the last drain.
-int wake_pipe_fd();
-void drain_wake_pipe();
+// The wake descriptor: readable once a handler has run since the last drain.
+int wake_fd();
+void drain_wake();
 // The first ending signal that came (0 for none), and how many resizes and continues came.
 int ending_signal_received();
 long resize_count();
@@ -76,25 +76,22 @@ class TerminalHandlers {
 
   private:
     template <size_t N>
-    static void install_each(const int (&signals)[N], void (*handler)(int),
-                             struct sigaction* previous, int flags = 0) {
-        for (size_t i = 0; i < N; ++i) install_one(signals[i], handler, &previous[i], flags);
+    void install_each(const int (&signals)[N], void (*handler)(int), int flags = 0) {
+        for (int signal_number : signals) install_one(signal_number, handler, flags);
     }
-    static void install_one(int signal_number, void (*handler)(int), struct sigaction* previous,
-                            int flags = 0) {
-        struct sigaction action {};
-        action.sa_handler = handler;
-        sigfillset(&action.sa_mask);  // one handler at a time, so a restore is never cut short
-        action.sa_flags = flags;      // no SA_RESTART: a wait in poll ends with EINTR
-        sigaction(signal_number, &action, previous);
+    void install_one(int signal_number, void (*handler)(int), int flags = 0);
+    // Puts back what was on the signal before install.
+    void put_back(int signal_number) const;
+    template <size_t N>
+    void put_back_each(const int (&signals)[N]) const {
+        for (int signal_number : signals) put_back(signal_number);
     }
 
     bool installed_ = false;
-    struct sigaction previous_ending_[std::size(ENDING_SIGNALS)]{};
-    struct sigaction previous_realtime_[NSIG] {};
-    struct sigaction previous_crash_[std::size(CRASH_SIGNALS)]{};
-    struct sigaction previous_dying_[std::size(DYING_SIGNALS)]{};
-    struct sigaction previous_resize_ {};
-    struct sigaction previous_stop_ {};
-    struct sigaction previous_continue_ {};
+    // What was on each signal that did not have the default action (most starts find it on
+    // all): a start writes a few of these, not one for each of the 55 signals it takes.
+    // Filled from the front; the rest is never read.
+    int kept_count_ = 0;
+    int kept_signals_[NSIG];
+    struct sigaction kept_actions_[NSIG];
 };

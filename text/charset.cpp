@@ -14,7 +14,7 @@ namespace {
 
 // The stand-in for a glyph on a terminal that lacks it: the byte itself when it is ASCII,
 // + - | for line characters and '?' for the rest.
-char ascii_stand_in(uint8_t byte) {
+constexpr char ascii_stand_in(uint8_t byte) {
     if (byte >= 32 && byte < 127) return static_cast<char>(byte);
     char32_t cp = cp437_to_unicode(byte);
     if (cp == 0x2500 || cp == 0x2550) return '-';
@@ -90,11 +90,9 @@ int code_page_byte(std::string_view utf8) {
 
 }  // namespace
 
-const Charset Charset::Utf8{Charset::Kind::Utf8};
-const Charset Charset::Ascii{Charset::Kind::Ascii};
-
-// Both sets are made before main, whichever the locale asks for: straight into the table.
-Charset::Charset(Kind kind) : kind_(kind) {
+// Both sets are constants, made when the program is built: a start neither computes nor
+// writes their tables.
+constexpr Charset::Charset(Kind kind) : kind_(kind) {
     for (int b = 0; b < 256; ++b) {
         Glyph& g = glyphs_[static_cast<std::size_t>(b)];
         const auto byte = static_cast<uint8_t>(b);
@@ -106,6 +104,9 @@ Charset::Charset(Kind kind) : kind_(kind) {
         }
     }
 }
+
+constinit const Charset Charset::Utf8{Charset::Kind::Utf8};
+constinit const Charset Charset::Ascii{Charset::Kind::Ascii};
 
 Charset Charset::for_codeset(std::string_view codeset) {
     const std::string name = canonical(codeset);

@@ -48,8 +48,8 @@ class Charset {
   private:
     enum class Kind : uint8_t { Utf8, Ascii, SingleByte, MultiByte };
     struct Glyph {
-        char bytes[4];
-        uint8_t length;
+        char bytes[4] = {};
+        uint8_t length = 0;
     };
     // A character of a multibyte set that the code page has, by its bytes.
     struct Sequence {
@@ -57,7 +57,7 @@ class Charset {
         uint8_t byte;
     };
 
-    explicit Charset(Kind kind);
+    constexpr explicit Charset(Kind kind);
     TypedCharacter next_multibyte(std::string_view bytes) const;
 
     Kind kind_;

@@ -303,7 +303,7 @@ int main() {
         [](PtySession&, int) {}));
 
     // A resize: from the window's new size to the whole screen drawn again, with no key.
-    // Its write calls include the signal handler's one byte to the program's wake pipe.
+    // Its write calls include the signal handler's one write to the program's wake descriptor.
     auto resize = [](PtySession& s, int run) {
         bool smaller = run % 2 == 0;
         size_t before = s.output().size();
