@@ -74,9 +74,16 @@ double percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
+// The program measured: this build's, or another build named by FLOWE_BENCH_PROGRAM, so two
+// builds can be run one after the other on the same machine and compared.
+const char* program_measured() {
+    const char* other = std::getenv("FLOWE_BENCH_PROGRAM");
+    return other && *other ? other : FLOWE_BUILT_BINARY;
+}
+
 PtyOptions options_for(const std::string& directory) {
     PtyOptions options;
-    options.binary = FLOWE_BUILT_BINARY;
+    options.binary = program_measured();
     options.args = {"trip"};
     options.directory = directory;
     return options;
@@ -238,10 +245,10 @@ void drop_from_page_cache(const char* file) {
 }  // namespace
 
 int main() {
-    drop_from_page_cache(FLOWE_BUILT_BINARY);
+    drop_from_page_cache(program_measured());
     TempDir dir;
     if (!make_sheet(dir.path())) {
-        std::fprintf(stderr, "flowe_bench: could not start %s\n", FLOWE_BUILT_BINARY);
+        std::fprintf(stderr, "flowe_bench: could not start %s\n", program_measured());
         return 1;
     }
 
