@@ -123,17 +123,6 @@ std::vector<std::string> state_copy_folders(const char* xdg_state_home, const ch
     return folders;
 }
 
-bool private_folder(const std::string& folder, std::string& why) {
-    FolderVerdict verdict;
-    int fd = open_private_folder(folder.c_str(), false, verdict);
-    if (fd < 0) {
-        why = refusal_words(verdict);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 mode_t copy_mode_for(const std::string& sheet_name) {
     struct stat st;
     if (::stat(sheet_name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0600;

@@ -42,10 +42,6 @@ void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>
 std::vector<std::string> state_copy_folders(const char* xdg_state_home, const char* home);
 // The sheet's copy in `folder` without ".save": state_copy_stem of its full path.
 std::string state_copy_base(const std::string& folder, const std::string& sheet_name);
-// Whether `folder` may hold the user's copies by the folder rule (open_private_folder): a
-// folder of this user's that no one else may write in, on a way no one else may change.
-// `why` says why not, as the message on leaving says it.
-bool private_folder(const std::string& folder, std::string& why);
 // The permission bits of a copy of the sheet `sheet_name`: the sheet's own read and write
 // bits, 0600 when there is no sheet yet.
 mode_t copy_mode_for(const std::string& sheet_name);

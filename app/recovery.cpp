@@ -3,7 +3,7 @@
 // every check a save makes.
 #include "app/recovery.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,8 @@
 #include "editor/dialogue.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
+#include "text/folder_entries.h"
+#include "text/private_folder.h"
 #include "text/regular_file.h"
 #include "text/safe_file.h"
 #include "text/shown_name.h"
@@ -28,27 +30,37 @@ struct Candidate {
     bool regular = true;   // else a folder or a FIFO: not a sheet, named as such
 };
 
-// Whether the copy `name` may be opened at all: a link (`is_link`) only as the safe writer
-// would follow it in its folder.
-bool may_be_opened(const std::string& name, bool& is_link) {
+// Whether the copy `leaf` in the open folder `dir` may be opened at all: a link
+// (`is_link`) only as the safe writer would follow it in that folder.
+bool may_be_opened(int dir, const char* leaf, bool& is_link) {
     struct stat link, folder;
-    if (::lstat(name.c_str(), &link) != 0) return false;
+    if (::fstatat(dir, leaf, &link, AT_SYMLINK_NOFOLLOW) != 0) return false;
     is_link = S_ISLNK(link.st_mode);
-    return !is_link ||
-           (::stat(directory_of(name).c_str(), &folder) == 0 && link_may_be_followed(folder, link));
+    return !is_link || (::fstat(dir, &folder) == 0 && link_may_be_followed(folder, link));
 }
 
-// The copies of the sheet named `base` in `folder`, with their modification times (links
-// held to the protected rule).
-void collect(const std::string& folder, const std::string& base, std::vector<Candidate>& out) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return;
-    while (struct dirent* entry = ::readdir(listing)) {
-        if (kept_copy_base(entry->d_name) != base) continue;
-        std::string name = folder == "." ? entry->d_name : folder + "/" + entry->d_name;
+// The same for the copy `name`, by its name.
+bool may_be_opened(const std::string& name, bool& is_link) {
+    const int dir = ::open(directory_of(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool may = may_be_opened(dir, base_of(name).c_str(), is_link);
+    ::close(dir);
+    return may;
+}
+
+// The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
+// their modification times (links held to the protected rule), named as in `folder`. Each
+// is looked at in the folder listed, through its descriptor.
+void collect(int at, const char* path, const std::string& folder, const std::string& base,
+             std::vector<Candidate>& out) {
+    FolderEntries listed(at, path);
+    const int dir = listed.folder();
+    while (const char* entry = listed.next()) {
+        if (kept_copy_base(entry) != base) continue;
+        std::string name = folder == "." ? entry : folder + "/" + entry;
         bool is_link = false;
         struct stat st;
-        if (!may_be_opened(name, is_link) || ::stat(name.c_str(), &st) != 0) continue;
+        if (!may_be_opened(dir, entry, is_link) || ::fstatat(dir, entry, &st, 0) != 0) continue;
         if (!S_ISREG(st.st_mode)) {
             if (!is_link) out.push_back({name, st.st_mtim, false, false});
             continue;
@@ -56,7 +68,6 @@ void collect(const std::string& folder, const std::string& base, std::vector<Can
         if (st.st_uid != ::geteuid()) continue;  // another user's is never offered
         out.push_back({name, st.st_mtim, is_link, true});
     }
-    ::closedir(listing);
 }
 
 bool newer(const Candidate& a, const Candidate& b) {
@@ -112,11 +123,15 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders) {
     std::vector<Candidate> candidates;
     // A copy is written beside the name given (not beside a link's target).
-    collect(directory_of(sheet_name), base_of(sheet_name), candidates);
+    const std::string beside = directory_of(sheet_name);
+    collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates);
     for (const std::string& state : state_folders) {
-        std::string why;
-        if (!private_folder(state, why)) continue;
-        collect(state, base_of(state_copy_base(state, sheet_name)), candidates);
+        // Listed through the very descriptor the folder rule judged.
+        FolderVerdict verdict;
+        const int judged = open_private_folder(state.c_str(), false, verdict);
+        if (judged < 0) continue;
+        collect(judged, ".", state, base_of(state_copy_base(state, sheet_name)), candidates);
+        ::close(judged);
     }
     std::sort(candidates.begin(), candidates.end(), newer);
     if (candidates.empty()) return {};  // the usual start: nothing kept, nothing to read

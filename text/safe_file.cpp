@@ -4,7 +4,6 @@
 // path than the file's own.
 #include "text/safe_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/random.h>
@@ -22,6 +21,7 @@
 
 #include "text/fd_io.h"
 #include "text/file_lock.h"
+#include "text/folder_entries.h"
 
 namespace {
 
@@ -817,25 +817,19 @@ int remove_stale_temporaries(const std::string& name) {
     Place place;
     int error = 0;
     if (!resolve_links(name, place, error)) return 0;
-    int listing = ::openat(place.dir(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return 0;
-    DIR* folder = ::fdopendir(listing);
-    if (!folder) {
-        ::close(listing);
-        return 0;
-    }
+    FolderEntries entries(place.dir(), ".");
     const std::string prefix = temp_prefix(place.leaf);
     int removed = 0;
-    while (struct dirent* entry = ::readdir(folder)) {
-        std::string_view entry_name(entry->d_name);
+    while (const char* entry = entries.next()) {
+        std::string_view entry_name(entry);
         if (entry_name.size() != prefix.size() + TEMP_SUFFIX_SIZE ||
             !entry_name.starts_with(prefix) ||
             !std::all_of(entry_name.begin() + static_cast<long>(prefix.size()), entry_name.end(),
                          is_temp_suffix_char)) {
             continue;
         }
-        int fd = ::openat(place.dir(), entry->d_name,
-                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int fd =
+            ::openat(place.dir(), entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st, now;
         // Only a file of this user's that a save marked as this very temporary (so never
@@ -843,14 +837,13 @@ int remove_stale_temporaries(const std::string& name) {
         // one under the name.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             carries_mark(fd, entry_name) && lock_temporary(fd) &&
-            ::fstatat(place.dir(), entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(place.dir(), entry, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
-            ::unlinkat(place.dir(), entry->d_name, 0) == 0) {
+            ::unlinkat(place.dir(), entry, 0) == 0) {
             ++removed;
         }
         ::close(fd);
     }
-    ::closedir(folder);
     return removed;
 }
 

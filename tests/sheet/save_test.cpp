@@ -603,6 +603,24 @@ TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
     EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
 }
 
+TEST(Temporaries, StartUpRemovesEveryStaleOneInAFolderOfManyNames) {
+    // Far more names than one read of the folder holds, removed while it is read.
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "TRIP.FLW");
+    ASSERT_EQ(save_sheet(sheet, {}).result, SaveResult::Saved);
+    constexpr int STALE = 300;
+    for (int i = 0; i < STALE; ++i) {
+        const std::string suffix = std::to_string(100000 + i);  // six digits
+        test_support::write_left_temporary(dir.path(), ".TRIP.FLW.flowe-" + suffix, "half a sheet");
+        write_file(dir / ("OTHER" + std::to_string(i)), "");
+    }
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), STALE);
+    std::vector<std::string> names = dir.names();
+    EXPECT_EQ(names.size(), STALE + 1u);
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(),
+                             [](const std::string& name) { return name.starts_with("."); }));
+}
+
 // A save of `dir`/SHEET.FLW (which must exist) over the file there now, with another
 // program's file holding `bytes` renamed over the name just before the exchange, which
 // then brings it out under the temporary's name.
