@@ -18,13 +18,14 @@ namespace {
 // Symbolic links followed before giving up, as the kernel does.
 constexpr int LINK_HOPS_MAX = 40;
 
-// What is left to walk, and the folders walked so far as a path for the messages.
+// What is left to walk, and the folders walked so far as a path for the messages. What a
+// walk writes lies at the front, so a short path touches as few pages of the stack as it can.
 struct Walk {
-    char rest[PATH_MAX];
     std::size_t next = 0;  // where the next component of `rest` starts
-    char walked[PATH_MAX];
     std::size_t walked_size = 0;
     char name[NAME_MAX + 1];  // the component at hand
+    char rest[PATH_MAX];
+    char walked[PATH_MAX];
 };
 
 // The next component of the walk other than "." into walk.name; false when none is left
@@ -132,7 +133,9 @@ int open_start(Walk& walk, bool absolute, FolderVerdict& verdict) {
 // The link walk.name in the open folder `at`, as the protected rule allows: its target put
 // in its place in the walk. Gives the folder to go on from (a fresh start for an absolute
 // target, else `at` itself), or -1 when the walk ends here.
-int follow_link(Walk& walk, int at, const struct stat& link, int& hops, FolderVerdict& verdict) {
+// Out of line: its room for the link's target is on the stack only while a link is followed.
+[[gnu::noinline]] int follow_link(Walk& walk, int at, const struct stat& link, int& hops,
+                                  FolderVerdict& verdict) {
     const bool last = !components_left(walk);
     struct stat folder;
     if (::fstat(at, &folder) != 0)
