@@ -24,6 +24,7 @@
 #include "sheet/sheet_file.h"
 #include "text/decimal_separator.h"
 #include "text/fd_io.h"
+#include "text/safe_file.h"
 #include "text/shown_name.h"
 
 namespace {
@@ -126,6 +127,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     {
         OpenedTerminal opened = io.open_terminal();
         if (!opened.terminal) {
+            // Saves killed earlier leave their temporaries; a run with a terminal removes
+            // them as it looks for kept copies (find_kept_copies), this one here.
+            remove_stale_temporaries(sheet.file_name);
             io.write_err(
                 "FLOWE: " + shown_name(sheet.file_name, in_message(charset_from_locale())) +
                 (opened.why == NoTerminal::Dumb

@@ -30,6 +30,10 @@ struct Candidate {
     bool regular = true;   // else a folder or a FIFO: not a sheet, named as such
 };
 
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Whether the copy `leaf` in the open folder `dir` may be opened at all: a link
 // (`is_link`) only as the safe writer would follow it in that folder.
 bool may_be_opened(int dir, const char* leaf, bool& is_link) {
@@ -50,12 +54,24 @@ bool may_be_opened(const std::string& name, bool& is_link) {
 
 // The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
 // their modification times (links held to the protected rule), named as in `folder`. Each
-// is looked at in the folder listed, through its descriptor.
+// is looked at in the folder listed, through its descriptor. When `stale` is given and its
+// temporaries lie in this very folder, they go as they are met, and `stale` is set to
+// nullptr to say so.
 void collect(int at, const char* path, const std::string& folder, const std::string& base,
-             std::vector<Candidate>& out) {
+             std::vector<Candidate>& out, const StaleTemporaries** stale = nullptr) {
     FolderEntries listed(at, path);
     const int dir = listed.folder();
+    const StaleTemporaries* removing = nullptr;
+    if (stale && *stale && dir >= 0 && (*stale)->folder() >= 0) {
+        struct stat here, theirs;
+        if (::fstat(dir, &here) == 0 && ::fstat((*stale)->folder(), &theirs) == 0 &&
+            same_file(here, theirs)) {
+            removing = *stale;
+            *stale = nullptr;
+        }
+    }
     while (const char* entry = listed.next()) {
+        if (removing && removing->remove_if_one(entry)) continue;
         if (kept_copy_base(entry) != base) continue;
         std::string name = folder == "." ? entry : folder + "/" + entry;
         bool is_link = false;
@@ -73,10 +89,6 @@ void collect(int at, const char* path, const std::string& folder, const std::str
 bool newer(const Candidate& a, const Candidate& b) {
     if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
     return a.modified.tv_nsec > b.modified.tv_nsec;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // A file opened once and read from that descriptor: what is compared, asked about and
@@ -124,7 +136,10 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     std::vector<Candidate> candidates;
     // A copy is written beside the name given (not beside a link's target).
     const std::string beside = directory_of(sheet_name);
-    collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates);
+    const StaleTemporaries temporaries(sheet_name);
+    const StaleTemporaries* stale = &temporaries;
+    collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates, &stale);
+    if (stale) stale->remove_all();  // they lie elsewhere: the name is a link
     for (const std::string& state : state_folders) {
         // Listed through the very descriptor the folder rule judged.
         FolderVerdict verdict;

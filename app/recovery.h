@@ -24,7 +24,9 @@ struct FoundCopies {
 // folder only when it is this user's or the folder owner's), each judged by the descriptor
 // it is read from; the sheet's own file under a copy's name (the sheet a link to it, or a
 // hard link of it) is neither removed nor offered. A copy byte for byte equal to the sheet
-// on disk is removed, while it is the very file compared.
+// on disk is removed, while it is the very file compared. The same look at the sheet's folder
+// removes the temporaries that killed saves left (remove_stale_temporaries), so a start lists
+// that folder once; a sheet whose name leads elsewhere has the target's folder listed too.
 FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders);
 

@@ -153,10 +153,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
     StartupOutcome start;
     if (!settings_for_run(io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
     sheet.file_name = resolve_file_name(args[0]);
-    start = load(io, sheet, lock, start);
-    // Saves killed earlier leave their temporaries: the ones no save holds now go.
-    if (!start.ends) remove_stale_temporaries(sheet.file_name);
-    return start;
+    return load(io, sheet, lock, start);
 }
 
 Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {

@@ -813,38 +813,53 @@ SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_
     return failure(SaveResult::CannotCreate, EEXIST);
 }
 
-int remove_stale_temporaries(const std::string& name) {
+StaleTemporaries::StaleTemporaries(const std::string& name) {
     Place place;
     int error = 0;
-    if (!resolve_links(name, place, error)) return 0;
-    FolderEntries entries(place.dir(), ".");
-    const std::string prefix = temp_prefix(place.leaf);
+    if (!resolve_links(name, place, error)) return;
+    prefix_ = temp_prefix(place.leaf);
+    folder_ = place.folder.release();
+}
+
+StaleTemporaries::~StaleTemporaries() {
+    if (folder_ >= 0) ::close(folder_);
+}
+
+bool StaleTemporaries::remove_if_one(const char* entry) const {
+    std::string_view entry_name(entry);
+    if (folder_ < 0 || entry_name.size() != prefix_.size() + TEMP_SUFFIX_SIZE ||
+        !entry_name.starts_with(prefix_) ||
+        !std::all_of(entry_name.begin() + static_cast<long>(prefix_.size()), entry_name.end(),
+                     is_temp_suffix_char)) {
+        return false;
+    }
+    int fd = ::openat(folder_, entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st, now;
+    // Only a file of this user's that a save marked as this very temporary (so never a file
+    // another program left under the name), that no save holds, and still the one under the
+    // name.
+    const bool removed =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        carries_mark(fd, entry_name) && lock_temporary(fd) &&
+        ::fstatat(folder_, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev && ::unlinkat(folder_, entry, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+int StaleTemporaries::remove_all() const {
+    if (folder_ < 0) return 0;
+    FolderEntries entries(folder_, ".");
     int removed = 0;
     while (const char* entry = entries.next()) {
-        std::string_view entry_name(entry);
-        if (entry_name.size() != prefix.size() + TEMP_SUFFIX_SIZE ||
-            !entry_name.starts_with(prefix) ||
-            !std::all_of(entry_name.begin() + static_cast<long>(prefix.size()), entry_name.end(),
-                         is_temp_suffix_char)) {
-            continue;
-        }
-        int fd =
-            ::openat(place.dir(), entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st, now;
-        // Only a file of this user's that a save marked as this very temporary (so never
-        // a file another program left under the name), that no save holds, and still the
-        // one under the name.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            carries_mark(fd, entry_name) && lock_temporary(fd) &&
-            ::fstatat(place.dir(), entry, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
-            ::unlinkat(place.dir(), entry, 0) == 0) {
-            ++removed;
-        }
-        ::close(fd);
+        if (remove_if_one(entry)) ++removed;
     }
     return removed;
+}
+
+int remove_stale_temporaries(const std::string& name) {
+    return StaleTemporaries(name).remove_all();
 }
 
 bool mark_temporary(int fd, std::string_view leaf) {

@@ -731,6 +731,33 @@ TEST_F(SavedSheetTest, StartUpRemovesTheSheetsLeftoverTemporaries) {
     EXPECT_EQ(read_file(path("TRIP.FLW")), bytes_);
 }
 
+// The leftovers lie beside the file the name leads to: beside a link's target when the sheet
+// is named through a link into another folder, and the copy kept beside the link is still
+// offered. A run that finds no terminal removes them too.
+TEST_F(SavedSheetTest, StartUpRemovesLeftoverTemporariesBesideALinksTargetAndWithoutATerminal) {
+    std::filesystem::create_directory(path("elsewhere"));
+    std::filesystem::rename(path("TRIP.FLW"), path("elsewhere/TRIP.FLW"));
+    std::filesystem::create_symlink("elsewhere/TRIP.FLW", path("TRIP.FLW"));
+    test_support::write_left_temporary(dir_ + "/elsewhere", ".TRIP.FLW.flowe-k3Xw9Q",
+                                       "half a sheet from a killed save");
+    ExpenseSheet kept = sheet_;
+    kept.file_name = path("TRIP.FLW.save");
+    std::strcpy(kept.records[0].description, "Ferry");
+    ASSERT_EQ(save_sheet(kept, {}).result, SaveResult::Saved);
+    terminal_.press({'n', KEY_F5});
+    run({path("trip")});
+    EXPECT_FALSE(exists(path("elsewhere/.TRIP.FLW.flowe-k3Xw9Q")));
+    EXPECT_NE(terminal_.plain_output().find("Unsaved work was kept in " + path("TRIP.FLW.save") +
+                                            "\nOpen it?"),
+              std::string::npos)
+        << terminal_.plain_output();
+
+    test_support::write_left_temporary(dir_ + "/elsewhere", ".TRIP.FLW.flowe-Zz9Q2a",
+                                       "another killed save");
+    EXPECT_EQ(run({path("trip")}, false), 4);
+    EXPECT_FALSE(exists(path("elsewhere/.TRIP.FLW.flowe-Zz9Q2a")));
+}
+
 TEST_F(ProgramTest, NewSheetIsHeldFromItsFirstSave) {
     terminal_.press({'y', KEY_F2});
     LockOutcome meanwhile;
