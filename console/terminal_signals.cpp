@@ -302,16 +302,13 @@ void TerminalHandlers::install_one(int signal_number, void (*handler)(int), int 
     const bool plain_default = previous.sa_handler == SIG_DFL &&
                                (previous.sa_flags & ~RESTORER_FLAG) == 0 &&
                                sigisemptyset(&previous.sa_mask);
-    if (plain_default || kept_count_ == NSIG) return;
-    kept_signals_[kept_count_] = signal_number;
-    kept_actions_[kept_count_] = previous;
-    ++kept_count_;
+    if (!plain_default) kept_.emplace_back(signal_number, previous);
 }
 
 void TerminalHandlers::put_back(int signal_number) const {
-    for (int i = 0; i < kept_count_; ++i) {
-        if (kept_signals_[i] == signal_number) {
-            sigaction(signal_number, &kept_actions_[i], nullptr);
+    for (const auto& [kept_signal, action] : kept_) {
+        if (kept_signal == signal_number) {
+            sigaction(signal_number, &action, nullptr);
             return;
         }
     }
@@ -326,7 +323,7 @@ void TerminalHandlers::install() {
     // is written after the terminal is closed.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
-    kept_count_ = 0;
+    kept_.clear();
     install_each(ENDING_SIGNALS, on_ending_signal);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
         install_one(number, on_ending_signal);

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Signals whose default would end the run at once: they end it the way SIGTERM does, with
 // the work kept. A signal meant for someone else's program still must not lose the edit.
@@ -88,10 +90,8 @@ class TerminalHandlers {
     }
 
     bool installed_ = false;
-    // What was on each signal that did not have the default action (most starts find it on
-    // all): a start writes a few of these, not one for each of the 55 signals it takes.
-    // Filled from the front; the rest is never read.
-    int kept_count_ = 0;
-    int kept_signals_[NSIG];
-    struct sigaction kept_actions_[NSIG];
+    // What was on each signal that did not have the default action, kept to be put back.
+    // Most starts find the default on all 55 signals taken, so this stays empty and a start
+    // writes no table of them.
+    std::vector<std::pair<int, struct sigaction>> kept_;
 };
