@@ -33,7 +33,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int START_RUNS = 100;
+// Enough starts that the medians hold still to a few microseconds on a shared machine.
+constexpr int START_RUNS = 1000;
 constexpr int KEY_RUNS = 300;
 constexpr std::string_view STATUS_LINE = "  PgUp,PgDn,Home,End to browse records";
 
