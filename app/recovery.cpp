@@ -54,22 +54,18 @@ bool may_be_opened(const std::string& name, bool& is_link) {
 
 // The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
 // their modification times (links held to the protected rule), named as in `folder`. Each
-// is looked at in the folder listed, through its descriptor. When `stale` is given and its
-// temporaries lie in this very folder, they go as they are met, and `stale` is set to
-// nullptr to say so.
-void collect(int at, const char* path, const std::string& folder, const std::string& base,
-             std::vector<Candidate>& out, const StaleTemporaries** stale = nullptr) {
+// is looked at in the folder listed, through its descriptor. When the temporaries of
+// `stale` lie in this very folder they go as they are met, and the answer is true.
+bool collect(int at, const char* path, const std::string& folder, const std::string& base,
+             std::vector<Candidate>& out, const StaleTemporaries* stale = nullptr) {
     FolderEntries listed(at, path);
     const int dir = listed.folder();
-    const StaleTemporaries* removing = nullptr;
-    if (stale && *stale && dir >= 0 && (*stale)->folder() >= 0) {
-        struct stat here, theirs;
-        if (::fstat(dir, &here) == 0 && ::fstat((*stale)->folder(), &theirs) == 0 &&
-            same_file(here, theirs)) {
-            removing = *stale;
-            *stale = nullptr;
-        }
-    }
+    struct stat here, theirs;
+    const StaleTemporaries* removing =
+        stale && dir >= 0 && stale->folder() >= 0 && ::fstat(dir, &here) == 0 &&
+                ::fstat(stale->folder(), &theirs) == 0 && same_file(here, theirs)
+            ? stale
+            : nullptr;
     while (const char* entry = listed.next()) {
         if (removing && removing->remove_if_one(entry)) continue;
         if (kept_copy_base(entry) != base) continue;
@@ -84,6 +80,7 @@ void collect(int at, const char* path, const std::string& folder, const std::str
         if (st.st_uid != ::geteuid()) continue;  // another user's is never offered
         out.push_back({name, st.st_mtim, is_link, true});
     }
+    return removing != nullptr;
 }
 
 bool newer(const Candidate& a, const Candidate& b) {
@@ -137,9 +134,9 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     // A copy is written beside the name given (not beside a link's target).
     const std::string beside = directory_of(sheet_name);
     const StaleTemporaries temporaries(sheet_name);
-    const StaleTemporaries* stale = &temporaries;
-    collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates, &stale);
-    if (stale) stale->remove_all();  // they lie elsewhere: the name is a link
+    if (!collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates, &temporaries)) {
+        temporaries.remove_all();  // they lie elsewhere: the name is a link
+    }
     for (const std::string& state : state_folders) {
         // Listed through the very descriptor the folder rule judged.
         FolderVerdict verdict;
