@@ -78,8 +78,13 @@ struct CrashCopyState {
 };
 CrashCopyState g_crash;
 
+// Whether `text` fits `room` as a C string: shorter than it, with no zero byte of its own.
+bool fits(std::string_view text, std::size_t room) {
+    return text.size() < room && text.find('\0') == std::string_view::npos;
+}
+
 bool copy_into(char* out, std::size_t room, std::string_view text) {
-    if (text.size() >= room || text.find('\0') != std::string_view::npos) return false;
+    if (!fits(text, room)) return false;
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
     return true;
@@ -281,17 +286,14 @@ bool prepare_crash_copy(const CrashCopyPlan& plan) {
     // out.
     std::string_view folders[2];
     for (int i = 0; i < 2; ++i) {
-        const std::string& folder = plan.state_folders[i];
-        if (folder.size() < PATH_MAX && folder.find('\0') == std::string::npos) folders[i] = folder;
+        if (fits(plan.state_folders[i], PATH_MAX)) folders[i] = plan.state_folders[i];
     }
     const std::string_view names[] = {plan.beside, folders[0], folders[1], plan.state_leaf,
                                       plan.shown_name};
     const std::size_t rooms[] = {PATH_MAX, PATH_MAX, PATH_MAX, NAME_MAX + 1, CRASH_NAME_MAX};
     std::size_t names_size = 0;
     for (std::size_t i = 0; i < std::size(names); ++i) {
-        if (names[i].size() >= rooms[i] || names[i].find('\0') != std::string_view::npos) {
-            return false;
-        }
+        if (!fits(names[i], rooms[i])) return false;
         names_size += names[i].size() + 1;
     }
     if (!plan.write_image) return false;
