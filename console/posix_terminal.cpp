@@ -27,6 +27,8 @@
 namespace {
 
 constexpr char ENTER_ALTERNATE[] = "\x1b[?1049h";
+// How often the wait looks at the signals' counts when it has no wake descriptor.
+constexpr int NO_WAKE_LOOK_MS = 100;
 
 termios raw_modes(termios modes) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -60,7 +62,7 @@ class PosixTerminal : public Terminal {
     bool start() {
         termios saved{};
         if (tcgetattr(fds_.key_fd, &saved) != 0) return false;
-        if (!take_terminal_for_signals(fds_.screen_fd, saved)) return false;
+        take_terminal_for_signals(fds_.screen_fd, saved);
         handlers_.install();
         continued_ = continue_count();
         resizes_ = resize_count();
@@ -210,16 +212,30 @@ class PosixTerminal : public Terminal {
     // wake descriptor of the handlers (an ending signal, a resize, a continue). Keys that arrive
     // while a line is awaited are decoded and queued for later key reads.
     void wait(bool for_line) {
+        if (wake_fd() < 0) {
+            // The first wait: what came before the descriptor could wake anyone is answered
+            // as its wake would have been, and the caller looks at the ending signals again.
+            const bool made = make_wake_fd();
+            answer_wake();
+            if (made) return;
+        }
         pollfd fds[3] = {{fds_.key_fd, POLLIN, 0},
                          {wake_fd(), POLLIN, 0},
                          {for_line ? fds_.lines_fd : -1, POLLIN, 0}};
         int timeout = decoder_.holding() ? decoder_.wait_ms() : -1;
+        // Without the descriptor (none could be made), a signal that comes between the last
+        // look and the poll is seen at the next look instead of at once.
+        if (wake_fd() < 0 && (timeout < 0 || timeout > NO_WAKE_LOOK_MS)) timeout = NO_WAKE_LOOK_MS;
         int ready = poll(fds, 3, timeout);
         if (ready < 0) {
             if (errno != EINTR && errno != EAGAIN) end_ = InputEnd::Hangup;
             return;
         }
         decoded_.clear();
+        if (ready == 0 && !decoder_.holding()) {
+            answer_wake();
+            return;
+        }
         if (ready == 0) {
             decoder_.expire(decoded_);
         } else if (fds[1].revents != 0) {

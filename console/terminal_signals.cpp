@@ -33,7 +33,7 @@ RestoreState g_restore;
 volatile sig_atomic_t g_signal_received = 0;  // SIGHUP or SIGTERM
 volatile sig_atomic_t g_resizes = 0;          // SIGWINCH count
 volatile sig_atomic_t g_continued = 0;        // SIGCONT count
-int g_wake_fd = -1;                           // a handler's write ends a poll at once
+volatile sig_atomic_t g_wake_fd = -1;         // a handler's write ends a poll at once
 
 // Once the run is ending, a terminal that no longer reads (a stalled link) may hold up
 // output only this long in all, so the work is kept at once whatever the terminal does.
@@ -216,12 +216,15 @@ void drain_wake() {
     (void)!::read(g_wake_fd, &count, sizeof count);
 }
 
-bool take_terminal_for_signals(int screen_fd, const termios& saved) {
-    if (g_wake_fd < 0) {
-        g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (g_wake_fd < 0) return false;
-    }
-    drain_wake();
+bool make_wake_fd() {
+    if (g_wake_fd >= 0) return false;
+    g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return g_wake_fd >= 0;
+}
+
+void take_terminal_for_signals(int screen_fd, const termios& saved) {
+    // Wakes an earlier terminal of this process left unread are not this one's.
+    if (g_wake_fd >= 0) drain_wake();
     g_restore.fd = screen_fd;
     g_restore.saved = saved;
     g_restore.alternate = 0;
@@ -229,7 +232,6 @@ bool take_terminal_for_signals(int screen_fd, const termios& saved) {
         g_bounded.screen_fd = screen_fd;
         g_bounded.screen_flags = fcntl(screen_fd, F_GETFL);
     }
-    return true;
 }
 
 void release_terminal_for_signals(bool screen_fd_closes) {

@@ -1,6 +1,6 @@
-// What the real terminal's signal handlers reach, all prepared before a handler can run:
-// the modes and screen to put back, the output bounded once the run is ending, the counts
-// of resizes and continues, and the wake descriptor that ends the terminal's wait at once. Only
+// What the real terminal's signal handlers reach, prepared before a handler can run: the
+// modes and screen to put back, the output bounded once the run is ending, the counts of
+// resizes and continues; and the wake descriptor that ends the terminal's wait at once. Only
 // the real terminal (posix_terminal.cpp) uses this; the copy a crash handler keeps is set
 // up through crash_copy.h, and the handler here runs it.
 #pragma once
@@ -32,8 +32,8 @@ inline constexpr int CRASH_SIGNALS[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,
 inline constexpr int DYING_SIGNALS[] = {SIGINT};
 
 // The terminal whose screen is `screen_fd` is taken over with `saved` as its modes to put
-// back; false when the wake descriptor cannot be made. One terminal at a time.
-bool take_terminal_for_signals(int screen_fd, const termios& saved);
+// back. One terminal at a time.
+void take_terminal_for_signals(int screen_fd, const termios& saved);
 // `screen_fd_closes`: the screen's descriptor is closed with the terminal.
 void release_terminal_for_signals(bool screen_fd_closes);
 bool terminal_held_for_signals();
@@ -60,7 +60,13 @@ void write_literal(int fd, const char (&text)[N]) {
 // Standard output or error, bounded as the screen is once the run is ending.
 void write_stream_bounded(int fd, std::string_view text);
 
-// The wake descriptor: readable once a handler has run since the last drain.
+// The wake descriptor: readable once a handler has run since the last drain; -1 until
+// make_wake_fd has made it. It is made at the terminal's first wait rather than with the
+// handlers, so the first screen goes out without waiting for it; what a handler noted
+// before it could wake anyone is the waiter's to look at once it is made. True when it was
+// made by this call. It stays for the life of the process: a handler that comes late
+// must never write into a file that took its number.
+bool make_wake_fd();
 int wake_fd();
 void drain_wake();
 // The first ending signal that came (0 for none), and how many resizes and continues came.
