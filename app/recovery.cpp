@@ -54,18 +54,12 @@ bool may_be_opened(const std::string& name, bool& is_link) {
 
 // The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
 // their modification times (links held to the protected rule), named as in `folder`. Each
-// is looked at in the folder listed, through its descriptor. When the temporaries of
-// `stale` lie in this very folder they go as they are met, and the answer is true.
-bool collect(int at, const char* path, const std::string& folder, const std::string& base,
-             std::vector<Candidate>& out, const StaleTemporaries* stale = nullptr) {
+// is looked at in the folder listed, through its descriptor. The temporaries of `removing`,
+// which lie in this very folder, go as they are met.
+void collect(int at, const char* path, const std::string& folder, const std::string& base,
+             std::vector<Candidate>& out, const StaleTemporaries* removing = nullptr) {
     FolderEntries listed(at, path);
     const int dir = listed.folder();
-    struct stat here, theirs;
-    const StaleTemporaries* removing =
-        stale && dir >= 0 && stale->folder() >= 0 && ::fstat(dir, &here) == 0 &&
-                ::fstat(stale->folder(), &theirs) == 0 && same_file(here, theirs)
-            ? stale
-            : nullptr;
     while (const char* entry = listed.next()) {
         if (removing && removing->remove_if_one(entry)) continue;
         if (kept_copy_base(entry) != base) continue;
@@ -80,7 +74,19 @@ bool collect(int at, const char* path, const std::string& folder, const std::str
         if (st.st_uid != ::geteuid()) continue;  // another user's is never offered
         out.push_back({name, st.st_mtim, is_link, true});
     }
-    return removing != nullptr;
+}
+
+// Whether the folder `path`, looked at by its name only, holds a name that a copy of the
+// sheet could have there (`base()` names it). Most state folders hold none, or are not
+// there at all: then the walk the folder rule takes, and the listing through the folder it
+// judged that alone counts, are left out.
+template <typename Base>
+bool may_hold_copy(const std::string& path, Base&& base) {
+    FolderEntries listed(AT_FDCWD, path.c_str());
+    while (const char* entry = listed.next()) {
+        if (kept_copy_base(entry) == base()) return true;
+    }
+    return false;
 }
 
 bool newer(const Candidate& a, const Candidate& b) {
@@ -134,15 +140,27 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     // A copy is written beside the name given (not beside a link's target).
     const std::string beside = directory_of(sheet_name);
     const StaleTemporaries temporaries(sheet_name);
-    if (!collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates, &temporaries)) {
-        temporaries.remove_all();  // they lie elsewhere: the name is a link
+    if (temporaries.in_named_folder()) {
+        // Listed once for both, through the folder the temporaries' rule opened.
+        collect(temporaries.folder(), ".", beside, base_of(sheet_name), candidates, &temporaries);
+    } else {
+        collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates);
+        temporaries.remove_all();  // they lie where the name leads, or nowhere
     }
+    // A copy's name in a state folder comes from the sheet's full path, so it is worked out
+    // (from the working folder) only once a state folder holds a name at all.
+    std::string state_base;
+    auto base = [&]() -> const std::string& {
+        if (state_base.empty()) state_base = base_of(state_copy_base(".", sheet_name));
+        return state_base;
+    };
     for (const std::string& state : state_folders) {
+        if (!may_hold_copy(state, base)) continue;
         // Listed through the very descriptor the folder rule judged.
         FolderVerdict verdict;
         const int judged = open_private_folder(state.c_str(), false, verdict);
         if (judged < 0) continue;
-        collect(judged, ".", state, base_of(state_copy_base(state, sheet_name)), candidates);
+        collect(judged, ".", state, base(), candidates);
         ::close(judged);
     }
     std::sort(candidates.begin(), candidates.end(), newer);

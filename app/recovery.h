@@ -20,7 +20,8 @@ struct FoundCopies {
 
 // NAME.save and NAME.save.N beside the sheet `sheet_name`, and its copies in each of
 // `state_folders` that the folder rule lets in (open_private_folder), listed through the
-// descriptor it judged. Only regular files of this user's count (a link in a shared sticky
+// descriptor it judged (a folder whose names, looked at by its name, include none that could
+// be a copy is not walked). Only regular files of this user's count (a link in a shared sticky
 // folder only when it is this user's or the folder owner's), each judged by the descriptor
 // it is read from; the sheet's own file under a copy's name (the sheet a link to it, or a
 // hard link of it) is neither removed nor offered. A copy byte for byte equal to the sheet

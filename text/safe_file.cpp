@@ -75,6 +75,7 @@ struct Place {
     int dir() const { return folder.get(); }
     Descriptor folder;
     std::string leaf;
+    bool followed_link = false;  // by resolve_links: the folder is a link's target's
 };
 
 // The protected-links rule for a link in the open folder `dir`.
@@ -321,6 +322,7 @@ bool resolve_links(const std::string& name, Place& place, int& error) {
         }
         place.reset(dir);
         place.leaf = leaf;
+        place.followed_link = true;
     }
     error = ELOOP;
     return false;
@@ -818,6 +820,7 @@ StaleTemporaries::StaleTemporaries(const std::string& name) {
     int error = 0;
     if (!resolve_links(name, place, error)) return;
     prefix_ = temp_prefix(place.leaf);
+    in_named_folder_ = !place.followed_link;
     folder_ = place.folder.release();
 }
 

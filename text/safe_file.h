@@ -126,6 +126,7 @@ int remove_stale_temporaries(const std::string& name);
 // The same rule for a caller that goes through that folder's names itself, so a start lists
 // the sheet's folder once: made for `name`, it holds the folder the temporaries lie in
 // (`name`'s links followed; -1 when there is none) and removes a name of it that is one.
+// in_named_folder: `name` is no link, so that folder is the one `name` itself names.
 class StaleTemporaries {
   public:
     explicit StaleTemporaries(const std::string& name);
@@ -134,6 +135,7 @@ class StaleTemporaries {
     StaleTemporaries& operator=(const StaleTemporaries&) = delete;
 
     int folder() const { return folder_; }
+    bool in_named_folder() const { return in_named_folder_; }
     // True when `entry`, a name in folder(), was one of them and is gone now.
     bool remove_if_one(const char* entry) const;
     // Lists folder() and removes every one; gives how many went.
@@ -141,6 +143,7 @@ class StaleTemporaries {
 
   private:
     int folder_ = -1;
+    bool in_named_folder_ = false;
     std::string prefix_;
 };
 // Marks the open file `fd` as the temporary named `leaf`: an extended attribute holding
