@@ -116,7 +116,10 @@ constexpr EarlyExit EARLY_EXITS[] = {
 // (then ask_new_sheet comes once a terminal is open). A file that is no sheet, that cannot
 // be read, or that another Fernlowe holds ends the program.
 StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
-    const std::string shown = shown_name(sheet.file_name, in_message(charset_from_locale()));
+    // Only a start that ends here names the sheet.
+    auto shown = [&sheet] {
+        return shown_name(sheet.file_name, in_message(charset_from_locale()));
+    };
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
@@ -125,7 +128,7 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown + ": " + std::strerror(loaded.error) + "\n");
+            io.write_out("\nUnable to open " + shown() + ": " + std::strerror(loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
@@ -135,7 +138,7 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
     }
     LockOutcome locked = lock.acquire(sheet.file_name);
     if (locked.result == LockResult::HeldByOther) {
-        io.write_out(shown + " is open in another Fernlowe (process " +
+        io.write_out(shown() + " is open in another Fernlowe (process " +
                      std::to_string(locked.holder) + ")\n");
         return ending(EXIT_SHEET_IN_USE);
     }
