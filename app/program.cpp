@@ -152,7 +152,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         }
         saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
-        crash_copy.emplace(work, saved, folders);
+        // Until a key is read the work is all on disk still (the sheet, or the copy just
+        // opened, which stays until a save): the crash copy is set up once the screen is out.
+        console.when_first_waiting([&] { crash_copy.emplace(work, saved, folders); });
         saved.after_save = [&saved, &recovery] {
             note_crash_copy_saved(saved.stored_image);
             recovery.forget_opened();

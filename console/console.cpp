@@ -122,10 +122,11 @@ void Console::present() {
 }
 
 void Console::present_before_wait(Awaited what) {
-    if (!screen_in_use_) return;
-    if (pacer_.show_now(terminal_.input_waiting(what), PresentPacer::Clock::now())) {
+    if (screen_in_use_ &&
+        pacer_.show_now(terminal_.input_waiting(what), PresentPacer::Clock::now())) {
         terminal_.present(screen_);
     }
+    if (waiting_work_) std::exchange(waiting_work_, nullptr)();
 }
 
 std::optional<KeyCode> Console::next_key() {

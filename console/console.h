@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,10 @@ class Console {
     // console does this itself before every wait for input, unless input is already waiting.
     void present();
 
+    // Runs `work` once, at the next wait for input, just after the screen is shown: what
+    // only the keys read after it can make needed waits until the first screen is out.
+    void when_first_waiting(std::function<void()> work) { waiting_work_ = std::move(work); }
+
   private:
     // How a line typed on the keyboard ended.
     enum class Edit { Line, EndOfRead, InputEnded };
@@ -98,4 +103,5 @@ class Console {
     std::optional<uint8_t> second_code_;
     // Characters a line read has taken in and no read has consumed; line ends kept as '\n'.
     std::string pending_;
+    std::function<void()> waiting_work_;  // for the next wait, once
 };

@@ -118,6 +118,29 @@ TEST_F(ConsoleTest, TheGridIsPresentedBeforeEveryWait) {
     EXPECT_EQ(terminal.presents(), 2);
 }
 
+// Work left for the first wait runs there once, after the grid is shown and before the key
+// is read; a line read waits the same way.
+TEST_F(ConsoleTest, WorkLeftForTheFirstWaitRunsOnceTheScreenIsShown) {
+    std::vector<long> presents_seen;
+    std::vector<std::size_t> keys_left;
+    auto note = [&] {
+        presents_seen.push_back(terminal.presents());
+        keys_left.push_back(terminal.codes_left());
+    };
+    terminal.type("ab");
+    console.when_first_waiting(note);
+    EXPECT_TRUE(presents_seen.empty());
+    console.next_raw_key();
+    console.next_raw_key();
+    EXPECT_EQ(presents_seen, std::vector<long>{1});
+    EXPECT_EQ(keys_left, std::vector<std::size_t>{2});
+
+    console.when_first_waiting(note);
+    terminal.type("c\r");
+    line();
+    EXPECT_EQ(presents_seen, (std::vector<long>{1, 3}));
+}
+
 // Keys typed ahead are all taken in before the grid is shown again, so the screen after the
 // last of them is the only one sent. A present before a slow step shows the grid whatever
 // is waiting.
