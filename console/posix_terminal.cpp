@@ -212,12 +212,15 @@ class PosixTerminal : public Terminal {
     // wake descriptor of the handlers (an ending signal, a resize, a continue). Keys that arrive
     // while a line is awaited are decoded and queued for later key reads.
     void wait(bool for_line) {
-        if (wake_fd() < 0) {
-            // The first wait: what came before the descriptor could wake anyone is answered
-            // as its wake would have been, and the caller looks at the ending signals again.
-            const bool made = make_wake_fd();
+        if (!first_wait_done_) {
+            // The first wait: the rest of the handlers, and the wake descriptor. What came
+            // before the descriptor could wake anyone is answered as its wake would have
+            // been, and the caller looks at the ending signals again.
+            first_wait_done_ = true;
+            handlers_.install_held();
+            make_wake_fd();
             answer_wake();
-            if (made) return;
+            return;
         }
         pollfd fds[3] = {{fds_.key_fd, POLLIN, 0},
                          {wake_fd(), POLLIN, 0},
@@ -324,6 +327,7 @@ class PosixTerminal : public Terminal {
     long continued_ = 0;
 
     TerminalHandlers handlers_;
+    bool first_wait_done_ = false;
 };
 
 }  // namespace

@@ -216,10 +216,8 @@ void drain_wake() {
     (void)!::read(g_wake_fd, &count, sizeof count);
 }
 
-bool make_wake_fd() {
-    if (g_wake_fd >= 0) return false;
-    g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    return g_wake_fd >= 0;
+void make_wake_fd() {
+    if (g_wake_fd < 0) g_wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 void take_terminal_for_signals(int screen_fd, const termios& saved) {
@@ -327,9 +325,15 @@ void TerminalHandlers::install() {
     signal(SIGPIPE, SIG_IGN);
     kept_.clear();
     install_each(ENDING_SIGNALS, on_ending_signal);
+    sigset_t real_time, before;
+    sigemptyset(&real_time);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&real_time, number);
+    sigprocmask(SIG_BLOCK, &real_time, &before);
+    sigemptyset(&held_unblock_);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-        install_one(number, on_ending_signal);
+        if (!sigismember(&before, number)) sigaddset(&held_unblock_, number);
     }
+    holding_ = true;
     stack_t own_stack{};
     own_stack.ss_sp = g_crash_stack;
     own_stack.ss_size = sizeof g_crash_stack;
@@ -342,8 +346,19 @@ void TerminalHandlers::install() {
     installed_ = true;
 }
 
+void TerminalHandlers::install_held() {
+    if (!holding_) return;
+    holding_ = false;
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        install_one(number, on_ending_signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &held_unblock_, nullptr);
+}
+
 void TerminalHandlers::restore(bool input_ended) {
     if (!installed_) return;
+    // A real-time signal held since the start is an ending signal like the rest.
+    install_held();
     installed_ = false;
     // After a hang-up or SIGTERM the program still has work to keep, and the signal often
     // comes late or again (a closed terminal reads as its end before the kernel's SIGHUP

@@ -63,10 +63,10 @@ void write_stream_bounded(int fd, std::string_view text);
 // The wake descriptor: readable once a handler has run since the last drain; -1 until
 // make_wake_fd has made it. It is made at the terminal's first wait rather than with the
 // handlers, so the first screen goes out without waiting for it; what a handler noted
-// before it could wake anyone is the waiter's to look at once it is made. True when it was
-// made by this call. It stays for the life of the process: a handler that comes late
-// must never write into a file that took its number.
-bool make_wake_fd();
+// before it could wake anyone is the waiter's to look at once it is made. It stays for the
+// life of the process: a handler that comes late must never write into a file that took
+// its number.
+void make_wake_fd();
 int wake_fd();
 void drain_wake();
 // The first ending signal that came (0 for none), and how many resizes and continues came.
@@ -77,7 +77,14 @@ long continue_count();
 // The handlers, installed for as long as the terminal is held.
 class TerminalHandlers {
   public:
+    // All but the real-time signals' handlers, which are many and rarely sent: those
+    // signals are blocked instead, so one that comes waits, and nothing can end the run
+    // with the terminal left raw.
     void install();
+    // The real-time signals' handlers, and the signals let through again: one that came
+    // meanwhile is taken now as any ending signal is. Done at the first wait, once the first
+    // screen is out; again it does nothing.
+    void install_held();
     // Puts back what was there before; the ending signals stay noted once one has come or
     // input has ended, so the work can still be kept.
     void restore(bool input_ended);
@@ -96,6 +103,8 @@ class TerminalHandlers {
     }
 
     bool installed_ = false;
+    bool holding_ = false;     // the real-time signals are blocked, their handlers not in
+    sigset_t held_unblock_{};  // those of them that were not blocked before
     // What was on each signal that did not have the default action, kept to be put back.
     // Most starts find the default on all 55 signals taken, so this stays empty and a start
     // writes no table of them.

@@ -1,5 +1,6 @@
 // The handlers the held terminal installs, and what they put back: the action each signal had
-// before, default or not, whatever else was on the signals around it.
+// before, default or not, whatever else was on the signals around it; and the real-time
+// signals, held until the rest of the handlers go in at the first wait.
 #include "console/terminal_signals.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ TEST(TerminalHandlers, RestorePutsBackWhatEachSignalHadBefore) {
 
     TerminalHandlers handlers;
     handlers.install();
+    handlers.install_held();
     for (int taken : {SIGUSR1, SIGUSR2, SIGRTMIN + 3, SIGWINCH, SIGHUP}) {
         EXPECT_NE(action_on(taken).sa_handler, someone_elses_handler) << taken;
         EXPECT_NE(action_on(taken).sa_handler, SIG_IGN) << taken;
@@ -58,6 +60,30 @@ TEST(TerminalHandlers, RestorePutsBackWhatEachSignalHadBefore) {
     }
 
     for (int changed : {SIGUSR1, SIGRTMIN + 3, SIGWINCH}) signal(changed, SIG_DFL);
+}
+
+// Until the rest is installed a real-time signal waits, blocked, instead of ending the
+// process by its default; then it is taken as an ending signal, and the mask is as it was.
+TEST(TerminalHandlers, ARealTimeSignalWaitsForTheRestAndIsThenAnEndingSignal) {
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, nullptr, &before);
+    TerminalHandlers handlers;
+    handlers.install();
+    EXPECT_EQ(action_on(SIGRTMIN + 2).sa_handler, SIG_DFL);
+    raise(SIGRTMIN + 2);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_TRUE(sigismember(&pending, SIGRTMIN + 2));
+    EXPECT_EQ(ending_signal_received(), 0);
+
+    handlers.install_held();
+    EXPECT_EQ(ending_signal_received(), SIGRTMIN + 2);
+    handlers.restore(true);
+    sigset_t after;
+    sigprocmask(SIG_BLOCK, nullptr, &after);
+    for (int number = 1; number <= SIGRTMAX; ++number) {
+        EXPECT_EQ(sigismember(&after, number), sigismember(&before, number)) << number;
+    }
 }
 
 }  // namespace
