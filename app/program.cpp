@@ -150,7 +150,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             if (is_new.ended()) return status_for(console.input_end());
             if (!*is_new) return EXIT_CANNOT_OPEN;
         }
-        saved.stored_image = copy_opened ? on_disk : serialize_sheet(sheet);
+        // What was last saved: the sheet as loaded (unchanged unless a copy was opened), or
+        // the blank sheet a new file starts as.
+        saved.stored_image = !start.is_new || copy_opened ? on_disk : serialize_sheet(sheet);
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
         // Until a key is read the work is all on disk still (the sheet, or the copy just
         // opened, which stays until a save): the crash copy is set up once the screen is out.
