@@ -15,9 +15,9 @@
 #include "app/xdg_folder.h"
 #include "console/crash_copy.h"
 #include "editor/field_entry.h"
+#include "files/fd_io.h"
+#include "files/private_folder.h"
 #include "sheet/sheet_file.h"
-#include "text/fd_io.h"
-#include "text/private_folder.h"
 #include "text/shown_name.h"
 
 namespace {

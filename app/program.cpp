@@ -21,10 +21,10 @@
 #include "editor/editor_loop.h"
 #include "editor/field_entry.h"
 #include "editor/session.h"
+#include "files/fd_io.h"
+#include "files/safe_file.h"
 #include "sheet/sheet_file.h"
 #include "text/decimal_separator.h"
-#include "text/fd_io.h"
-#include "text/safe_file.h"
 #include "text/shown_name.h"
 
 namespace {

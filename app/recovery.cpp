@@ -11,12 +11,12 @@
 
 #include "app/kept_copy.h"
 #include "editor/dialogue.h"
+#include "files/folder_entries.h"
+#include "files/private_folder.h"
+#include "files/regular_file.h"
+#include "files/safe_file.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
-#include "text/folder_entries.h"
-#include "text/private_folder.h"
-#include "text/regular_file.h"
-#include "text/safe_file.h"
 #include "text/shown_name.h"
 
 namespace {

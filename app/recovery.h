@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "editor/answer.h"
+#include "files/safe_file.h"
 #include "sheet/sheet.h"
-#include "text/safe_file.h"
 
 struct FoundCopies {
     // Copies that load as sheets and differ from the sheet on disk, newest first.

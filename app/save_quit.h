@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/command.h"
-#include "text/safe_file.h"
+#include "files/safe_file.h"
 
 // What saving needs besides the editing session, owned by the program.
 struct SaveContext {

@@ -13,9 +13,9 @@
 #include "app/exit_status.h"
 #include "app/scripts/script_mode.h"
 #include "app/xdg_folder.h"
+#include "files/regular_file.h"
 #include "text/ascii.h"
 #include "text/number.h"
-#include "text/regular_file.h"
 #include "text/shown_name.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// One editor per sheet, by the lock of text/file_lock.h. Open-file-description locks are
+// One editor per sheet, by the lock of files/file_lock.h. Open-file-description locks are
 // used because a classic record lock goes when the process closes any descriptor of the
 // file, which loading and saving do.
 #include "app/sheet_lock.h"
@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
+#include "files/file_lock.h"
 #include "sheet/file_holder.h"
-#include "text/file_lock.h"
 
 namespace {
 // Whether the descriptor is open on the file that `file` describes.

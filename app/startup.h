@@ -10,8 +10,8 @@
 #include "app/sheet_lock.h"
 #include "console/console.h"
 #include "editor/answer.h"
+#include "files/safe_file.h"
 #include "sheet/sheet.h"
-#include "text/safe_file.h"
 
 struct StartupOutcome {
     bool ends = false;  // the program ends now with `status`; its message is written

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/fd_io.h"
+#include "files/private_folder.h"
+#include "files/safe_file.h"
 #include "text/bounded_text.h"
 #include "text/deadline.h"
-#include "text/fd_io.h"
-#include "text/private_folder.h"
-#include "text/safe_file.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <iterator>
 
 #include "console/crash_copy.h"
+#include "files/fd_io.h"
 #include "text/deadline.h"
-#include "text/fd_io.h"
 
 namespace {
 

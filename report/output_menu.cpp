@@ -9,12 +9,12 @@
 
 
 #include "editor/dialogue.h"
+#include "files/safe_file.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
 #include "report/formats/report_text.h"
 #include "sheet/file_holder.h"
-#include "text/safe_file.h"
 #include "text/shown_name.h"
 
 namespace {

@@ -13,21 +13,22 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(LAYER_text "")
-set(LAYER_sheet text)
-set(LAYER_console text)
-set(LAYER_editor text sheet console)
+set(LAYER_files text)
+set(LAYER_sheet text files)
+set(LAYER_console text files)
+set(LAYER_editor text files sheet console)
 # What only computes or formats stands on the sheet alone.
-set(LAYER_calc/formulas text sheet)
-set(LAYER_report/formats text sheet)
-set(LAYER_calc text sheet console editor calc/formulas)
-set(LAYER_report text sheet console editor report/formats)
+set(LAYER_calc/formulas text files sheet)
+set(LAYER_report/formats text files sheet)
+set(LAYER_calc text files sheet console editor calc/formulas)
+set(LAYER_report text files sheet console editor report/formats)
 # The commands for scripts: no terminal, and the program's exit statuses.
-set(LAYER_app/scripts text sheet calc/formulas report/formats app/exit_status.h)
-set(LAYER_app text sheet console editor calc calc/formulas report report/formats app/scripts)
-set(LAYERS text sheet console editor calc/formulas report/formats calc report app/scripts app)
+set(LAYER_app/scripts text files sheet calc/formulas report/formats app/exit_status.h)
+set(LAYER_app text files sheet console editor calc calc/formulas report report/formats app/scripts)
+set(LAYERS text files sheet console editor calc/formulas report/formats calc report app/scripts app)
 
 # Targets held to a stricter rule than their folder's: the demo writer links no terminal.
-set(TARGET_RULE_flowe-demo text sheet calc/formulas report/formats)
+set(TARGET_RULE_flowe-demo text files sheet calc/formulas report/formats)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_layers: set SOURCE_DIR to the top of the tree")

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "text/file_lock.h"
+#include "files/file_lock.h"
 
 long marked_holder(int fd) {
     off_t start = 0;

@@ -1,4 +1,4 @@
-// Who holds a sheet: the lock an editor keeps on the file it edits (text/file_lock.h), as
+// Who holds a sheet: the lock an editor keeps on the file it edits (files/file_lock.h), as
 // others see it.
 #pragma once
 

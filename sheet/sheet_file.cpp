@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "files/regular_file.h"
 #include "text/number.h"
-#include "text/regular_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/safe_file.h"
 #include "sheet/sheet.h"
-#include "text/safe_file.h"
 
 // CannotOpen: no such file. CannotRead: it exists but could not be opened or read.
 enum class LoadResult { Loaded, CannotOpen, NotASheetFile, CannotRead };

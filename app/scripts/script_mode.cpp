@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "files/fd_io.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
@@ -21,7 +22,6 @@
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/decimal_separator.h"
-#include "text/fd_io.h"
 #include "text/number.h"
 #include "text/shown_name.h"
 

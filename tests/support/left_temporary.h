@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "files/safe_file.h"
 #include "tests/support/files.h"
-#include "text/safe_file.h"
 
 namespace test_support {
 

@@ -1,7 +1,7 @@
 // The walk behind open_private_folder: one folder at a time, each judged by the descriptor
 // it was opened as. Only openat, fstat, fstatat, mkdirat, readlinkat and close, into
 // buffers of fixed size, so the crash handler walks by it too.
-#include "text/private_folder.h"
+#include "files/private_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/fd_io.h"
+#include "files/safe_file.h"
 #include "text/bounded_text.h"
-#include "text/fd_io.h"
-#include "text/safe_file.h"
 
 namespace {
 // Symbolic links followed before giving up, as the kernel does.

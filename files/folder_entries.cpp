@@ -1,6 +1,6 @@
 // The kernel's directory records, read with getdents64 a buffer at a time and handed out
 // one name at a time.
-#include "text/folder_entries.h"
+#include "files/folder_entries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

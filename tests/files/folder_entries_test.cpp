@@ -1,6 +1,6 @@
 // Listing a folder from its descriptor: every name once however many buffers the folder
 // takes, "." and ".." left out, and no names from a folder that cannot be opened.
-#include "text/folder_entries.h"
+#include "files/folder_entries.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The folder rule for the state folder: every folder on the way and the folder itself as the
 // rule judges them, the folders made when missing, links on the way, and the descriptor
 // that is given being the folder judged, whatever is put under the name afterwards.
-#include "text/private_folder.h"
+#include "files/private_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

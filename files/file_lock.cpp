@@ -1,5 +1,5 @@
 // The editor's lock as open-file-description record locks.
-#include "text/file_lock.h"
+#include "files/file_lock.h"
 
 #include <fcntl.h>
 

@@ -1,6 +1,6 @@
 // The read-all and write-all loops: only read, write, their positional forms, poll and
 // errno, so a signal handler may write with them.
-#include "text/fd_io.h"
+#include "files/fd_io.h"
 
 #include <poll.h>
 #include <unistd.h>

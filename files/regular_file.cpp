@@ -1,5 +1,5 @@
 // One way to read a named file whole, for the sheet, its copies and the settings.
-#include "text/regular_file.h"
+#include "files/regular_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "text/fd_io.h"
+#include "files/fd_io.h"
 
 namespace {
 // Reads are sized by the file as it stands, so a small file takes no large buffer.

@@ -1,7 +1,7 @@
 // The write-all loop over a descriptor another program handed over non-blocking: a pipe
 // read slowly gets every byte, in order, as a blocking one would. The read-up-to loop takes
 // a file whole up to its limit, however its buffer grows on the way.
-#include "text/fd_io.h"
+#include "files/fd_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // over the name (or linked to a free name), with every system call checked. Everything
 // works relative to the target's folder, opened once, so a temporary never needs a longer
 // path than the file's own.
-#include "text/safe_file.h"
+#include "files/safe_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -19,9 +19,9 @@
 #include <cstring>
 #include <utility>
 
-#include "text/fd_io.h"
-#include "text/file_lock.h"
-#include "text/folder_entries.h"
+#include "files/fd_io.h"
+#include "files/file_lock.h"
+#include "files/folder_entries.h"
 
 namespace {
 
