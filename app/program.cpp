@@ -22,7 +22,7 @@
 #include "editor/field_entry.h"
 #include "editor/session.h"
 #include "files/fd_io.h"
-#include "files/safe_file.h"
+#include "files/temporaries.h"
 #include "sheet/sheet_file.h"
 #include "text/decimal_separator.h"
 #include "text/shown_name.h"

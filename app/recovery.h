@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "editor/answer.h"
-#include "files/safe_file.h"
+#include "files/file_stamp.h"
 #include "sheet/sheet.h"
 
 struct FoundCopies {

@@ -11,6 +11,7 @@
 
 #include "app/exit_status.h"
 #include "editor/dialogue.h"
+#include "files/file_path.h"
 #include "sheet/file_holder.h"
 #include "sheet/sheet_file.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/command.h"
-#include "files/safe_file.h"
+#include "files/file_stamp.h"
 
 // What saving needs besides the editing session, owned by the program.
 struct SaveContext {

@@ -10,7 +10,7 @@
 #include "app/sheet_lock.h"
 #include "console/console.h"
 #include "editor/answer.h"
-#include "files/safe_file.h"
+#include "files/file_stamp.h"
 #include "sheet/sheet.h"
 
 struct StartupOutcome {

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "files/fd_io.h"
+#include "files/numbered_name.h"
 #include "files/private_folder.h"
-#include "files/safe_file.h"
 #include "text/bounded_text.h"
 #include "text/deadline.h"
 

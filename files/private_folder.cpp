@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "files/fd_io.h"
-#include "files/safe_file.h"
+#include "files/file_path.h"
 #include "text/bounded_text.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 
 #include "editor/dialogue.h"
-#include "files/safe_file.h"
+#include "files/replace_file.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"

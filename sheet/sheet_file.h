@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "files/safe_file.h"
+#include "files/file_stamp.h"
+#include "files/new_file.h"
+#include "files/replace_file.h"
 #include "sheet/sheet.h"
 
 // CannotOpen: no such file. CannotRead: it exists but could not be opened or read.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/sheet_lock.h"
+#include "files/temporaries.h"
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string_view>
 
+#include "files/temporaries.h"
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
 #include "tests/support/held_names.h"

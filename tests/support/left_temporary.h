@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "files/safe_file.h"
+#include "files/temporaries.h"
 #include "tests/support/files.h"
 
 namespace test_support {

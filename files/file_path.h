@@ -1,0 +1,25 @@
+// The parts of a path and the folders on the way to a file, opened one component at a
+// time so that a link is followed only as the kernel's protected-links rule allows.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+// The folder part of a path ("." when it has none, "/" for a file in the root) and its
+// final component.
+std::string directory_of(const std::string& path);
+std::string base_of(const std::string& path);
+
+// One folder `name` inside the open folder `at`, never through a link (a link there is the
+// caller's to look at): an O_PATH descriptor for the *at calls, or -1 with errno set.
+// Async-signal-safe.
+int open_folder_component(int at, const char* name);
+
+// The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
+// may write, a link is followed only when its owner is this user or the folder's owner.
+bool link_may_be_followed(const struct stat& folder, const struct stat& link);
+
+// The file a save of `name` replaces: `name`, or where its symbolic links lead, each read
+// as the kernel reads it (relative to the link's folder). `name` when it is no link.
+std::string save_target(const std::string& name);

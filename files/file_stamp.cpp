@@ -1,0 +1,26 @@
+// A file's stamp, from a name or from what fstat gave.
+#include "files/file_stamp.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+FileStamp stamp_of(const struct stat& st) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.regular = S_ISREG(st.st_mode);
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime_seconds = st.st_mtim.tv_sec;
+    stamp.mtime_nanoseconds = st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+FileStamp file_stamp(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) return stamp_of(st);
+    FileStamp stamp;
+    stamp.exists = errno != ENOENT && errno != ENOTDIR;
+    return stamp;
+}

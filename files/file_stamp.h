@@ -1,0 +1,26 @@
+// File stamps: how a save, a removal and recovery tell that a name still holds the very
+// file they looked at.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+// What tells one file from another and a file from its later self: device, inode, size
+// and modification time. A name with no file has exists false.
+struct FileStamp {
+    bool exists = false;
+    bool regular = false;  // a regular file, the only kind a save replaces
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long mtime_seconds = 0;
+    long mtime_nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file `name` names now, through links. A name that cannot be looked at
+// for another reason than a missing file counts as a file of its own (exists true, zeros).
+FileStamp file_stamp(const std::string& name);
+FileStamp stamp_of(const struct stat& st);

@@ -1,0 +1,172 @@
+// A save's temporary is named with a mark, locked while it is written and marked with an
+// attribute holding its own name, so that a later start tells a dead save's temporary
+// from a living one's and from anyone else's file.
+#include "files/temporaries.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "files/file_lock.h"
+#include "files/folder_entries.h"
+#include "files/save_steps.h"
+
+using namespace save_steps;
+
+namespace {
+
+constexpr std::size_t TEMP_SUFFIX_SIZE = 6;
+constexpr const char* TEMP_MARK = ".flowe-";
+// The extended attribute a temporary carries from its creation: its own name.
+constexpr const char* TEMPORARY_ATTRIBUTE = "user.flowe.temporary";
+
+// The lock a temporary carries while it is written, so that a later start-up tells a
+// living save's temporary from a dead one's. It is the editor's lock, so a caller that
+// holds the finished file keeps holding it once it has taken the name.
+bool lock_temporary(int fd) {
+    return lock_byte(fd, LOCK_BYTE);
+}
+
+// The mark in the name is what lets a later start-up remove a dead save's temporary: a
+// file of the user's such as .NAME.backup, or another program's temporary beside the
+// file, never carries it.
+std::string temp_prefix(const std::string& stem) {
+    return "." + stem.substr(0, TEMP_STEM_MAX) + TEMP_MARK;
+}
+
+bool is_temp_suffix_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Whether the open file `fd` carries the mark of the temporary named `leaf`.
+bool carries_mark(int fd, std::string_view leaf) {
+    char value[NAME_MAX + 1];
+    ssize_t size = ::fgetxattr(fd, TEMPORARY_ATTRIBUTE, value, sizeof value);
+    return size >= 0 && std::string_view(value, static_cast<std::size_t>(size)) == leaf;
+}
+
+// Gives the file `fd`, made without a name, the name `leaf` in `dir`, never over another
+// file; false with errno set (EEXIST: the name is taken).
+bool link_unnamed(int fd, int dir, const std::string& leaf) {
+    char own[64];
+    std::snprintf(own, sizeof own, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, own, dir, leaf.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;
+    // Without /proc, the descriptor itself (which needs the right to search for it).
+    return ::linkat(fd, "", dir, leaf.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+}  // namespace
+
+namespace save_steps {
+
+std::string random_suffix() {
+    static constexpr char LETTERS[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[TEMP_SUFFIX_SIZE];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        for (std::size_t i = 0; i < sizeof random; ++i) {
+            random[i] = static_cast<unsigned char>(::rand());
+        }
+    }
+    std::string suffix;
+    for (unsigned char r : random) suffix += LETTERS[r % (sizeof LETTERS - 1)];
+    return suffix;
+}
+
+int create_temporary(int dir, const std::string& stem, std::string& temp_name) {
+    int unnamed = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        lock_temporary(unnamed);
+        for (int tries = 0; tries < 100; ++tries) {
+            temp_name = temp_prefix(stem) + random_suffix();
+            mark_temporary(unnamed, temp_name);
+            if (link_unnamed(unnamed, dir, temp_name)) return unnamed;
+            if (errno != EEXIST) break;
+        }
+        ::close(unnamed);
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        temp_name = temp_prefix(stem) + random_suffix();
+        int fd = ::openat(dir, temp_name.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            mark_temporary(fd, temp_name);
+            lock_temporary(fd);
+            return fd;
+        }
+        if (errno != EEXIST && errno != EINTR) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool names_own_file(int dir, const char* leaf, dev_t device, ino_t inode) {
+    struct stat st;
+    return ::fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == device && st.st_ino == inode;
+}
+
+}  // namespace save_steps
+
+StaleTemporaries::StaleTemporaries(const std::string& name) {
+    Place place;
+    int error = 0;
+    if (!resolve_links(name, place, error)) return;
+    prefix_ = temp_prefix(place.leaf);
+    in_named_folder_ = !place.followed_link;
+    folder_ = place.folder.release();
+}
+
+StaleTemporaries::~StaleTemporaries() {
+    if (folder_ >= 0) ::close(folder_);
+}
+
+bool StaleTemporaries::remove_if_one(const char* entry) const {
+    std::string_view entry_name(entry);
+    if (folder_ < 0 || entry_name.size() != prefix_.size() + TEMP_SUFFIX_SIZE ||
+        !entry_name.starts_with(prefix_) ||
+        !std::all_of(entry_name.begin() + static_cast<long>(prefix_.size()), entry_name.end(),
+                     is_temp_suffix_char)) {
+        return false;
+    }
+    int fd = ::openat(folder_, entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st, now;
+    // Only a file of this user's that a save marked as this very temporary (so never a file
+    // another program left under the name), that no save holds, and still the one under the
+    // name.
+    const bool removed =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        carries_mark(fd, entry_name) && lock_temporary(fd) &&
+        ::fstatat(folder_, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+        now.st_dev == st.st_dev && ::unlinkat(folder_, entry, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+int StaleTemporaries::remove_all() const {
+    if (folder_ < 0) return 0;
+    FolderEntries entries(folder_, ".");
+    int removed = 0;
+    while (const char* entry = entries.next()) {
+        if (remove_if_one(entry)) ++removed;
+    }
+    return removed;
+}
+
+int remove_stale_temporaries(const std::string& name) {
+    return StaleTemporaries(name).remove_all();
+}
+
+bool mark_temporary(int fd, std::string_view leaf) {
+    return ::fsetxattr(fd, TEMPORARY_ATTRIBUTE, leaf.data(), leaf.size(), 0) == 0;
+}
