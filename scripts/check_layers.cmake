@@ -1,10 +1,10 @@
 # The layering rule, checked: a library's files include headers of their own folder and of
 # the folders below it, never of one beside or above it, and its target links only the
-# targets of those folders. Run as
+# targets of those folders; and no file of text/ calls the file system. Run as
 #   cmake -DSOURCE_DIR=<top of the tree> [-DLINK_TABLE=<build>/link_table.cmake]
 #         -P scripts/check_layers.cmake
 # (a test does it, with the link table the configure step writes); it names every include
-# and every link that breaks the rule and fails.
+# and every link that breaks the rule, and every file call in text/, and fails.
 #
 # Each folder with the folders it may use. Keep this in step with the link lines in the
 # folders' CMakeLists.txt: the link side is checked against the same table, and a folder
@@ -64,6 +64,21 @@ foreach(top IN LISTS tops)
   endforeach()
 endforeach()
 
+# text/ holds characters, numbers and names, never a file: a call that makes, replaces,
+# syncs, removes or marks a file belongs in files/. A name that only ends in one of these
+# is another call (iconv_open opens a character-set conversion, not a file) and passes.
+set(FILE_CALLS open openat rename renameat2 fsync unlink unlinkat fsetxattr)
+list(JOIN FILE_CALLS "|" file_calls)
+file(GLOB_RECURSE text_files ${SOURCE_DIR}/text/*.h ${SOURCE_DIR}/text/*.cpp)
+foreach(file IN LISTS text_files)
+  file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
+  file(STRINGS ${file} calls REGEX "(^|[^A-Za-z0-9_])(${file_calls})[ \t]*\\(")
+  foreach(line IN LISTS calls)
+    string(STRIP "${line}" line)
+    string(APPEND file_calls_in_text "  ${shown}: ${line}\n")
+  endforeach()
+endforeach()
+
 # The links, target by target, from the table the configure step wrote.
 if(LINK_TABLE)
   include(${LINK_TABLE})
@@ -97,7 +112,15 @@ if(LINK_TABLE)
   endforeach()
 endif()
 
+set(faults "")
 if(broken)
-  message(FATAL_ERROR "A library uses a library beside or above it:\n"
-                      "${broken}Move the shared part down to a layer both may use.")
+  string(APPEND faults "A library uses a library beside or above it:\n"
+                       "${broken}Move the shared part down to a layer both may use.\n")
+endif()
+if(file_calls_in_text)
+  string(APPEND faults "text/ calls the file system:\n"
+                       "${file_calls_in_text}Move that part to files/.\n")
+endif()
+if(faults)
+  message(FATAL_ERROR "${faults}")
 endif()
