@@ -33,10 +33,6 @@ struct Candidate {
     bool regular = true;   // else a folder or a FIFO: not a sheet, named as such
 };
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether the copy `leaf` in the open folder `dir` may be opened at all: a link
 // (`is_link`) only as the safe writer would follow it in that folder.
 bool may_be_opened(int dir, const char* leaf, bool& is_link) {

@@ -24,3 +24,8 @@ struct FileStamp {
 // for another reason than a missing file counts as a file of its own (exists true, zeros).
 FileStamp file_stamp(const std::string& name);
 FileStamp stamp_of(const struct stat& st);
+
+// Whether two looks saw one file: the same device and inode.
+bool same_file(const struct stat& a, const struct stat& b);
+// The same file under two names: the same name, or one a link to the other.
+bool same_file(const std::string& a, const std::string& b);

@@ -4,28 +4,20 @@
 // holds as its sheet.
 #include "report/output_menu.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "editor/dialogue.h"
+#include "files/file_stamp.h"
 #include "files/replace_file.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
 #include "report/formats/report_text.h"
 #include "sheet/file_holder.h"
+#include "sheet/sheet_name.h"
 #include "text/shown_name.h"
 
 namespace {
-
-// The same file under two names: the same name, or one a link to the other.
-bool same_file(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    struct stat sa, sb;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 // The failure at the cursor, `what` and the report's name on a line, until a key.
 Answer<> report_failure(Console& console, std::string_view what, const std::string& name,
@@ -112,23 +104,6 @@ std::string claim_summary(const ClaimDetails& claim) {
 }
 
 }  // namespace
-
-std::string with_extension(std::string_view file_name, std::string_view extension) {
-    std::string name(file_name);
-    replace_extension(name, extension);
-    return name;
-}
-
-void replace_extension(std::string& file_name, std::string_view extension) {
-    // Only the final path component: a folder's name may hold a point.
-    std::size_t start = file_name.rfind('/');
-    start = start == std::string::npos ? 0 : start + 1;
-    while (start < file_name.size() && file_name[start] == '.') ++start;
-    // The extension follows the last point: TRIP.2024.FLW keeps TRIP.2024 as its base.
-    std::size_t point = file_name.rfind('.');
-    if (point != std::string::npos && point >= start) file_name.erase(point);
-    file_name += extension;
-}
 
 Answer<> ask_claim_details(Console& console, Session& session) {
     ClaimDetails& claim = session.values.claim;

@@ -42,3 +42,20 @@ std::string folder_name_message(const std::string& argument) {
            shown_name(argument, in_message(charset_from_locale())) +
            " names a folder\n";
 }
+
+std::string with_extension(std::string_view file_name, std::string_view extension) {
+    std::string name(file_name);
+    replace_extension(name, extension);
+    return name;
+}
+
+void replace_extension(std::string& file_name, std::string_view extension) {
+    // Only the final path component: a folder's name may hold a point.
+    std::size_t start = file_name.rfind('/');
+    start = start == std::string::npos ? 0 : start + 1;
+    while (start < file_name.size() && file_name[start] == '.') ++start;
+    // The extension follows the last point: TRIP.2024.FLW keeps TRIP.2024 as its base.
+    std::size_t point = file_name.rfind('.');
+    if (point != std::string::npos && point >= start) file_name.erase(point);
+    file_name += extension;
+}

@@ -1,5 +1,6 @@
 // The rules for a sheet's name: the data file's name made from what the user typed, the
-// argument that names a folder, and the names kept copies of a sheet are written under.
+// argument that names a folder, the names kept copies of a sheet are written under, and a
+// name given another extension (a report's, made from the sheet's).
 #pragma once
 
 #include <optional>
@@ -20,3 +21,9 @@ std::string folder_name_message(const std::string& argument);
 // For a kept copy's name, BASE.save or BASE.save.N (in small letters), the BASE whose copy
 // it is; for any other name nothing.
 std::optional<std::string_view> kept_copy_base(std::string_view name);
+
+// Cuts the final path component of `file_name` at its last '.' after any leading dots
+// and appends `extension`.
+void replace_extension(std::string& file_name, std::string_view extension);
+// The same name with `extension`, as a value: a report's name, made from the sheet's.
+std::string with_extension(std::string_view file_name, std::string_view extension);

@@ -14,6 +14,7 @@
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
 #include "report_fixture.h"
+#include "sheet/sheet_name.h"
 #include "tests/sheet/file_support.h"
 
 namespace {
@@ -45,32 +46,6 @@ void move_away_from_record_one(Report& r) {
     r.state().active_field = FIELD_PST;
     r.state().decimals_count = 3;
 }
-
-struct NameCase {
-    const char* before;
-    const char* extension;
-    const char* after;
-};
-
-class ReplaceExtension : public testing::TestWithParam<NameCase> {};
-
-TEST_P(ReplaceExtension, CutsTheFinalComponentAtItsLastPoint) {
-    std::string name = GetParam().before;
-    replace_extension(name, GetParam().extension);
-    EXPECT_EQ(name, GetParam().after);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReplaceExtension,
-    testing::Values(NameCase{"TRIP.FLW", ".TXT", "TRIP.TXT"},
-                    NameCase{"TRIP.DAT", ".FLW", "TRIP.FLW"}, NameCase{"TRIP", ".CSV", "TRIP.CSV"},
-                    NameCase{"TRIP.A.B", ".TXT", "TRIP.A.TXT"},
-                    NameCase{"TRIP.2024.FLW", ".CSV", "TRIP.2024.CSV"},
-                    NameCase{"a.b/TRIP.2024.FLW", ".FLW", "a.b/TRIP.2024.FLW"},
-                    NameCase{"..\\TRIP.FLW", ".TXT", "..\\TRIP.TXT"},
-                    NameCase{"..TRIP", ".TXT", "..TRIP.TXT"},
-                    NameCase{"./trips.d/BERLIN.FLW", ".TXT", "./trips.d/BERLIN.TXT"},
-                    NameCase{"../a.b/.HID.FLW", ".CSV", "../a.b/.HID.CSV"}));
 
 struct ChoiceCase {
     const char* name;

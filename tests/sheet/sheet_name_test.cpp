@@ -1,10 +1,11 @@
-// The rules for a sheet's name: what an argument resolves to, and which names are kept
-// copies and of which sheet.
+// The rules for a sheet's name: what an argument resolves to, which names are kept
+// copies and of which sheet, and a name given another extension.
 #include "sheet/sheet_name.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -69,5 +70,31 @@ TEST(NamesAFolder, OnlyATrailingSlash) {
     EXPECT_FALSE(names_a_folder("trips/x"));
     EXPECT_FALSE(names_a_folder(""));
 }
+
+struct NameCase {
+    const char* before;
+    const char* extension;
+    const char* after;
+};
+
+class ReplaceExtension : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ReplaceExtension, CutsTheFinalComponentAtItsLastPoint) {
+    std::string name = GetParam().before;
+    replace_extension(name, GetParam().extension);
+    EXPECT_EQ(name, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceExtension,
+    testing::Values(NameCase{"TRIP.FLW", ".TXT", "TRIP.TXT"},
+                    NameCase{"TRIP.DAT", ".FLW", "TRIP.FLW"}, NameCase{"TRIP", ".CSV", "TRIP.CSV"},
+                    NameCase{"TRIP.A.B", ".TXT", "TRIP.A.TXT"},
+                    NameCase{"TRIP.2024.FLW", ".CSV", "TRIP.2024.CSV"},
+                    NameCase{"a.b/TRIP.2024.FLW", ".FLW", "a.b/TRIP.2024.FLW"},
+                    NameCase{"..\\TRIP.FLW", ".TXT", "..\\TRIP.TXT"},
+                    NameCase{"..TRIP", ".TXT", "..TRIP.TXT"},
+                    NameCase{"./trips.d/BERLIN.FLW", ".TXT", "./trips.d/BERLIN.TXT"},
+                    NameCase{"../a.b/.HID.FLW", ".CSV", "../a.b/.HID.CSV"}));
 
 }  // namespace
