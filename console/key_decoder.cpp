@@ -179,6 +179,21 @@ int alt_code(int code) {
             return 130;
         case '=':
             return 131;
+        // The punctuation keys give the scan codes of their keys, as the PC's do.
+        case ';':
+            return 39;
+        case '\'':
+            return 40;
+        case '`':
+            return 41;
+        case '\\':
+            return 43;
+        case ',':
+            return 51;
+        case '.':
+            return 52;
+        case '/':
+            return 53;
         case 8:
             return 14;  // Backspace
         case 13:
