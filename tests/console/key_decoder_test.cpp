@@ -201,6 +201,19 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePageBytes) {
     });
 }
 
+// U+066B, the decimal sign of ps_AF, is no code page character: where it is the locale's
+// decimal sign it is typed as the point, shown and counted so; elsewhere it rings as any
+// character the code page lacks. A sign the code page has (fr_CA's comma) stays itself.
+TEST(KeyDecoder, TheLocalesDecimalSignTheCodePageLacksIsThePoint) {
+    const std::string typed = "12\xd9\xab" "50";
+    check({{typed, {'1', '2', '.', '5', '0'}},
+           {"\xd9\xac\xe2\x82\xac", {BELL, BELL}},  // its thousands separator, the euro
+           {",.", {',', '.'}}},
+          Charset::Utf8.with_decimal_sign("\xd9\xab"));
+    check({{typed, {'1', '2', BELL, '5', '0'}}});
+    check({{typed, {'1', '2', BELL, '5', '0'}}, {",", {','}}}, Charset::Utf8.with_decimal_sign(","));
+}
+
 TEST(KeyDecoder, NonUtf8TerminalTakesHighBytesAsTheyCome) {
     check({{"\x82", {0x82}}, {"\xc3\xa9", {0xC3, 0xA9}}, {"\x7f", {KEY_BACKSPACE}}},
           Charset::Ascii);
