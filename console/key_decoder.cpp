@@ -13,7 +13,8 @@
 //   bell: delivered, it would act as Backspace, Tab, Enter or Esc.
 // - A character typed in the locale's set becomes its code page byte through that set's
 //   tables; in the plain ASCII of the C locale, which says nothing of the bytes 128-255,
-//   they are taken as code page 437 as they come.
+//   they are taken as code page 437 as they come. The locale's decimal sign, where the code
+//   page lacks it (ps_AF's U+066B), is the point (Charset::with_decimal_sign).
 // - Of the forms for modified keys that xterm's modifyOtherKeys (CSI 27;m;k~) and libvterm
 //   and kitty (CSI k;mu) send, only Backspace with Alt is taken: Alt+Backspace is the PC's
 //   undo key, and Alt+Shift+Backspace, which has no PC code of its own, comes as F6, the
@@ -179,6 +180,21 @@ int alt_code(int code) {
             return 130;
         case '=':
             return 131;
+        // The punctuation keys give the scan codes of their keys, as the PC's do.
+        case ';':
+            return 39;
+        case '\'':
+            return 40;
+        case '`':
+            return 41;
+        case '\\':
+            return 43;
+        case ',':
+            return 51;
+        case '.':
+            return 52;
+        case '/':
+            return 53;
         case 8:
             return 14;  // Backspace
         case 13:

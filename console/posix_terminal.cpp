@@ -23,6 +23,7 @@
 #include "console/key_decoder.h"
 #include "console/line_stream.h"
 #include "console/terminal_signals.h"
+#include "text/decimal_separator.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ class PosixTerminal : public Terminal {
   public:
     explicit PosixTerminal(const PosixTerminalFds& fds)
         : fds_(fds),
-          charset_(charset_from_locale()),
+          // Where the locale's decimal sign is a character the screen cannot show, it is
+          // typed as the point, on the keyboard and in answers piped in alike.
+          charset_(charset_from_locale().with_decimal_sign(locale_decimal_sign())),
           decoder_(charset_, KeyDecoder::escape_delay_from_environment()) {}
 
     ~PosixTerminal() override {

@@ -1,5 +1,6 @@
 // Typing into the fields of the current record. Texts go straight into the record as they
-// are typed; amounts are collected in the scratch text and read as a number on Enter.
+// are typed, and an entry erased to nothing puts back what the field held; amounts are
+// collected in the scratch text and read as a number on Enter.
 #include "editor/field_entry.h"
 
 #include <cstddef>
@@ -67,8 +68,14 @@ void echo_character(Console& console, EditorState& state, KeyCode key) {
     place_cursor(console, state, {state.pass_cursor.row, int16_t(state.pass_cursor.column + 1)});
 }
 
+// The whole room of a text field: its characters and the zero byte after them.
+std::size_t text_room(int limit) {
+    return static_cast<std::size_t>(limit) + 1;
+}
+
 void enter_text_key(Console& console, EditorState& state, char* text, int limit, KeyCode key) {
     if (state.typed_count == 0) {
+        std::memcpy(state.text_before_entry, text, text_room(limit));
         begin_entry(console, state);
     } else if (state.typed_count >= limit) {
         console.ring_bell();
@@ -137,11 +144,22 @@ void erase_typed_character(Console& console, Session& session) {
     console.write(" ");
     place_cursor(console, state, erased);
     --state.typed_count;
+    const RecordField& field = record_field(state.active_field);
+    if (field.shown == FieldShown::Text) {
+        // Erased to nothing, the entry takes back what it typed: the field holds what it
+        // held before, byte for byte, as an amount keeps its value.
+        if (state.typed_count == 0) {
+            ExpenseRecord& record =
+                session.sheet.records[static_cast<std::size_t>(state.current_record)];
+            std::memcpy(field_text(record, field.field), state.text_before_entry,
+                        text_room(field.width));
+        }
+        state.decimals_count = 0;
+        return;
+    }
     // Kept in step with what is left, so the limits judge the next key by what is typed.
-    bool amount = record_field(state.active_field).shown == FieldShown::Amount;
     state.decimals_count =
-        amount ? decimals_typed(state.entry_text, state.typed_count, console.decimal_separator())
-               : 0;
+        decimals_typed(state.entry_text, state.typed_count, console.decimal_separator());
 }
 
 ExpenseRecord record_as_shown(const ShownWork& work) {

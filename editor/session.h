@@ -29,7 +29,11 @@ struct EditorState {
     Position pass_cursor;        // `cursor` at the top of the current pass
     // The amount being typed, read as a number on Enter; nothing else uses it.
     char entry_text[AMOUNT_ENTRY_SIZE] = {};
+    // Every byte of the text field as its entry began: typed characters go straight into
+    // the record, and an entry that Backspace erases to nothing puts these back.
+    char text_before_entry[DESCRIPTION_SIZE] = {};
 };
+static_assert(DESCRIPTION_SIZE >= DATE_SIZE, "text_before_entry holds either text field");
 
 // Values typed at prompts that live for the run and are never saved.
 struct SessionValues {

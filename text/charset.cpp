@@ -161,7 +161,27 @@ Charset Charset::for_codeset(std::string_view codeset) {
     return set;
 }
 
+Charset Charset::with_decimal_sign(std::string_view sign) const {
+    Charset set = *this;
+    set.point_sign_length_ = 0;
+    if (sign.empty() || sign.size() > sizeof set.point_sign_) return set;
+    TypedCharacter typed = next_in_set(sign);
+    if (typed.kind == TypedCharacter::Character && typed.byte < 0 && typed.length == sign.size()) {
+        std::memcpy(set.point_sign_, sign.data(), sign.size());
+        set.point_sign_length_ = static_cast<uint8_t>(sign.size());
+    }
+    return set;
+}
+
 TypedCharacter Charset::next_typed(std::string_view bytes) const {
+    if (point_sign_length_ != 0 &&
+        bytes.starts_with(std::string_view(point_sign_, point_sign_length_))) {
+        return {TypedCharacter::Character, '.', point_sign_length_};
+    }
+    return next_in_set(bytes);
+}
+
+TypedCharacter Charset::next_in_set(std::string_view bytes) const {
     const auto lead = static_cast<uint8_t>(bytes[0]);
     if (lead < 0x80 || kind_ == Kind::Ascii) return {TypedCharacter::Character, lead, 1};
     switch (kind_) {

@@ -35,6 +35,12 @@ class Charset {
 
     bool is_utf8() const { return kind_ == Kind::Utf8; }
 
+    // The same set, in which `sign` (the locale's decimal sign, locale_decimal_sign()) is
+    // typed as the code page's '.' when it is one character of the set that the code page
+    // lacks (U+066B of ps_AF): the point it stands for, which the screen can show. A sign
+    // the code page has (fr_CA's comma) is typed as itself, as is every other character.
+    Charset with_decimal_sign(std::string_view sign) const;
+
     // The terminal form of a code page byte: its glyph in the set when the set has it as
     // one byte (or in UTF-8 as one character), else the ASCII stand-in. Never a control byte;
     // 0x00 is a blank.
@@ -58,6 +64,8 @@ class Charset {
     };
 
     constexpr explicit Charset(Kind kind);
+    // next_typed by the set's own tables, the decimal sign aside.
+    TypedCharacter next_in_set(std::string_view bytes) const;
     TypedCharacter next_multibyte(std::string_view bytes) const;
 
     Kind kind_;
@@ -67,6 +75,9 @@ class Charset {
     // that begins with this byte takes.
     std::array<int16_t, 256> typed_{};
     std::vector<Sequence> sequences_;  // a multibyte set's, sorted by bytes
+    // The locale's decimal sign that is typed as '.' (with_decimal_sign); none when empty.
+    char point_sign_[4] = {};
+    uint8_t point_sign_length_ = 0;
 };
 
 // The terminal's character set from the locale: the codeset of LC_CTYPE, so main must have

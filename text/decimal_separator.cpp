@@ -1,4 +1,5 @@
-// Learning the locale's decimal separator. Its tables are loaded only for a locale whose
+// Learning the locale's decimal sign, and from it the separator the number reader takes
+// beside the point. Its tables are loaded only for a locale whose
 // name says it is not C's, so a run in C or POSIX pays nothing for it.
 #include "text/decimal_separator.h"
 
@@ -6,7 +7,7 @@
 #include <locale.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -23,23 +24,35 @@ namespace {
 bool is_c_locale(std::string_view name) {
     return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
 }
+
+// setlocale's own order of the variables; "" when none is set.
+const char* numeric_locale_name() {
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "";
+}
 }  // namespace
 
 char locale_decimal_separator() {
-    // setlocale's own order of the variables.
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return decimal_separator_of(value);
-    }
-    return '.';
+    return decimal_separator_of(numeric_locale_name());
 }
 
 char decimal_separator_of(const char* locale_name) {
-    if (is_c_locale(locale_name)) return '.';
+    return decimal_sign_of(locale_name) == "," ? ',' : '.';
+}
+
+std::string locale_decimal_sign() {
+    return decimal_sign_of(numeric_locale_name());
+}
+
+std::string decimal_sign_of(const char* locale_name) {
+    if (is_c_locale(locale_name)) return ".";
     locale_t numeric = newlocale(LC_NUMERIC_MASK, locale_name, static_cast<locale_t>(0));
-    if (numeric == static_cast<locale_t>(0)) return '.';
+    if (numeric == static_cast<locale_t>(0)) return ".";
     const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
-    const char separator = radix != nullptr && std::strcmp(radix, ",") == 0 ? ',' : '.';
+    std::string sign = radix != nullptr && *radix != '\0' ? radix : ".";
     freelocale(numeric);
-    return separator;
+    return sign;
 }

@@ -133,6 +133,9 @@ TEST(KeyDecoder, EscThenAKeyIsAltWithThatKey) {
         {"\0331", {pc(120)}}, {"\0339", {pc(128)}}, {"\0330", {pc(129)}}, {"\033-", {pc(130)}},
         {"\033=", {pc(131)}}, {"\033\x7f", {KEY_ALT_BACKSPACE}}, {"\033\b", {KEY_ALT_BACKSPACE}},
         {"\033\r", {pc(28)}},
+        // punctuation keys by the PC's scan codes of their keys
+        {"\033,", {pc(51)}}, {"\033.", {pc(52)}}, {"\033/", {pc(53)}}, {"\033;", {pc(39)}},
+        {"\033'", {pc(40)}}, {"\033`", {pc(41)}}, {"\033\\", {pc(43)}},
         // Alt with a whole sequence, as rxvt sends it
         {"\033\033[A", {pc(152)}}, {"\033\033[6~", {pc(161)}}, {"\033\033OP", {pc(104)}},
         {"\033\033[6;5~", {pc(118)}},
@@ -159,6 +162,7 @@ TEST(KeyDecoder, AltBackspaceInEveryFormAndAltShiftBackspaceAsF6) {
         // every other key in these forms rings as before, Backspace with Ctrl or alone too
         {"\033[127;2u", {BELL}},      {"\033[127;5u", {BELL}},      {"\033[127;8u", {BELL}},
         {"\033[127u", {BELL}},        {"\033[97;3u", {BELL}},       {"\033[u", {BELL}},
+        {"\033[44;3u", {BELL}},       {"\033[27;3;44~", {BELL}},
         {"\033[27;5;9~", {BELL}},     {"\033[27;4;97~", {BELL}},    {"\033[27;7;127~", {BELL}},
         {"\033[28;3;127~", {BELL}},   {"\033[27;3;127u", {BELL}},   {"\033[27;0;127~", {BELL}},
         {"\033[27;3;127~x", {KEY_ALT_BACKSPACE, 'x'}},
@@ -195,6 +199,19 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePageBytes) {
         {"\xed\xa0\x80", {BELL}}, {"\xf4\x90\x80\x80", {BELL}},
         {"a\xc3\xa9z", {'a', 0x82, 'z'}},
     });
+}
+
+// U+066B, the decimal sign of ps_AF, is no code page character: where it is the locale's
+// decimal sign it is typed as the point, shown and counted so; elsewhere it rings as any
+// character the code page lacks. A sign the code page has (fr_CA's comma) stays itself.
+TEST(KeyDecoder, TheLocalesDecimalSignTheCodePageLacksIsThePoint) {
+    const std::string typed = "12\xd9\xab" "50";
+    check({{typed, {'1', '2', '.', '5', '0'}},
+           {"\xd9\xac\xe2\x82\xac", {BELL, BELL}},  // its thousands separator, the euro
+           {",.", {',', '.'}}},
+          Charset::Utf8.with_decimal_sign("\xd9\xab"));
+    check({{typed, {'1', '2', BELL, '5', '0'}}});
+    check({{typed, {'1', '2', BELL, '5', '0'}}, {",", {','}}}, Charset::Utf8.with_decimal_sign(","));
 }
 
 TEST(KeyDecoder, NonUtf8TerminalTakesHighBytesAsTheyCome) {

@@ -77,6 +77,7 @@ std::function<bool(Editor&)> saved_and_on_record_1() {
 }
 
 using test_support::ABOUT;
+using test_support::EXIT_QUESTION;
 using test_support::MILEAGE_MENU;
 using test_support::OUTPUT_MENU;
 using test_support::SAVE_QUESTION;
@@ -153,6 +154,35 @@ TEST(EditorKeys, UnknownSequenceRingsOnceAndTypesNothing) {
     // The editor still takes keys normally afterwards.
     editor.session->key(VTERM_KEY_PAGEDOWN);
     EXPECT_TRUE(editor.wait_idle_on(2));
+}
+
+// Alt with a punctuation key arrives as 0 and its key's scan code, as every Alt key without
+// a character does. The editor has no use for it (one bell, nothing typed); the save
+// question judges each code, so the 0 rings and the scan code, which is no letter of the
+// question (39-43 and 51-53 are ' ( ) + 3 4 5), rings again.
+TEST(EditorKeys, AltWithPunctuationRingsTwiceAtTheSaveQuestion) {
+    Editor editor;
+    ASSERT_TRUE(editor.open_new_sheet());
+    editor.session->send("\x1b.");
+    ASSERT_TRUE(editor.session->wait_for([&] { return editor.session->bells() == 1; }));
+    editor.session->settle();
+    EXPECT_EQ(editor.session->bells(), 1);
+    EXPECT_EQ(editor.session->row(2), "│RECORD:  1             DATE:          │");
+    editor.session->key(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(editor.session->wait_for_text(SAVE_QUESTION)) << editor.session->screen_text();
+    const std::string keys[] = {",", ".", "/", ";", "'", "`", "\\"};
+    int rung = 1;
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        editor.session->send("\x1b" + key);
+        rung += 2;
+        ASSERT_TRUE(editor.session->wait_for([&] { return editor.session->bells() >= rung; }));
+        editor.session->settle();
+        EXPECT_EQ(editor.session->bells(), rung);
+    }
+    EXPECT_TRUE(editor.session->screen_contains(SAVE_QUESTION));
+    editor.session->send("n");
+    EXPECT_TRUE(editor.session->wait_for_text(EXIT_QUESTION));
 }
 
 TEST(EditorKeys, LoneEscWaitsForEscdelay) {

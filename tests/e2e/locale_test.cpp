@@ -2,10 +2,13 @@
 // Latin-1 (ISO-8859-1) what is typed or piped in is stored as code page 437, what is shown
 // and written comes back in Latin-1, and a character the code page lacks is not kept; a
 // file name in Latin-1 is shown in Latin-1 too, on the main screen and before it. In
-// fr_CA.UTF-8, whose decimals are written 12,50, a comma typed in a number is the point.
+// fr_CA.UTF-8, whose decimals are written 12,50, a comma typed in a number is the point; in
+// ps_AF.UTF-8 its decimal sign U+066B, which the code page lacks, is typed as the point.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "tests/e2e/sheet_session.h"
@@ -141,6 +144,35 @@ TEST(Latin1Terminal, PipedAnswersAreTakenFromTheLocalesSet) {
     }
 }
 
+// Fernlowe on TRIP.FLW in `dir`, in `locale`, the made locales found through `locpath`.
+std::unique_ptr<PtySession> start_in_locale(const TempDir& dir, const std::string& locale,
+                                            const std::string& locpath) {
+    PtyOptions options = options_in(dir);
+    options.locale = locale;
+    options.environment = {"LOCPATH=" + locpath};
+    return std::make_unique<PtySession>(options);
+}
+
+// Past the new-file question to record 1.
+bool open_new_sheet(PtySession& s) {
+    if (!s.wait_for_text(NEW_FILE_QUESTION)) return false;
+    s.type("Y");
+    return wait_idle_on(s, 1);
+}
+
+// F1 B with `rate` typed at its rate, back to record 1; gives the bells the rate rang.
+int split_at_rate(PtySession& s, const std::string& rate) {
+    s.function_key(1);
+    EXPECT_TRUE(s.wait_for_text(TAX_MENU)) << s.screen_text();
+    s.type("B");
+    EXPECT_TRUE(s.wait_for_text("Enter PST rate:")) << s.screen_text();
+    const int bells = s.bells();
+    s.type(rate);
+    s.key(VTERM_KEY_ENTER);
+    EXPECT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+    return s.bells() - bells;
+}
+
 // In fr_CA.UTF-8 a comma typed in the total, at F1 B's rate and at F3's odometer, and given
 // to --personal, is the point; in C each number ends at the comma, as it always has. The
 // sheet's bytes are the same in every locale, so a test in C reads back what was stored.
@@ -162,13 +194,9 @@ TEST(CommaDecimals, ReadAsThePointWhereTheLocaleWritesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         TempDir dir;
-        PtyOptions options = options_in(dir);
-        options.locale = c.locale;
-        options.environment = {"LOCPATH=" + fr_ca.folder()};
-        PtySession s(options);
-        ASSERT_TRUE(s.wait_for_text(NEW_FILE_QUESTION)) << s.screen_text();
-        s.type("Y");
-        ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+        const auto session = start_in_locale(dir, c.locale, fr_ca.folder());
+        PtySession& s = *session;
+        ASSERT_TRUE(open_new_sheet(s)) << s.screen_text();
         s.key(VTERM_KEY_TAB);
         s.key(VTERM_KEY_TAB);
         ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 4); }));
@@ -179,13 +207,7 @@ TEST(CommaDecimals, ReadAsThePointWhereTheLocaleWritesThem) {
         s.key(VTERM_KEY_ENTER);
         ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 13); }));
         EXPECT_EQ(s.bells() - bells, c.bells);
-        s.function_key(1);
-        ASSERT_TRUE(s.wait_for_text(TAX_MENU)) << s.screen_text();
-        s.type("B");
-        ASSERT_TRUE(s.wait_for_text("Enter PST rate:")) << s.screen_text();
-        s.type("7,5");
-        s.key(VTERM_KEY_ENTER);
-        ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
+        EXPECT_EQ(split_at_rate(s, "7,5"), 0);
         s.function_key(3);
         ASSERT_TRUE(s.wait_for_text(MILEAGE_MENU)) << s.screen_text();
         s.type("a");
@@ -226,6 +248,63 @@ TEST(CommaDecimals, ReadAsThePointWhereTheLocaleWritesThem) {
             EXPECT_EQ(form.err, c.personal);
             EXPECT_EQ(form.out, "");
         }
+    }
+}
+
+// ps_AF writes its decimals with U+066B, which code page 437 lacks: typed there, in a text,
+// an amount or at F1's rate, it is the point, shown and stored so. In C, where it is no
+// decimal sign, it rings the bell and is not counted, as any character the code page lacks.
+TEST(DecimalSign, OneTheCodePageLacksIsTypedAsThePoint) {
+    const test_support::MadeLocale ps_af("ps_AF", "UTF-8");
+    ASSERT_TRUE(ps_af.made()) << ps_af.cannot_make();
+    struct Case {
+        std::string locale;
+        const char* description;  // for "Taxi 3\u066B5"
+        const char* total_shown;  // for 12\u066B50 typed in the total
+        double total;
+        float rate;  // for 7\u066B5 at F1 B's rate
+        int bells;   // for each of the three
+    };
+    const Case cases[] = {
+        {ps_af.name(), "Taxi 3.5", "12.50", 12.5, 7.5f, 0},
+        {"C.UTF-8", "Taxi 35", "1250 ", 1250, 75, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        TempDir dir;
+        const auto session = start_in_locale(dir, c.locale, ps_af.folder());
+        PtySession& s = *session;
+        ASSERT_TRUE(open_new_sheet(s)) << s.screen_text();
+        s.key(VTERM_KEY_TAB);
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(3, 15); }));
+        int bells = s.bells();
+        s.type("Taxi 3\u066B5");
+        const int description_end = 15 + static_cast<int>(std::strlen(c.description));
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(3, description_end); }))
+            << s.screen_text();
+        EXPECT_EQ(s.bells() - bells, c.bells);
+        EXPECT_EQ(cells(s, 3, 15, description_end - 1), c.description);
+        s.key(VTERM_KEY_ENTER);
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 4); }));
+        bells = s.bells();
+        s.type("12\u066B50");
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 9 - c.bells); }))
+            << s.screen_text();
+        EXPECT_EQ(s.bells() - bells, c.bells);
+        EXPECT_EQ(cells(s, 5, 4, 8), c.total_shown);
+        s.key(VTERM_KEY_ENTER);
+        ASSERT_TRUE(s.wait_for([&] { return s.cursor() == std::make_pair(5, 13); }));
+        EXPECT_EQ(split_at_rate(s, "7\u066B5"), c.bells);
+        ASSERT_EQ(quit_answering(s, "Y"), ExitStatus::exited(0)) << s.screen_text();
+
+        ExpenseSheet sheet;
+        sheet.file_name = dir.file("TRIP.FLW");
+        ASSERT_EQ(load_sheet(sheet).result, LoadResult::Loaded);
+        const ExpenseRecord& r = sheet.records[0];
+        EXPECT_STREQ(r.description, c.description);
+        EXPECT_EQ(r.total, c.total);
+        const double rate = c.rate;
+        EXPECT_EQ(r.pst, c.total / (rate + 100) * rate);
     }
 }
 

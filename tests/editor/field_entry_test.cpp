@@ -66,25 +66,79 @@ TEST(TextEntry, FieldWithoutZeroByteIsEditedWithinIt) {
     ExpenseRecord& r = editor.record(0);
     std::memset(r.date, 'D', DATE_SIZE);
     std::memset(r.description, 'E', DESCRIPTION_SIZE);
-    editor.text("X\b").keys({KEY_TAB}).text("123456789\r").run();
-    EXPECT_EQ(std::string(r.date, DATE_SIZE), "XDDDDDDDDD");
-    EXPECT_EQ(editor.row(2, 31, 40), "XDDDDDDDD\xB3");
+    editor.text("XY\b\b").keys({KEY_TAB}).text("123456789\r").run();
+    EXPECT_EQ(std::string(r.date, DATE_SIZE), "DDDDDDDDDD");
+    EXPECT_EQ(editor.row(2, 31, 40), "DDDDDDDDD\xB3");
     EXPECT_STREQ(r.description, "123456789");
 }
 
-TEST(TextEntry, BackspaceErasesFromTheScreenOnly) {
-    Editor editor;
-    std::strcpy(editor.record(0).date, "01/02/93");
-    editor.text("X\b").run();
-    EXPECT_STREQ(editor.record(0).date, "X1/02/93");
-    EXPECT_EQ(editor.row(2, 31, 39), "X1/02/93 ");
-    EXPECT_EQ(editor.cursor(), (Position{2, 31}));
-
+TEST(TextEntry, BackspaceErasesFromTheScreenOnlyWhileTheEntryLasts) {
     Editor partly;
+    std::strcpy(partly.record(0).date, "01/02/93");
     partly.text("AB\b").run();
     EXPECT_EQ(partly.row(2, 31, 33), "A  ");
     EXPECT_EQ(partly.cursor(), (Position{2, 32}));
     EXPECT_EQ(partly.state().typed_count, 1);
+    EXPECT_EQ(std::string(partly.record(0).date, 3), "AB/");
+
+    // Enter ends the text where it was typed, the erased B after its end.
+    Editor ended;
+    std::strcpy(ended.record(0).date, "01/02/93");
+    ended.text("AB\b\r").run();
+    EXPECT_EQ(std::string(ended.record(0).date, DATE_SIZE), std::string("A\0/02/93\0", DATE_SIZE));
+}
+
+// An entry that Backspace erases to nothing takes back what it typed: the field holds again
+// every byte it held, those after its zero byte too, and shows it so.
+TEST(TextEntry, ErasedToNothingLeavesTheFieldAsItWas) {
+    struct Case {
+        const char* what;
+        std::initializer_list<KeyCode> to_field;
+        std::string typed;
+        int bells;
+    };
+    const Case cases[] = {
+        {"one character over the date", {}, "X\b", 0},
+        {"several over the date", {}, "12/3\b\b\b\b", 0},
+        {"one over the description", {KEY_TAB}, "a\b", 0},
+        {"several over the description", {KEY_TAB}, "ab\b\b", 0},
+        {"the whole description and one more",
+         {KEY_TAB},
+         std::string(26, 'q') + std::string(25, '\b'),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor editor;
+        ExpenseRecord& r = editor.record(0);
+        std::memcpy(r.date, "01/02/93\0Q", DATE_SIZE);
+        std::memcpy(r.description, "Harbour Inn\0ZZZZZZZZZZZZZZ", DESCRIPTION_SIZE);
+        const std::string before = serialize_sheet(editor.sheet());
+        editor.keys(c.to_field).text(c.typed).run();
+        EXPECT_TRUE(serialize_sheet(editor.sheet()) == before);
+        EXPECT_EQ(std::string(r.date, DATE_SIZE), std::string("01/02/93\0Q", DATE_SIZE));
+        EXPECT_EQ(editor.state().typed_count, 0);
+        EXPECT_EQ(editor.bells(), c.bells);
+        // The redrawn record, the cursor back on the field's home, and the copies alike.
+        EXPECT_EQ(editor.row(2, 31, 40), "01/02/93 \xB3");
+        EXPECT_EQ(editor.row(3, 15, 40), "Harbour Inn" + std::string(14, ' ') + "\xB3");
+        EXPECT_EQ(editor.cursor(), c.to_field.size() == 0 ? (Position{2, 31}) : (Position{3, 15}));
+        const ShownWork work{&editor.session(), '.'};
+        EXPECT_TRUE(serialize_sheet(sheet_as_shown(work)) == before);
+    }
+}
+
+// Typing again after an entry was erased to nothing starts over from the field as it was.
+TEST(TextEntry, ErasedThenRetypedStartsFromTheFieldAsItWas) {
+    Editor editor;
+    std::memcpy(editor.record(0).date, "01/02/93\0Q", DATE_SIZE);
+    editor.text("abc\b\b\bd\r").run();
+    EXPECT_EQ(std::string(editor.record(0).date, DATE_SIZE), std::string("d\0/02/93\0Q", DATE_SIZE));
+
+    Editor again;
+    std::memcpy(again.record(0).date, "01/02/93\0Q", DATE_SIZE);
+    again.text("X\bab\b\b").run();
+    EXPECT_EQ(std::string(again.record(0).date, DATE_SIZE), std::string("01/02/93\0Q", DATE_SIZE));
 }
 
 // Typed into the total field of record 1, from its home.

@@ -49,7 +49,6 @@ TEST(Undo, EveryKindOfChangeIsTakenBackAndPutBack) {
         {"typed description", {KEY_TAB}, "Taxi\r"},
         {"typed amount", {KEY_TAB, KEY_TAB}, "99.5\r"},
         {"typed pst", {KEY_SHIFT_TAB}, "-0\r"},
-        {"date erased back to nothing", {}, "X\b"},
         {"F1 A", {KEY_F1}, "A14\r"},
         {"F1 B", {KEY_F1}, "B8\r"},
         {"F1 C", {KEY_F1}, "C"},
@@ -134,10 +133,13 @@ TEST(Undo, OnlyChangesAreSteps) {
     TempDir dir;
     Editor editor(dir / "TRIP.FLW");
     // Browsing, F5, saving, F4 b, F3 a answered no, F3 a given the same reading, a text
-    // field left with Enter alone, and an amount typed as the value it held.
+    // field left with Enter alone, an amount typed as the value it held, and texts and an
+    // amount erased back to nothing.
     editor.text("a\r").keys({KEY_PGDN, KEY_F5, 'x', KEY_F2, KEY_HOME, KEY_END});
     editor.keys({KEY_F4}).text("b").keys({KEY_F3}).text("an").keys({KEY_F3}).text("ay0\rn");
-    editor.keys({KEY_ENTER, KEY_ENTER}).text("0\r").keys({UNDO, UNDO});
+    editor.keys({KEY_ENTER, KEY_ENTER}).text("0\r");
+    editor.keys({KEY_HOME}).text("X\b").keys({KEY_TAB}).text("ab\b\b").keys({KEY_TAB});
+    editor.text("12\b\b").keys({UNDO, UNDO});
     editor.run(program_commands(editor.save_context()));
     EXPECT_EQ(editor.record(0).date[0], ' ');
     EXPECT_EQ(editor.bells(), 1);

@@ -53,6 +53,20 @@ TEST(TerminalCharset, TypedStoredAndShownInEachSet) {
     }
 }
 
+// A line read from a pipe takes the locale's decimal sign as the keyboard does: as the
+// point where the code page lacks it, left out as any such character elsewhere.
+TEST(TerminalCharset, TheLocalesDecimalSignTheCodePageLacksIsTypedAsThePoint) {
+    const std::string line = "12\xd9\xab" "50 \xd9\xac";
+    EXPECT_EQ(typed_line(line, Charset::Utf8.with_decimal_sign("\xd9\xab")), "12.50 ");
+    EXPECT_EQ(typed_line(line, Charset::Utf8), "1250 ");
+    // a sign that is no single character of the set, or the code page has, changes nothing
+    for (const char* sign : {"", ",", "\xd9", "\xd9\xab\xd9\xab", "\xd9\xab."}) {
+        EXPECT_EQ(typed_line(line, Charset::Utf8.with_decimal_sign(sign)), "1250 ") << sign;
+    }
+    EXPECT_EQ(typed_line("\xe9", Charset::for_codeset("ISO-8859-1").with_decimal_sign("\xe9")),
+              "\x82");
+}
+
 TEST(TerminalCharset, NoSetShowsAControlOrWidensACell) {
     for (const char* codeset : {"UTF-8", "ANSI_X3.4-1968", "ISO-8859-1", "ISO-8859-15", "CP1252",
                                 "KOI8-R", "ISO-8859-5", "CP1251", "GB18030", "EUC-JP", "BIG5"}) {

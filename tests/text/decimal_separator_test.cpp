@@ -62,6 +62,24 @@ TEST_F(LocaleVariables, CommaOnlyWhereTheLocaleWritesOne) {
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
+// The sign itself, in the locale's set: ps_AF's is U+066B, which code page 437 lacks, so
+// its separator for the number reader is the point it is typed as.
+TEST_F(LocaleVariables, TheSignAsTheLocaleWritesIt) {
+    const test_support::MadeLocale ps_af("ps_AF", "UTF-8");
+    ASSERT_TRUE(fr_ca().made()) << fr_ca().cannot_make();
+    ASSERT_TRUE(ps_af.made()) << ps_af.cannot_make();
+    setenv("LOCPATH", ps_af.folder().c_str(), 1);
+    EXPECT_EQ(decimal_sign_of(ps_af.name().c_str()), "\xd9\xab");
+    EXPECT_EQ(decimal_separator_of(ps_af.name().c_str()), '.');
+    setenv("LC_NUMERIC", ps_af.name().c_str(), 1);
+    EXPECT_EQ(locale_decimal_sign(), "\xd9\xab");
+    setenv("LOCPATH", fr_ca().folder().c_str(), 1);
+    EXPECT_EQ(decimal_sign_of(fr_ca().name().c_str()), ",");
+    for (const char* name : {"", "C", "C.UTF-8", "xx_YY.UTF-8"}) {
+        EXPECT_EQ(decimal_sign_of(name), ".") << '"' << name << '"';
+    }
+}
+
 TEST_F(LocaleVariables, TakenInTheOrderSetlocaleTakesThem) {
     ASSERT_TRUE(fr_ca().made()) << fr_ca().cannot_make();
     setenv("LOCPATH", fr_ca().folder().c_str(), 1);
