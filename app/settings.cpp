@@ -17,6 +17,7 @@
 #include "text/ascii.h"
 #include "text/number.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::size_t SETTINGS_FILE_MAX = 64 * 1024;
 // and written back.
 struct SettingKind {
     const char* key;
-    const char* takes;
+    Wording takes;
     bool (*take)(std::string_view value, Settings& settings);
     std::string (*text)(const Settings& settings);
 };
@@ -106,11 +107,11 @@ std::string form_pst_total_text(const Settings& settings) {
 }
 
 constexpr SettingKind KINDS[SETTING_COUNT] = {
-    {"gst-rate", "a percentage from 0 to 100", take_gst_rate, gst_rate_text},
-    {"pst-base", "price or price-and-gst", take_pst_base, pst_base_text},
-    {"round-taxes", "yes or no", take_round_taxes, round_taxes_text},
-    {"tax-rate", "a percentage from 0 to 100", take_tax_rate, tax_rate_text},
-    {"form-pst-total", "yes or no", take_form_pst_total, form_pst_total_text},
+    {"gst-rate", Wording::TakesPercentage, take_gst_rate, gst_rate_text},
+    {"pst-base", Wording::TakesPstBase, take_pst_base, pst_base_text},
+    {"round-taxes", Wording::TakesYesNo, take_round_taxes, round_taxes_text},
+    {"tax-rate", Wording::TakesPercentage, take_tax_rate, tax_rate_text},
+    {"form-pst-total", Wording::TakesYesNo, take_form_pst_total, form_pst_total_text},
 };
 
 // A province's or territory's taxes in 2026: its file's comment line names the F1 choice
@@ -155,7 +156,7 @@ void take_line(std::string_view line, int number, const std::string& where, Sett
     const std::string at = where + ":" + std::to_string(number) + ": ";
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-        read.faults.push_back(at + "no '=' in \"" + shown(line) + "\"");
+        read.faults.push_back(at + words_with(Wording::SettingNoEquals, shown(line).c_str()));
         return;
     }
     const std::string_view key = trimmed(line.substr(0, equals));
@@ -163,19 +164,21 @@ void take_line(std::string_view line, int number, const std::string& where, Sett
     int kind = 0;
     while (kind < SETTING_COUNT && key != KINDS[kind].key) ++kind;
     if (kind == SETTING_COUNT) {
-        read.faults.push_back(at + (key.empty() ? std::string("no setting before '='")
-                                                : "unknown setting " + shown(key)));
+        read.faults.push_back(at + (key.empty() ? std::string(words(Wording::SettingNoKey))
+                                                : words_with(Wording::SettingUnknown,
+                                                             shown(key).c_str())));
         return;
     }
     if (read.line_of[kind] != 0) {
         // Two values for one setting: which one was meant is not ours to guess.
-        read.faults.push_back(at + KINDS[kind].key + " is set again (first on line " +
-                              std::to_string(read.line_of[kind]) + ")");
+        read.faults.push_back(
+            at + words_with(Wording::SettingAgain, KINDS[kind].key, read.line_of[kind]));
         return;
     }
     if (!KINDS[kind].take(value, read.settings)) {
-        read.faults.push_back(at + KINDS[kind].key + " takes " + KINDS[kind].takes + ", not \"" +
-                              shown(value) + "\"");
+        read.faults.push_back(at + words_with(Wording::SettingTakes, KINDS[kind].key,
+                                              format_of(KINDS[kind].takes),
+                                              shown(value).c_str()));
         return;
     }
     read.line_of[kind] = number;
@@ -232,18 +235,17 @@ SettingsRead read_settings(const std::string& path) {
             // sudo) holds no file of theirs; a file they may see but not read is a fault.
             struct stat st;
             if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
-            return unreadable(path, std::string("cannot be read: ") + std::strerror(error));
+            return unreadable(path, words_with(Wording::SettingsCannotRead, std::strerror(error)));
         }
         case RegularRead::CannotRead:
-            why = std::string("cannot be read: ") + std::strerror(file.error);
+            why = words_with(Wording::SettingsCannotRead, std::strerror(file.error));
             break;
         case RegularRead::NotRegular:
-            why = "not a regular file";
+            why = words(Wording::SettingsNotRegular);
             break;
         case RegularRead::Read:
             if (bytes.size() > SETTINGS_FILE_MAX) {
-                why = "larger than " + std::to_string(SETTINGS_FILE_MAX) +
-                      " bytes, so no settings file";
+                why = words_with(Wording::SettingsTooLarge, SETTINGS_FILE_MAX);
             }
             break;
     }
@@ -257,19 +259,20 @@ SettingsRead read_user_settings() {
 
 std::string settings_file_text(const SettingsRead& read) {
     const std::string where = shown(read.path);
-    std::string text = "# Fernlowe's settings in force";
+    std::string text = "# ";
     if (read.path.empty()) {
-        text += ": no settings file (no home folder is known), every one the default\n";
+        text += words(Wording::SettingsNoHome);
     } else if (!read.found) {
-        text += ": no file " + where + ", every one the default\n";
+        text += words_with(Wording::SettingsNoFile, where.c_str());
     } else {
-        text += ", read from " + where + "\n";
+        text += words_with(Wording::SettingsReadFrom, where.c_str());
     }
+    text += "\n";
     for (int kind = 0; kind < SETTING_COUNT; ++kind) {
         text += "\n# ";
         text += read.line_of[kind] != 0
-                    ? "from " + where + ", line " + std::to_string(read.line_of[kind])
-                    : std::string("the default");
+                    ? words_with(Wording::SettingFromLine, where.c_str(), read.line_of[kind])
+                    : std::string(words(Wording::SettingDefault));
         text += "\n";
         text += KINDS[kind].key;
         text += " = " + KINDS[kind].text(read.settings) + "\n";
@@ -319,15 +322,16 @@ int settings_command(std::span<const std::string> options, const SettingsWriter&
         // Never the user's own file: a ready file is the same wherever it is asked for.
         const std::string text = province_settings_text(options[1]);
         if (text.empty()) {
-            write_err("unknown province or territory " + shown(options[1]) + "; the codes are " +
-                      province_codes() + "\n");
+            write_err(words_with(Wording::UnknownProvince, shown(options[1]).c_str(),
+                                 province_codes().c_str()) +
+                      "\n");
             return EXIT_USAGE;
         }
         write_out(text);
         return EXIT_DONE;
     }
     if (!options.empty()) {
-        write_err(std::string(script_usage()));
+        write_err(script_usage());
         return EXIT_USAGE;
     }
     SettingsRead read = read_user_settings();

@@ -24,18 +24,9 @@
 #include "text/decimal_separator.h"
 #include "text/number.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
-
-constexpr const char* SCRIPT_USAGE =
-    "Usage: FLOWE <filename>\n"
-    "       FLOWE --csv NAME... [--header] [--filled]\n"
-    "       FLOWE --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
-    "                            [--purpose TEXT] [--personal AMOUNT]\n"
-    "       FLOWE --list NAME...\n"
-    "       FLOWE --json NAME...\n"
-    "       FLOWE --settings [--province CODE]\n"
-    "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
@@ -51,7 +42,8 @@ struct Request {
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
-    return "unknown option " + shown_name(option, in_message(charset)) + "\n" + SCRIPT_USAGE;
+    const std::string shown = shown_name(option, in_message(charset));
+    return words_with(Wording::UnknownOption, shown.c_str()) + "\n" + script_usage();
 }
 
 // The command line read into `request`; when it is not well formed, what standard error
@@ -90,14 +82,15 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             return unknown_option(arg, charset);
         }
         // An answer is the next argument, whatever it holds.
-        if (i + 1 == args.size()) return SCRIPT_USAGE;
+        if (i + 1 == args.size()) return script_usage();
         if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
             AnswerTaken::NotANumber) {
-            return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
+            const std::string shown = shown_name(args[i + 1], in_message(charset));
+            return words_with(Wording::NotANumber, arg.c_str(), shown.c_str()) + "\n";
         }
         ++i;
     }
-    if (request.names.empty()) return SCRIPT_USAGE;
+    if (request.names.empty()) return script_usage();
     return std::nullopt;
 }
 
@@ -138,10 +131,10 @@ int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err, const Charset& charset) {
     const std::string name = shown_name(sheet.file_name, in_message(charset));
     if (loaded.result == LoadResult::NotASheetFile) {
-        write_err("This is not a Fernlowe file: " + name + "\n");
+        write_err(words_with(Wording::NotASheetNamed, name.c_str()) + "\n");
         return EXIT_NOT_A_SHEET;
     }
-    write_err("Unable to open " + name + ": " + std::strerror(loaded.error) + "\n");
+    write_err(cannot_read_message(name, loaded.error) + "\n");
     return EXIT_CANNOT_OPEN;
 }
 
@@ -181,8 +174,9 @@ bool script_command_needs_settings(std::span<const std::string> args) {
     return !args.empty() && args[0] == "--form";
 }
 
-std::string_view script_usage() {
-    return SCRIPT_USAGE;
+std::string script_usage() {
+    return std::string(words(Wording::Usage)) + "\n" + std::string(words(Wording::ScriptUsage)) +
+           "\n";
 }
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
@@ -260,7 +254,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         if (status == EXIT_DONE) {
             text += write_trip_claim_form(trip_rows, request->claim, charset, form);
         } else {
-            write_err("No claim form: every sheet of the trip must be read.\n");
+            write_err(std::string(words(Wording::NoTripForm)) + "\n");
         }
     }
     if (request->command == Command::Json) text += "\n]\n";
@@ -269,8 +263,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         text += write_grand_total(grand, charset);
     }
     if (int error = pieces.finish()) {
-        write_err(std::string("Unable to write to standard output: ") + std::strerror(error) +
-                  "\n");
+        write_err(words_with(Wording::StandardOutputFailed, std::strerror(error)) + "\n");
         return EXIT_WRITE_ERROR;
     }
     return status;

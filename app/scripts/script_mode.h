@@ -27,7 +27,7 @@ bool is_script_command(std::span<const std::string> args);
 // others write what is stored in the sheets alone.
 bool script_command_needs_settings(std::span<const std::string> args);
 // The commands' usage, for a command line that is not well formed.
-std::string_view script_usage();
+std::string script_usage();
 
 // Runs it on the process's standard output, in the locale's character set, a claim form
 // laid out as `form` says. SIGPIPE keeps the action the process inherited: by default a

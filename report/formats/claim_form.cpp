@@ -6,15 +6,13 @@
 #include <cstring>
 
 #include "report/formats/report_text.h"
+#include "text/wording.h"
 
 namespace {
-constexpr const char* HEADING =
-    "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL";
 constexpr const char* RULE =
     "  ----------------------------------------------------------------------------";
 constexpr const char* SIGNATURE_LINE =
     "                                            _________________________";
-constexpr const char* SIGNATURE = "                                            Signature";
 
 // An amount in its nine columns; one wider than them is led by a blank, so it never runs
 // into the amount before it.
@@ -35,8 +33,9 @@ std::string record_row(const ExpenseRecord& r, int number) {
            amount_column(r.total);
 }
 
-std::string claim_text(const char* prefix, const char* text, std::size_t room) {
-    return prefix + std::string(text, strnlen(text, room));
+// An answer of the claim, which fills its field or ends in a zero byte.
+std::string claim_text(const char* text, std::size_t room) {
+    return std::string(text, strnlen(text, room));
 }
 
 enum class RowNumber { Record, Counted };
@@ -47,14 +46,16 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     std::string out;
     auto line = [&](std::string_view text) { append_report_line(out, text, charset); };
 
-    line(claim_text("  ", claim.company_name, sizeof claim.company_name));
-    line("  Travel expense claim form");
-    line(claim_text("  Name: ", claim.claimant_name, sizeof claim.claimant_name));
-    line(claim_text("  Claim date: ", claim.claim_date, sizeof claim.claim_date));
-    line("  Purpose of travel:");
-    line(claim_text("  ", claim.travel_purpose, sizeof claim.travel_purpose));
+    const std::string name = claim_text(claim.claimant_name, sizeof claim.claimant_name);
+    const std::string date = claim_text(claim.claim_date, sizeof claim.claim_date);
+    line("  " + claim_text(claim.company_name, sizeof claim.company_name));
+    line(words(Wording::FormTitle));
+    line(words_with(Wording::FormName, name.c_str()));
+    line(words_with(Wording::FormClaimDate, date.c_str()));
+    line(words(Wording::FormPurpose));
+    line("  " + claim_text(claim.travel_purpose, sizeof claim.travel_purpose));
     line("");
-    line(HEADING);
+    line(words(Wording::FormHeading));
     line(RULE);
 
     // Started afresh for every form, whatever forms the run wrote before.
@@ -73,15 +74,14 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     const double total_claimed = total_expenses - personal_expenses;
 
     line(RULE);
-    line(report_format("  Total TAX/GST: %.2f", total_tax_gst));
-    if (layout.pst_total) line(report_format("  Total PST: %.2f", total_pst));
-    line(report_format("  Total expenses: %.2f", total_expenses));
-    // "Personnal" is the form's own spelling, kept on purpose.
-    line(report_format("  Personnal expenses: %.2f", personal_expenses));
-    line(report_format("  Total claimed: %.2f", total_claimed));
+    line(report_format(format_of(Wording::FormTotalTaxGst), total_tax_gst));
+    if (layout.pst_total) line(report_format(format_of(Wording::FormTotalPst), total_pst));
+    line(report_format(format_of(Wording::FormTotalExpenses), total_expenses));
+    line(report_format(format_of(Wording::FormPersonal), personal_expenses));
+    line(report_format(format_of(Wording::FormTotalClaimed), total_claimed));
     for (int i = 0; i < 4; ++i) line("");
     line(SIGNATURE_LINE);
-    append_report_text(out, SIGNATURE, charset);
+    append_report_text(out, words(Wording::FormSignature), charset);
     return out;
 }
 }  // namespace
