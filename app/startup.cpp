@@ -78,7 +78,7 @@ int run_scripts(Args args, ProgramIo& io) {
     if (script_command_needs_settings(args) && !settings_for_run(io.write_err, settings)) {
         return EXIT_BAD_SETTINGS;
     }
-    return run_script_command(args, io.write_err, settings.form);
+    return run_script_command(args, io.write_err, settings.form, io.output_closed);
 }
 
 // Tried in turn; the first that applies ends the program.

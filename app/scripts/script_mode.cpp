@@ -149,6 +149,11 @@ int write_standard_output(std::string_view bytes) {
     return write_all(STDOUT_FILENO, bytes) ? 0 : errno;
 }
 
+// Standard output was closed: /dev/null holds its number now, but the output goes nowhere.
+int write_closed_output(std::string_view) {
+    return EBADF;
+}
+
 // Closing is the last chance for a file system that reports a failed write late.
 int finish_standard_output() {
     return ::close(STDOUT_FILENO) != 0 && errno != EINTR ? errno : 0;
@@ -186,8 +191,9 @@ std::string_view script_usage() {
 }
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form) {
-    ScriptOutput out{write_standard_output, finish_standard_output};
+                       const ClaimFormLayout& form, bool output_closed) {
+    ScriptOutput out{output_closed ? write_closed_output : write_standard_output,
+                     finish_standard_output};
     return run_script_command(args, out, write_err, charset_from_locale(),
                               locale_decimal_separator(), form);
 }

@@ -31,9 +31,10 @@ std::string_view script_usage();
 
 // Runs it on the process's standard output, in the locale's character set, a claim form
 // laid out as `form` says. SIGPIPE keeps the action the process inherited: by default a
-// closed pipe ends the run quietly.
+// closed pipe ends the run quietly. `output_closed`: standard output was closed when the
+// run began (it is on /dev/null now), so the first write fails as a write to it would have.
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form = {});
+                       const ClaimFormLayout& form = {}, bool output_closed = false);
 // The same on `out`, in `charset`, with --personal read with `decimal_separator` as the
 // point too; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,

@@ -33,6 +33,8 @@ struct PtyOptions {
     // Standard input read from this file instead of the terminal (keys then come from
     // the controlling terminal).
     std::optional<std::string> stdin_file;
+    // Standard descriptors closed before the program starts, as `2>&-` leaves them.
+    std::vector<int> closed_descriptors;
 };
 
 struct ExitStatus {
