@@ -2,12 +2,14 @@
 // missing, and the new-file question.
 #include "app/startup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/exit_status.h"
 #include "app/scripts/script_mode.h"
 #include "app/version.h"
 #include "editor/dialogue.h"
+#include "files/process_descriptors.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/shown_name.h"
@@ -55,6 +57,25 @@ constexpr const char* HELP =
     "\n"
     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
+constexpr const char* TOO_FEW_FILES =
+    "Fernlowe needs %ld open files to save the sheet and keep unsaved work, and the limit is "
+    "%ld (ulimit -Hn)\n";
+
+// What an editing run holds open at its hungriest, a crash in the middle of a save:
+//   3  standard input, output and error, on /dev/null when they were closed;
+//   1  the terminal, /dev/tty, when standard input is not one;
+//   1  the wake descriptor of the signal handlers;
+//   2  the sheet's locks: on the file loaded or last saved, and on the file a save makes,
+//      from its hand-over until the next save lets the replaced one go;
+//   3  the save: its folder, its temporary, and one more at a time (the file it replaces,
+//      looked at for its mark; /proc/self/status for the umask; the next folder on the
+//      walk to its folder);
+//   2  the crash copy the handler writes: its walk to a state folder holds two folders at
+//      once, then the folder and the copy's temporary.
+// The copy kept as the run ends asks no more than a save and a crash copy (the terminal is
+// given back by then). A link on the way to a folder whose own target holds links costs one
+// more per level: such a save fails with its message and loses nothing.
+constexpr long EDITOR_DESCRIPTORS = 12;
 
 StartupOutcome ending(int status) {
     StartupOutcome outcome;
@@ -151,6 +172,13 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
                         SheetLock& lock) {
     for (const EarlyExit& early : EARLY_EXITS) {
         if (early.applies(args)) return ending(early.run(args, io));
+    }
+    // Before the sheet is touched: a save and a kept copy must never lack a descriptor.
+    if (DescriptorRoom room = make_descriptor_room(EDITOR_DESCRIPTORS); !room.enough) {
+        char message[160];
+        std::snprintf(message, sizeof message, TOO_FEW_FILES, room.needed, room.limit);
+        io.write_err(message);
+        return ending(EXIT_TOO_FEW_FILES);
     }
     // The settings come first: nothing runs on a settings file that is not understood.
     StartupOutcome start;

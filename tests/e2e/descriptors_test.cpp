@@ -1,5 +1,6 @@
 // The process's descriptors as the shell may hand them over: a standard one closed (`2>&-`,
-// `<&-`) never leaves its number free for the sheet.
+// `<&-`) never leaves its number free for the sheet, and a low limit on open files (`ulimit
+// -n 5`) is raised so that a save and a kept copy still work, or the start is refused.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,97 @@ TEST(ClosedStandardDescriptors, TheMessageOnLeavingNeverGoesIntoTheSheet) {
         EXPECT_TRUE(holds(dir.file("TRIP.FLW"), before));
         EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
     }
+}
+
+// F2, a second change, then a hang-up: the sheet holds the first change and the copy the
+// second, or the test says which of them was lost.
+void save_then_hang_up(PtySession& session, const std::string& sheet_path,
+                       const std::function<std::string()>& copy_path) {
+    ExpenseSheet now = filled_sheet();
+    ASSERT_TRUE(enter_date(session, now, "1/2")) << session.screen_text();
+    session.function_key(2);
+    session.wait_for([&] { return holds(sheet_path, now) || session.screen_contains(SAVE_FAILED); });
+    EXPECT_FALSE(session.screen_contains(SAVE_FAILED)) << session.screen_text();
+    EXPECT_TRUE(holds(sheet_path, now));
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    ASSERT_TRUE(enter_date(session, now, "3/4")) << session.screen_text();
+    session.hang_up();
+    std::optional<ExitStatus> status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(ended_by_hang_up(*status)) << describe(*status);
+    EXPECT_TRUE(holds(copy_path(), now));
+}
+
+TEST(TooFewDescriptors, ALowSoftLimitIsRaisedForTheSaveAndTheCopy) {
+    rlimit inherited{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &inherited), 0);
+    if (inherited.rlim_max != RLIM_INFINITY && inherited.rlim_max < 64) {
+        GTEST_SKIP() << "the hard limit here is " << inherited.rlim_max;
+    }
+    for (rlim_t soft : {4, 5, 6}) {
+        SCOPED_TRACE(soft);
+        TempDir dir;
+        write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(filled_sheet()));
+        PtyOptions options = options_in(dir, "TRIP.FLW");
+        options.open_files = rlimit{soft, inherited.rlim_max};
+        PtySession session(options);
+        ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+        save_then_hang_up(session, dir.file("TRIP.FLW"), [&] { return dir.file("TRIP.FLW.save"); });
+    }
+}
+
+// The refusal names the count it needs; with a hard limit of exactly that count, the
+// hungriest run still saves and keeps its copy: standard input from a file (so the terminal
+// is a descriptor of its own), two locks after a save, and a copy that goes to a state
+// folder several levels down, since the sheet's name leaves no room for ".save".
+TEST(TooFewDescriptors, AHardLimitBelowTheNeedRefusesTheStartAndTheNeedIsEnough) {
+    TempDir dir;
+    const std::string name = std::string(251, 'T') + ".FLW";
+    const std::string sheet_bytes = serialize_sheet(filled_sheet());
+    write_file_bytes(dir.file(name), sheet_bytes);
+    write_file_bytes(dir.file("answers"), "");
+    PtyOptions options = options_in(dir, name);
+    options.stdin_file = dir.file("answers");
+    options.environment = {"XDG_STATE_HOME=" + dir.file("deep/er/state")};
+
+    // Refused at once with this hard limit, nothing written: the count the message names.
+    auto refused_with = [&](rlim_t hard) {
+        SCOPED_TRACE(hard);
+        options.open_files = rlimit{hard, hard};
+        PtySession refused(options);
+        std::optional<ExitStatus> status = refused.wait_exit();
+        EXPECT_TRUE(status.has_value()) << refused.screen_text();
+        EXPECT_EQ(status.value_or(ExitStatus{}), ExitStatus::exited(8));
+        std::smatch found;
+        const std::string text = refused.output();
+        const std::regex message(
+            "Fernlowe needs ([0-9]+) open files to save the sheet and keep unsaved work, and "
+            "the limit is ([0-9]+) \\(ulimit -Hn\\)");
+        EXPECT_TRUE(std::regex_search(text, found, message)) << text;
+        if (found.empty()) return 0L;
+        EXPECT_EQ(std::stol(found[2]), static_cast<long>(hard));
+        EXPECT_EQ(read_file_bytes(dir.file(name)), sheet_bytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  2);
+        return std::stol(found[1]);
+    };
+    const long needed = refused_with(5);
+    ASSERT_GT(needed, 5);
+    EXPECT_EQ(refused_with(static_cast<rlim_t>(needed - 1)), needed);
+
+    options.open_files = rlimit{static_cast<rlim_t>(needed), static_cast<rlim_t>(needed)};
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    save_then_hang_up(session, dir.file(name), [&] {
+        std::string copy;
+        const std::string folder = dir.file("deep/er/state/flowe");
+        if (!std::filesystem::is_directory(folder)) return copy;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            copy = entry.path().string();
+        }
+        return copy;
+    });
 }
 
 }  // namespace
