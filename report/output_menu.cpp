@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "editor/dialogue.h"
 #include "files/file_stamp.h"
 #include "files/replace_file.h"
@@ -96,6 +98,18 @@ constexpr OutputEntry OUTPUTS[] = {
 // The menu from the top of the cleared screen, its entries listed below the title.
 constexpr Prompt OUTPUT_MENU = at_cursor("Type of output desired:\n\n");
 
+// The personal expenses: an amount single precision cannot hold to the cent rings the bell
+// and the question is asked again, the rest of that answer's line dropped.
+Answer<float> ask_personal_expenses(Console& console, const Prompt& prompt) {
+    for (;;) {
+        Answer<double> amount = ask_amount(console, prompt);
+        if (!amount.given()) return amount.ended() ? Answer<float>(ENDED) : KEPT;
+        if (std::optional<float> held = personal_expenses_from(*amount)) return *held;
+        console.ring_bell();
+        console.discard_pending_input();
+    }
+}
+
 // The answers read back for confirmation, one a line, and the question below them.
 std::string claim_summary(const ClaimDetails& claim) {
     return report_format("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n",
@@ -116,7 +130,7 @@ Answer<> ask_claim_details(Console& console, Session& session) {
         for (const ClaimQuestion& question : CLAIM_QUESTIONS) {
             const Prompt prompt = at_cursor(question.prompt);
             if (question.field == ClaimField::PersonalExpenses) {
-                Answer<float> amount = ask_number(console, prompt);
+                Answer<float> amount = ask_personal_expenses(console, prompt);
                 if (amount.ended()) return ENDED;
                 claim.personal_expenses = amount.value_or(claim.personal_expenses);
             } else {

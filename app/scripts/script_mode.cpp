@@ -37,6 +37,9 @@ constexpr const char* SCRIPT_USAGE =
     "       FLOWE --settings [--province CODE]\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
+// After an option and before its value: the amount whose cents single precision loses.
+constexpr const char* CENTS_NOT_HELD = ": too large to keep to the cent: ";
+
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
 
@@ -91,9 +94,11 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         // An answer is the next argument, whatever it holds.
         if (i + 1 == args.size()) return SCRIPT_USAGE;
-        if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
-            AnswerTaken::NotANumber) {
-            return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
+        const AnswerTaken taken =
+            take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator);
+        if (taken == AnswerTaken::NotANumber || taken == AnswerTaken::CentsNotHeld) {
+            return arg + (taken == AnswerTaken::NotANumber ? ": not a number: " : CENTS_NOT_HELD) +
+                   shown_name(args[i + 1], in_message(charset)) + "\n";
         }
         ++i;
     }
@@ -172,9 +177,11 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     if (question == nullptr) return AnswerTaken::UnknownOption;
     if (question->field == ClaimField::PersonalExpenses) {
         std::optional<double> number =
-            whole_number(value, NumberPrecision::Single, decimal_separator);
+            whole_number(value, NumberPrecision::Double, decimal_separator);
         if (!number) return AnswerTaken::NotANumber;
-        claim.personal_expenses = static_cast<float>(*number);
+        std::optional<float> held = personal_expenses_from(*number);
+        if (!held) return AnswerTaken::CentsNotHeld;
+        claim.personal_expenses = *held;
         return AnswerTaken::Taken;
     }
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.

@@ -41,14 +41,15 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
                        char decimal_separator = '.', const ClaimFormLayout& form = {});
 
-enum class AnswerTaken { Taken, UnknownOption, NotANumber };
+enum class AnswerTaken { Taken, UnknownOption, NotANumber, CentsNotHeld };
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
 // --personal) as the questionnaire would hold it: a text as if typed on a keyboard of
 // `charset` (typed_line), cut to its field, the company raised to capitals. The
 // personal expenses must be wholly a number (blanks around it aside; `decimal_separator`
-// read as the point, as at the prompt), since a script that gives anything else has a
-// fault to hear of; the claim is then left as it was.
+// read as the point, as at the prompt) whose cents single precision holds
+// (personal_expenses_from), since a script that gives anything else has a fault to hear
+// of; the claim is then left as it was.
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim,
                               char decimal_separator = '.');

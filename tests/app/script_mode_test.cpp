@@ -205,7 +205,7 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
     const std::pair<const char*, float> numbers[] = {
         {"12.5", 12.5f},      {" \t7e1 ", 70.0f}, {"-3", -3.0f},      {"0.1", 0.1f},
         {" \t7e1x", REFUSED}, {"abc", REFUSED},   {"18,50", REFUSED}, {"", REFUSED},
-        {" ", REFUSED},       {"1e39", REFUSED},  {"nan", REFUSED},   {"12\x01", REFUSED},
+        {" ", REFUSED},       {"1e400", REFUSED}, {"nan", REFUSED},   {"12\x01", REFUSED},
     };
     for (auto [value, expected] : numbers) {
         ClaimDetails claim;
@@ -214,6 +214,15 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
                   expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
             << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
+    }
+    // A number single precision cannot hold to the cent is refused as such.
+    for (const char* value : {"1234567.89", "16777217", " -131072.01 ", "1e39"}) {
+        ClaimDetails claim;
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim),
+                  AnswerTaken::CentsNotHeld)
+            << value;
+        EXPECT_EQ(claim.personal_expenses, REFUSED) << value;
     }
     // Where the locale writes 12,50 a comma is the point too, and still only one of them.
     const std::pair<const char*, float> comma_numbers[] = {
@@ -246,6 +255,8 @@ TEST(ScriptAnswers, BadCommandLinesNameTheirFault) {
         {{"--form", dir / "trip", "--name", "Jo", "--personal", "18,50"},
          "--personal: not a number: 18,50\n"},
         {{"--form", dir / "trip", "--personal", "1\x1b[2J"}, "--personal: not a number: 1?[2J\n"},
+        {{"--form", dir / "trip", "--personal", "1234567.89"},
+         "--personal: too large to keep to the cent: 1234567.89\n"},
         {{"--form", dir / "trip", "--nmae", "Jo"}, "unknown option --nmae\n" + usage},
         {{"--form", dir / "trip", "--nmae"}, "unknown option --nmae\n" + usage},
         {{"--csv", dir / "trip", "--name", "Jo"}, "unknown option --name\n" + usage},
