@@ -176,8 +176,8 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     const ClaimQuestion* question = claim_question_for(option);
     if (question == nullptr) return AnswerTaken::UnknownOption;
     if (question->field == ClaimField::PersonalExpenses) {
-        std::optional<double> number =
-            whole_number(value, NumberPrecision::Double, decimal_separator);
+        std::optional<double> number = whole_number(with_typed_point(value, charset),
+                                                    NumberPrecision::Double, decimal_separator);
         if (!number) return AnswerTaken::NotANumber;
         std::optional<float> held = personal_expenses_from(*number);
         if (!held) return AnswerTaken::CentsNotHeld;
@@ -201,7 +201,7 @@ int run_script_command(std::span<const std::string> args, const ErrorWriter& wri
                        const ClaimFormLayout& form, bool output_closed) {
     ScriptOutput out{output_closed ? write_closed_output : write_standard_output,
                      finish_standard_output};
-    return run_script_command(args, out, write_err, charset_from_locale(),
+    return run_script_command(args, out, write_err, typing_charset_from_locale(),
                               locale_decimal_separator(), form);
 }
 

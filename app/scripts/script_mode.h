@@ -47,9 +47,9 @@ enum class AnswerTaken { Taken, UnknownOption, NotANumber, CentsNotHeld };
 // --personal) as the questionnaire would hold it: a text as if typed on a keyboard of
 // `charset` (typed_line), cut to its field, the company raised to capitals. The
 // personal expenses must be wholly a number (blanks around it aside; `decimal_separator`
-// read as the point, as at the prompt) whose cents single precision holds
-// (personal_expenses_from), since a script that gives anything else has a fault to hear
-// of; the claim is then left as it was.
+// and the decimal sign `charset` types as the point read as the point, as at the prompt)
+// whose cents single precision holds (personal_expenses_from), since a script that gives
+// anything else has a fault to hear of; the claim is then left as it was.
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim,
                               char decimal_separator = '.');

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/exit_status.h"
@@ -232,6 +233,23 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
         ClaimDetails claim;
         claim.personal_expenses = REFUSED;
         EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim, ','),
+                  expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
+            << value;
+        EXPECT_EQ(claim.personal_expenses, expected) << value;
+    }
+    // A decimal sign the code page lacks (ps_AF's U+066B) is the point, as typed at the
+    // prompt; where the set types it as nothing, it is no part of a number.
+    const Charset ps_af = Charset::Utf8.with_decimal_sign("\xd9\xab");
+    const std::tuple<const char*, Charset, float> sign_numbers[] = {
+        {"12\xd9\xab" "50", ps_af, 12.5f},
+        {"12\xd9\xab" "50", Charset::Utf8, REFUSED},
+        {"12\xd9\xab" "5\xd9\xab" "0", ps_af, REFUSED},
+        {"12\xe2\x82\xac" "50", ps_af, REFUSED},
+    };
+    for (const auto& [value, charset, expected] : sign_numbers) {
+        ClaimDetails claim;
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, charset, claim),
                   expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
             << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
