@@ -180,7 +180,7 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
         char message[160];
         std::snprintf(message, sizeof message, TOO_FEW_FILES, room.needed, room.limit);
         io.write_err(message);
-        return ending(EXIT_TOO_FEW_FILES);
+        return ending(EXIT_FILE_LIMIT);
     }
     // The settings come first: nothing runs on a settings file that is not understood.
     StartupOutcome start;

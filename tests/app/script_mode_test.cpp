@@ -241,10 +241,10 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
     // prompt; where the set types it as nothing, it is no part of a number.
     const Charset ps_af = Charset::Utf8.with_decimal_sign("\xd9\xab");
     const std::tuple<const char*, Charset, float> sign_numbers[] = {
-        {"12\xd9\xab" "50", ps_af, 12.5f},
-        {"12\xd9\xab" "50", Charset::Utf8, REFUSED},
-        {"12\xd9\xab" "5\xd9\xab" "0", ps_af, REFUSED},
-        {"12\xe2\x82\xac" "50", ps_af, REFUSED},
+        {"12\u066B50", ps_af, 12.5f},
+        {"12\u066B50", Charset::Utf8, REFUSED},
+        {"12\u066B5\u066B0", ps_af, REFUSED},
+        {"12\u20AC50", ps_af, REFUSED},
     };
     for (const auto& [value, charset, expected] : sign_numbers) {
         ClaimDetails claim;

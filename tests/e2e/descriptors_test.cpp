@@ -98,7 +98,8 @@ void save_then_hang_up(PtySession& session, const std::string& sheet_path,
     ExpenseSheet now = filled_sheet();
     ASSERT_TRUE(enter_date(session, now, "1/2")) << session.screen_text();
     session.function_key(2);
-    session.wait_for([&] { return holds(sheet_path, now) || session.screen_contains(SAVE_FAILED); });
+    session.wait_for(
+        [&] { return holds(sheet_path, now) || session.screen_contains(SAVE_FAILED); });
     EXPECT_FALSE(session.screen_contains(SAVE_FAILED)) << session.screen_text();
     EXPECT_TRUE(holds(sheet_path, now));
     ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();

@@ -307,8 +307,8 @@ TEST(DecimalSign, OneTheCodePageLacksIsTypedAsThePoint) {
         EXPECT_EQ(r.pst, c.total / (rate + 100) * rate);
 
         // --personal reads the sign as the prompt does: the point in ps_AF, no number in C.
-        PlainRun form = run_in_locale({"--form", "trip", "--personal", "12\u066B50"}, dir,
-                                      c.locale, ps_af.folder());
+        PlainRun form = run_in_locale({"--form", "trip", "--personal", "12\u066B50"}, dir, c.locale,
+                                      ps_af.folder());
         if (c.bells == 0) {
             EXPECT_EQ(form.status, ExitStatus::exited(0)) << form.err;
             EXPECT_NE(form.out.find("Personnal expenses: 12.50"), std::string::npos) << form.out;
