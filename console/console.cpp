@@ -157,6 +157,17 @@ bool Console::read_line(char* text, std::size_t room) {
 }
 
 bool Console::read_number(float& value) {
+    double scanned = 0;
+    if (!read_scanned(NumberPrecision::Single, scanned)) return false;
+    value = static_cast<float>(scanned);
+    return true;
+}
+
+bool Console::read_number(double& value) {
+    return read_scanned(NumberPrecision::Double, value);
+}
+
+bool Console::read_scanned(NumberPrecision precision, double& value) {
     if (input_ended()) return false;
     for (;;) {
         std::size_t start = 0;
@@ -165,9 +176,9 @@ bool Console::read_number(float& value) {
         if (!pending_.empty()) break;
         if (!fill_pending_line(NUMBER_LINE_ROOM)) return false;
     }
-    NumberScan scan = scan_number(pending_, NumberPrecision::Single, decimal_separator_);
+    NumberScan scan = scan_number(pending_, precision, decimal_separator_);
     if (!scan.found) return false;
-    value = static_cast<float>(scan.value);
+    value = scan.value;
     pending_.erase(0, scan.length);
     return true;
 }

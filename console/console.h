@@ -15,6 +15,7 @@
 #include "console/present_pacer.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "text/number.h"
 
 enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
 
@@ -59,6 +60,8 @@ class Console {
     // separator read as the point); leaves the value unchanged when what follows cannot
     // begin a number (that text stays pending). True when a number was read.
     bool read_number(float& value);
+    // The same at double precision, for an amount that is judged before it is kept.
+    bool read_number(double& value);
     void discard_pending_input();
 
     InputEnd input_end() const { return input_end_; }
@@ -89,6 +92,8 @@ class Console {
     // Fills pending_ with one more line (typed and edited, or from the stream). False at
     // the end of input; `room` bounds what the line editor accepts.
     bool fill_pending_line(std::size_t room);
+    // read_number's scan, at `precision`.
+    bool read_scanned(NumberPrecision precision, double& value);
     Edit edit_line(std::string& line, std::size_t room);
     void erase_echoed_character();
 

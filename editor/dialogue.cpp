@@ -68,6 +68,14 @@ Covered show_naming(Console& console, const NamingPrompt& prompt, const std::str
     return covered;
 }
 
+// A number read at the precision of `Number`: kept when none was typed.
+template <typename Number>
+Answer<Number> read_number_answer(Console& console) {
+    Number value = 0;
+    if (console.read_number(value)) return value;
+    return console.input_ended() ? Answer<Number>(ENDED) : KEPT;
+}
+
 // The status lines cover only the main screen's columns: what a longer message wrote past
 // them is blanked, so no tail of it stays beside the status line.
 void take_back(Console& console, const Covered& covered) {
@@ -167,14 +175,17 @@ void end_line(Console& console) {
 }
 
 Answer<float> ask_number(Console& console) {
-    float value = 0;
-    if (console.read_number(value)) return value;
-    return console.input_ended() ? Answer<float>(ENDED) : KEPT;
+    return read_number_answer<float>(console);
 }
 
 Answer<float> ask_number(Console& console, const Prompt& prompt) {
     show_prompt(console, prompt);
     return ask_number(console);
+}
+
+Answer<double> ask_amount(Console& console, const Prompt& prompt) {
+    show_prompt(console, prompt);
+    return read_number_answer<double>(console);
 }
 
 Answer<std::string> ask_text(Console& console, std::size_t room) {

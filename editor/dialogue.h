@@ -164,6 +164,8 @@ void end_line(Console& console);
 // next reading. Kept when what was typed holds no number, or when the answers ended.
 Answer<float> ask_number(Console& console);
 Answer<float> ask_number(Console& console, const Prompt& prompt);
+// The same at double precision, for an amount the caller judges before it keeps it.
+Answer<double> ask_amount(Console& console, const Prompt& prompt);
 // A line typed at the cursor, at most `room` - 1 bytes of it. Kept when the answers ended.
 Answer<std::string> ask_text(Console& console, std::size_t room);
 Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room);

@@ -100,6 +100,11 @@ std::string to_code_page_lossy(std::string_view text, const Charset& charset);
 // characters the code page lacks, bytes that make no character) left out.
 std::string typed_line(std::string_view text, const Charset& charset);
 
+// `text` with the decimal sign that `charset` types as the point (with_decimal_sign) written
+// as '.', and every other byte as it stands: a number given as an argument reads the sign
+// as typing it does, while a character typing would refuse still leaves no number.
+std::string with_typed_point(std::string_view text, const Charset& charset);
+
 // A file name for a plain line of text in the terminal's character set: a control byte in
 // it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
 // Bytes 0x80-0x9F are the 8-bit controls (a lone 0x9B starts a control sequence on some

@@ -31,23 +31,25 @@ std::string script_usage();
 
 // Runs it on the process's standard output, in the locale's character set, a claim form
 // laid out as `form` says. SIGPIPE keeps the action the process inherited: by default a
-// closed pipe ends the run quietly.
+// closed pipe ends the run quietly. `output_closed`: standard output was closed when the
+// run began (it is on /dev/null now), so the first write fails as a write to it would have.
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form = {});
+                       const ClaimFormLayout& form = {}, bool output_closed = false);
 // The same on `out`, in `charset`, with --personal read with `decimal_separator` as the
 // point too; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
                        char decimal_separator = '.', const ClaimFormLayout& form = {});
 
-enum class AnswerTaken { Taken, UnknownOption, NotANumber };
+enum class AnswerTaken { Taken, UnknownOption, NotANumber, CentsNotHeld };
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
 // --personal) as the questionnaire would hold it: a text as if typed on a keyboard of
 // `charset` (typed_line), cut to its field, the company raised to capitals. The
 // personal expenses must be wholly a number (blanks around it aside; `decimal_separator`
-// read as the point, as at the prompt), since a script that gives anything else has a
-// fault to hear of; the claim is then left as it was.
+// and the decimal sign `charset` types as the point read as the point, as at the prompt)
+// whose cents single precision holds (personal_expenses_from), since a script that gives
+// anything else has a fault to hear of; the claim is then left as it was.
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim,
                               char decimal_separator = '.');

@@ -182,7 +182,8 @@ struct Ended {
     std::string err;
 };
 
-// Runs the program in `dir` with standard output on `out_fd` and SIGPIPE as given.
+// Runs the program in `dir` with standard output on `out_fd` (closed when it is -1) and
+// SIGPIPE as given.
 Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, int out_fd,
                       bool ignore_sigpipe) {
     std::vector<std::string> words{std::getenv("FLOWE_BINARY")};
@@ -195,7 +196,11 @@ Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, 
     pid_t child = fork();
     if (child == 0) {
         ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        dup2(out_fd, STDOUT_FILENO);
+        if (out_fd < 0) {
+            close(STDOUT_FILENO);
+        } else {
+            dup2(out_fd, STDOUT_FILENO);
+        }
         dup2(err[1], STDERR_FILENO);
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         execv(argv[0], argv.data());
@@ -235,7 +240,14 @@ TEST(ScriptOutput, ClosedPipeAndFullDevice) {
         close(full);
         EXPECT_EQ(no_room.status, ExitStatus::exited(6));
         EXPECT_EQ(no_room.err, "Unable to write to standard output: No space left on device\n");
+
+        // Closed, as `>&-` leaves it: the write fails as it would have, though the
+        // descriptor is taken meanwhile so the sheet cannot be opened behind it.
+        Ended closed = run_with_output({command, "trip"}, dir, -1, false);
+        EXPECT_EQ(closed.status, ExitStatus::exited(6));
+        EXPECT_EQ(closed.err, "Unable to write to standard output: Bad file descriptor\n");
     }
+    EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW")), serialize_sheet(typical_sheet()));
 }
 
 }  // namespace
