@@ -67,6 +67,21 @@ void take_back(Console& console, const Covered& covered) {
     blank_past_status_line(console, STATUS_AREA.lower_row, covered.lower);
     if (covered.two_rows) show_status_lines(console);
 }
+
+// An answer line that gave no value: kept (the old value stays) when nothing was answered or
+// the piped answers ran out while the keys go on; ended only when the terminal's input ended.
+template <typename T>
+Answer<T> unanswered(LineRead read) {
+    switch (read) {
+        case LineRead::NothingAnswered:
+        case LineRead::AnswersRanOut:
+            return KEPT;
+        case LineRead::InputEnded:
+        case LineRead::Read:  // never: a line read gives its value
+            break;
+    }
+    return ENDED;
+}
 }  // namespace
 
 void show_line(Console& console, int row, std::string_view text) {
@@ -132,8 +147,9 @@ void end_line(Console& console) {
 
 Answer<float> ask_number(Console& console) {
     float value = 0;
-    if (console.read_number(value)) return value;
-    return console.input_ended() ? Answer<float>(ENDED) : KEPT;
+    LineRead read = console.read_number(value);
+    if (read == LineRead::Read) return value;
+    return unanswered<float>(read);
 }
 
 Answer<float> ask_number(Console& console, const Prompt& prompt) {
@@ -143,11 +159,12 @@ Answer<float> ask_number(Console& console, const Prompt& prompt) {
 
 Answer<std::string> ask_text(Console& console, std::size_t room) {
     std::string text(room, '\0');
-    if (console.read_line(text.data(), room)) {
+    LineRead read = console.read_line(text.data(), room);
+    if (read == LineRead::Read) {
         text.resize(std::strlen(text.c_str()));
         return text;
     }
-    return console.input_ended() ? Answer<std::string>(ENDED) : KEPT;
+    return unanswered<std::string>(read);
 }
 
 Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room) {
