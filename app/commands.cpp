@@ -29,7 +29,11 @@ std::vector<EditorCommand> editor_commands(SaveContext& save, const Settings& se
         command.action = [action = std::move(command.action), take_new_name](Console& console,
                                                                              Session& session) {
             Answer<CommandOutcome> done = action(console, session);
-            if (!done.value().new_name.empty()) take_new_name(session, done.value().new_name);
+            // Given, or ended once the command had done what still counts (F4's new name):
+            // the name is taken. Ended with nothing done: nothing to take. No command
+            // answers kept.
+            const CommandOutcome* taken = done.given() ? &*done : done.done_before_end();
+            if (taken && !taken->new_name.empty()) take_new_name(session, taken->new_name);
             return done;
         };
     }
