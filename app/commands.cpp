@@ -14,8 +14,10 @@ std::vector<EditorCommand> editor_commands(SaveContext& save, const Settings& se
             return command(console, session, save);
         };
     };
-    auto sales_tax = [taxes = settings.taxes](Console& console, Session& session) {
-        return sales_tax_command(console, session, taxes);
+    // Each command's settings are bound here once; a new setting in one of their values
+    // reaches its command with nothing more to do.
+    auto sales_tax = [f1 = settings.sales_tax](Console& console, Session& session) {
+        return sales_tax_command(console, session, f1);
     };
     auto output = [form = settings.form](Console& console, Session& session) {
         return output_command(console, session, form);

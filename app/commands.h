@@ -13,8 +13,9 @@
 // name changes, with everything that goes by it.
 using TakeNewName = std::function<void(Session& session, const std::string& name)>;
 
-// The table, with the save commands bound to the program's `save` context, F1 to the run's
-// tax rules and F4 to its claim form layout (both from `settings`), and each command's new
-// name for the sheet handed to `take_new_name` before the editor takes the command's way back.
+// The table, with the save commands bound to the program's `save` context, each command
+// bound to its own part of `settings` (F1 to its tax rules and starting rate, F4 to its
+// claim form layout), and each command's new name for the sheet handed to `take_new_name`
+// before the editor takes the command's way back.
 std::vector<EditorCommand> editor_commands(SaveContext& save, const Settings& settings,
                                            TakeNewName take_new_name);

@@ -112,7 +112,6 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     StartupOutcome start = start_up(args, io, sheet, lock);
     if (start.ends) return start.status;
 
-    session->values.tax_rate = start.settings.tax_rate;
     SaveContext saved;
     saved.stored_file = start.loaded_file;
     Recovery recovery;
