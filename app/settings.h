@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/formulas/tax_split.h"
+#include "calc/sales_tax.h"
 #include "report/formats/claim_form.h"
 
+// Each command's settings in the value that command takes, so a setting added to one of
+// them reaches its command with nothing more to bind.
 struct Settings {
-    TaxRules taxes;
-    float tax_rate = 0;  // F1's rate while none has been typed in the run
-    ClaimFormLayout form;
+    SalesTaxSettings sales_tax;  // F1's
+    ClaimFormLayout form;        // the claim form's, for F4 and --form
 };
 
 // The settings file a run reads: $XDG_CONFIG_HOME/flowe/flowe.conf, or

@@ -68,14 +68,6 @@ Covered show_naming(Console& console, const NamingPrompt& prompt, const std::str
     return covered;
 }
 
-// A number read at the precision of `Number`: kept when none was typed.
-template <typename Number>
-Answer<Number> read_number_answer(Console& console) {
-    Number value = 0;
-    if (console.read_number(value)) return value;
-    return console.input_ended() ? Answer<Number>(ENDED) : KEPT;
-}
-
 // The status lines cover only the main screen's columns: what a longer message wrote past
 // them is blanked, so no tail of it stays beside the status line.
 void take_back(Console& console, const Covered& covered) {
@@ -110,6 +102,30 @@ void show_prompt_as(Console& console, const Prompt& prompt, std::string_view tex
             for (int i = 0; i < prompt.line_ends; ++i) end_line(console);
             break;
     }
+}
+
+// An answer line that gave no value: kept (the old value stays) when nothing was answered or
+// the piped answers ran out while the keys go on; ended only when the terminal's input ended.
+template <typename T>
+Answer<T> unanswered(LineRead read) {
+    switch (read) {
+        case LineRead::NothingAnswered:
+        case LineRead::AnswersRanOut:
+            return KEPT;
+        case LineRead::InputEnded:
+        case LineRead::Read:  // never: a line read gives its value
+            break;
+    }
+    return ENDED;
+}
+
+// A number read at the precision of `Number`: kept when none was typed.
+template <typename Number>
+Answer<Number> read_number_answer(Console& console) {
+    Number value = 0;
+    LineRead read = console.read_number(value);
+    if (read == LineRead::Read) return value;
+    return unanswered<Number>(read);
 }
 }  // namespace
 
@@ -190,11 +206,12 @@ Answer<double> ask_amount(Console& console, const Prompt& prompt) {
 
 Answer<std::string> ask_text(Console& console, std::size_t room) {
     std::string text(room, '\0');
-    if (console.read_line(text.data(), room)) {
+    LineRead read = console.read_line(text.data(), room);
+    if (read == LineRead::Read) {
         text.resize(std::strlen(text.c_str()));
         return text;
     }
-    return console.input_ended() ? Answer<std::string>(ENDED) : KEPT;
+    return unanswered<std::string>(read);
 }
 
 Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room) {
