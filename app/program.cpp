@@ -35,10 +35,17 @@ int status_for(InputEnd end) {
 }
 
 // No terminal to edit on: said, once the temporaries killed saves left are gone (a run with
-// a terminal removes them as it looks for kept copies).
+// a terminal removes them as it looks for kept copies) and any file written to meanwhile
+// has been named.
 int without_terminal(const std::string& sheet_name, NoTerminal why, ProgramIo& io) {
-    remove_stale_temporaries(sheet_name);
-    const std::string shown = shown_name(sheet_name, in_message(charset_from_locale()));
+    const StaleSweep swept = remove_stale_temporaries(sheet_name);
+    const NameView shown_as = in_message(charset_from_locale());
+    const std::string shown = shown_name(sheet_name, shown_as);
+    for (const std::string& kept : swept.kept) {
+        io.write_err(words_with(Wording::WrittenDuringSave, shown.c_str(),
+                                shown_name(kept, shown_as).c_str()) +
+                     "\n");
+    }
     io.write_err(words_with(why == NoTerminal::Dumb ? Wording::NeedsCursorTerminal
                                                     : Wording::NeedsKeysTerminal,
                             shown.c_str()) +

@@ -55,13 +55,14 @@ bool may_be_opened(const std::string& name, bool& is_link) {
 // The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
 // their modification times (links held to the protected rule), named as in `folder`. Each
 // is looked at in the folder listed, through its descriptor. The temporaries of `removing`,
-// which lie in this very folder, go as they are met.
+// which lie in this very folder, are swept into `swept` as they are met.
 void collect(int at, const char* path, const std::string& folder, const std::string& base,
-             std::vector<Candidate>& out, const StaleTemporaries* removing = nullptr) {
+             std::vector<Candidate>& out, const StaleTemporaries* removing = nullptr,
+             StaleSweep* swept = nullptr) {
     FolderEntries listed(at, path);
     const int dir = listed.folder();
     while (const char* entry = listed.next()) {
-        if (removing && removing->remove_if_one(entry)) continue;
+        if (removing && removing->sweep(entry, *swept)) continue;
         if (kept_copy_base(entry) != base) continue;
         std::string name = folder == "." ? entry : folder + "/" + entry;
         bool is_link = false;
@@ -140,13 +141,17 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     // A copy is written beside the name given (not beside a link's target).
     const std::string beside = directory_of(sheet_name);
     const StaleTemporaries temporaries(sheet_name);
+    StaleSweep swept;
     if (temporaries.in_named_folder()) {
         // Listed once for both, through the folder the temporaries' rule opened.
-        collect(temporaries.folder(), ".", beside, base_of(sheet_name), candidates, &temporaries);
+        collect(temporaries.folder(), ".", beside, base_of(sheet_name), candidates, &temporaries,
+                &swept);
     } else {
         collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates);
-        temporaries.remove_all();  // they lie where the name leads, or nowhere
+        swept = temporaries.sweep_all();  // they lie where the name leads, or nowhere
     }
+    FoundCopies found;
+    found.written_during_save = std::move(swept.kept);
     // A copy's name in a state folder comes from the sheet's full path, so it is worked out
     // (from the working folder) only once a state folder holds a name at all.
     std::string state_base;
@@ -164,11 +169,10 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
         ::close(judged);
     }
     std::sort(candidates.begin(), candidates.end(), newer);
-    if (candidates.empty()) return {};  // the usual start: nothing kept, nothing to read
+    if (candidates.empty()) return found;  // the usual start: nothing kept, nothing to read
 
     OpenedFile on_disk;
     const bool sheet_read = on_disk.open(sheet_name, true);
-    FoundCopies found;
     for (const Candidate& candidate : candidates) {
         OpenedFile copy;
         ExpenseSheet kept;
@@ -197,8 +201,14 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 }
 
 Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
+    const NameView shown_as = on_screen(console.charset());
+    for (const std::string& name : found.written_during_save) {
+        show_at_cursor(console, "\n" + words_with(Wording::WrittenDuringSave,
+                                                  shown_name(sheet.file_name, shown_as).c_str(),
+                                                  shown_name(name, shown_as).c_str()));
+    }
     for (const std::string& name : found.not_sheets) {
-        const std::string shown = shown_name(name, on_screen(console.charset()));
+        const std::string shown = shown_name(name, shown_as);
         show_at_cursor(console, "\n" + words_with(Wording::NotASheetLeft, shown.c_str()));
     }
     // The copy asked about is opened now and held: Y loads what that descriptor reads.
@@ -212,11 +222,11 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
         }
     }
     if (index == found.offered.size()) {
-        if (!found.not_sheets.empty()) end_line(console);
+        if (!found.not_sheets.empty() || !found.written_during_save.empty()) end_line(console);
         return KEPT;
     }
     const std::string& newest = found.offered[index];
-    const std::string shown = shown_name(newest, on_screen(console.charset()));
+    const std::string shown = shown_name(newest, shown_as);
     std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
     std::size_t others = found.offered.size() - 1 - index;
     if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy));

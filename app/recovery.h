@@ -16,6 +16,10 @@ struct FoundCopies {
     std::vector<std::string> offered;
     // Files named as copies that are not sheets: named to the user, left as they are.
     std::vector<std::string> not_sheets;
+    // Old sheets that another program wrote to while a killed save swapped them out, left
+    // under the save's temporary name: now under names of their own (NAME.1 ...), named to
+    // the user.
+    std::vector<std::string> written_during_save;
 };
 
 // NAME.save and NAME.save.N beside the sheet `sheet_name`, and its copies in each of

@@ -47,15 +47,16 @@ bool holds_expected(int dir, const char* leaf, const FileStamp& expected) {
 }
 
 // Gives the file under `leaf`, when it is the very file expected there, the mark the
-// temporary `temp_leaf` carries, just before the two are swapped: a run killed after the
-// swap then leaves a temporary the next start removes. Any other file is never marked.
+// temporary `temp_leaf` carries, as the file stands, just before the two are swapped: a run
+// killed after the swap then leaves a temporary the next start removes, unless someone
+// wrote into it meanwhile. Any other file is never marked.
 void mark_expected(int dir, const char* leaf, const FileStamp& expected,
                    const std::string& temp_leaf) {
     int fd = ::openat(dir, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stamp_of(st) == expected) {
-        mark_temporary(fd, temp_leaf);
+        mark_as_it_stands(fd, temp_leaf);
     }
     ::close(fd);
 }

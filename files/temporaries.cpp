@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 
 #include "files/file_lock.h"
+#include "files/file_path.h"
 #include "files/folder_entries.h"
 #include "files/save_steps.h"
 
@@ -25,8 +27,13 @@ namespace {
 
 constexpr std::size_t TEMP_SUFFIX_SIZE = 6;
 constexpr const char* TEMP_MARK = ".flowe-";
-// The extended attribute a temporary carries from its creation: its own name.
+// The extended attribute a temporary carries from its creation: its own name, and once its
+// bytes are all there "/SIZE/SECONDS.NANOSECONDS" of the file as it then stood. No name
+// holds a '/', so a mark of the name alone, as older marks are, reads as it always did.
 constexpr const char* TEMPORARY_ATTRIBUTE = "user.flowe.temporary";
+constexpr char STAMP_SEPARATOR = '/';
+// The name, and the stamp's numbers with their separators.
+constexpr std::size_t MARK_MAX = NAME_MAX + 64;
 
 // The lock a temporary carries while it is written, so that a later start-up tells a
 // living save's temporary from a dead one's. It is the editor's lock, so a caller that
@@ -46,11 +53,22 @@ bool is_temp_suffix_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Whether the open file `fd` carries the mark of the temporary named `leaf`.
-bool carries_mark(int fd, std::string_view leaf) {
-    char value[NAME_MAX + 1];
-    ssize_t size = ::fgetxattr(fd, TEMPORARY_ATTRIBUTE, value, sizeof value);
-    return size >= 0 && std::string_view(value, static_cast<std::size_t>(size)) == leaf;
+// Whether `stamp` ("SIZE/SECONDS.NANOSECONDS") is the size and modification time of `st`;
+// a stamp that does not read as one is no match, so the file counts as written since.
+bool stamp_matches(std::string_view stamp, const struct stat& st) {
+    long long numbers[3] = {};
+    const char after_each[2] = {STAMP_SEPARATOR, '.'};
+    const char* at = stamp.data();
+    const char* const end = at + stamp.size();
+    for (int i = 0; i < 3; ++i) {
+        auto [after, error] = std::from_chars(at, end, numbers[i]);
+        if (error != std::errc()) return false;
+        if (i == 2) return after == end && numbers[0] == st.st_size &&
+                           numbers[1] == st.st_mtim.tv_sec && numbers[2] == st.st_mtim.tv_nsec;
+        if (after == end || *after != after_each[i]) return false;
+        at = after + 1;
+    }
+    return false;
 }
 
 // Gives the file `fd`, made without a name, the name `leaf` in `dir`, never over another
@@ -121,6 +139,8 @@ StaleTemporaries::StaleTemporaries(const std::string& name) {
     Place place;
     int error = 0;
     if (!resolve_links(name, place, error)) return;
+    name_ = name;
+    leaf_ = place.leaf;
     prefix_ = temp_prefix(place.leaf);
     in_named_folder_ = !place.followed_link;
     folder_ = place.folder.release();
@@ -130,7 +150,7 @@ StaleTemporaries::~StaleTemporaries() {
     if (folder_ >= 0) ::close(folder_);
 }
 
-bool StaleTemporaries::remove_if_one(const char* entry) const {
+bool StaleTemporaries::sweep(const char* entry, StaleSweep& swept) const {
     std::string_view entry_name(entry);
     if (folder_ < 0 || entry_name.size() != prefix_.size() + TEMP_SUFFIX_SIZE ||
         !entry_name.starts_with(prefix_) ||
@@ -140,33 +160,67 @@ bool StaleTemporaries::remove_if_one(const char* entry) const {
     }
     int fd = ::openat(folder_, entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st, now;
+    struct stat st;
     // Only a file of this user's that a save marked as this very temporary (so never a file
     // another program left under the name), that no save holds, and still the one under the
     // name.
-    const bool removed =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        carries_mark(fd, entry_name) && lock_temporary(fd) &&
-        ::fstatat(folder_, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
-        now.st_dev == st.st_dev && ::unlinkat(folder_, entry, 0) == 0;
-    ::close(fd);
-    return removed;
-}
-
-int StaleTemporaries::remove_all() const {
-    if (folder_ < 0) return 0;
-    FolderEntries entries(folder_, ".");
-    int removed = 0;
-    while (const char* entry = entries.next()) {
-        if (remove_if_one(entry)) ++removed;
+    const MarkReads mark = read_mark(fd, entry_name);
+    const bool ours = mark != MarkReads::None && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      st.st_uid == ::geteuid() && lock_temporary(fd) &&
+                      names_own_file(folder_, entry, st.st_dev, st.st_ino);
+    bool swept_it = false;
+    if (ours && mark == MarkReads::WrittenSince) {
+        // Someone wrote into it after its save marked it (the old sheet, written in place
+        // while the save swapped the new one in): their work, so it stays, named.
+        const std::string kept = move_to_free_name(folder_, entry, leaf_);
+        swept_it = !kept.empty();
+        if (swept_it) swept.kept.push_back(beside(save_target(name_), kept));
+    } else if (ours) {
+        swept_it = ::unlinkat(folder_, entry, 0) == 0;
+        if (swept_it) ++swept.removed;
     }
-    return removed;
+    ::close(fd);
+    return swept_it;
 }
 
-int remove_stale_temporaries(const std::string& name) {
-    return StaleTemporaries(name).remove_all();
+StaleSweep StaleTemporaries::sweep_all() const {
+    StaleSweep swept;
+    if (folder_ < 0) return swept;
+    FolderEntries entries(folder_, ".");
+    while (const char* entry = entries.next()) sweep(entry, swept);
+    return swept;
+}
+
+StaleSweep remove_stale_temporaries(const std::string& name) {
+    return StaleTemporaries(name).sweep_all();
 }
 
 bool mark_temporary(int fd, std::string_view leaf) {
     return ::fsetxattr(fd, TEMPORARY_ATTRIBUTE, leaf.data(), leaf.size(), 0) == 0;
+}
+
+bool mark_as_it_stands(int fd, std::string_view leaf) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    char value[MARK_MAX];
+    const int size = std::snprintf(value, sizeof value, "%.*s%c%lld%c%lld.%ld",
+                                   static_cast<int>(leaf.size()), leaf.data(), STAMP_SEPARATOR,
+                                   static_cast<long long>(st.st_size), STAMP_SEPARATOR,
+                                   static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
+    if (size < 0 || static_cast<std::size_t>(size) >= sizeof value) return false;
+    return ::fsetxattr(fd, TEMPORARY_ATTRIBUTE, value, static_cast<std::size_t>(size), 0) == 0;
+}
+
+MarkReads read_mark(int fd, std::string_view leaf) {
+    char value[MARK_MAX];
+    const ssize_t size = ::fgetxattr(fd, TEMPORARY_ATTRIBUTE, value, sizeof value);
+    if (size < 0) return MarkReads::None;
+    const std::string_view mark(value, static_cast<std::size_t>(size));
+    const std::size_t separator = mark.find(STAMP_SEPARATOR);
+    if (mark.substr(0, separator) != leaf) return MarkReads::None;
+    if (separator == std::string_view::npos) return MarkReads::NameOnly;
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && stamp_matches(mark.substr(separator + 1), st)
+               ? MarkReads::AsMarked
+               : MarkReads::WrittenSince;
 }

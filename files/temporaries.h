@@ -4,12 +4,21 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+// What a start did with the temporaries dead saves left: how many it removed, and the names
+// it gave those written since their save marked them (the next free NAME.1, NAME.2 ...
+// beside the file, spelt as the caller's name is), which hold someone's work and stay.
+struct StaleSweep {
+    int removed = 0;
+    std::vector<std::string> kept;
+};
 
 // Removes the temporaries that saves of `name` left behind (a killed save leaves one) and
 // that no process holds now: each temporary is locked while it is written, and marked
 // (mark_temporary) as the file it is, so that a file another program left under such a
-// name is never taken for one. Gives how many were removed.
-int remove_stale_temporaries(const std::string& name);
+// name is never taken for one.
+StaleSweep remove_stale_temporaries(const std::string& name);
 // The same rule for a caller that goes through that folder's names itself, so a start lists
 // the sheet's folder once: made for `name`, it holds the folder the temporaries lie in
 // (`name`'s links followed; -1 when there is none) and removes a name of it that is one.
@@ -23,17 +32,31 @@ class StaleTemporaries {
 
     int folder() const { return folder_; }
     bool in_named_folder() const { return in_named_folder_; }
-    // True when `entry`, a name in folder(), was one of them and is gone now.
-    bool remove_if_one(const char* entry) const;
-    // Lists folder() and removes every one; gives how many went.
-    int remove_all() const;
+    // True when `entry`, a name in folder(), was one of them: it is gone now, or noted in
+    // `swept` under the name it was given.
+    bool sweep(const char* entry, StaleSweep& swept) const;
+    // Lists folder() and sweeps every one.
+    StaleSweep sweep_all() const;
 
   private:
     int folder_ = -1;
     bool in_named_folder_ = false;
+    std::string name_;
+    std::string leaf_;  // the file's own name in folder()
     std::string prefix_;
 };
 // Marks the open file `fd` as the temporary named `leaf`: an extended attribute holding
 // that name. False where the file system keeps no such attributes (its temporaries are
 // then never removed by a later start).
 bool mark_temporary(int fd, std::string_view leaf);
+// The same mark with the file's size and modification time as it stands now, for a file
+// whose bytes are all there: a later look tells it from the same file written since.
+bool mark_as_it_stands(int fd, std::string_view leaf);
+// What the mark on the open file `fd` says of it as the temporary named `leaf`.
+enum class MarkReads {
+    None,          // no mark, or another temporary's
+    NameOnly,      // its name alone: made while it was written, or by an older Fernlowe
+    AsMarked,      // its size and modification time are still those marked
+    WrittenSince,  // its size or modification time changed since it was marked
+};
+MarkReads read_mark(int fd, std::string_view leaf);

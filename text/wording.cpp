@@ -85,6 +85,9 @@ constexpr WordingRow ROWS[] = {
     // and recovery's, each on a line of its own.
     {Wording::NewFileQuestion, "Is it a new file? (Y/N)"},
     {Wording::NotASheetLeft, "Not a Fernlowe file, left as it is: %s"},  // the file's name
+    // The sheet, the name the file written to was given.
+    {Wording::WrittenDuringSave,
+     "Another program wrote to %s while it was being saved; that file is kept as %s"},
     {Wording::WorkKeptIn, "Unsaved work was kept in %s"},                 // the copy's name
     {Wording::OneOtherCopy, "1 other copy is kept too"},
     {Wording::OtherCopies, "%zu other copies are kept too"},  // how many, two or more

@@ -76,6 +76,7 @@ enum class Wording : uint16_t {
     // At the cursor of the plain screen before the editor starts.
     NewFileQuestion,
     NotASheetLeft,
+    WrittenDuringSave,
     WorkKeptIn,
     OneOtherCopy,
     OtherCopies,

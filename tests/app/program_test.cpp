@@ -760,6 +760,17 @@ TEST_F(SavedSheetTest, StartUpRemovesLeftoverTemporariesBesideALinksTargetAndWit
     EXPECT_FALSE(exists(path("elsewhere/.TRIP.FLW.flowe-Zz9Q2a")));
 }
 
+TEST_F(SavedSheetTest, ARunWithoutATerminalSaysWhereAFileWrittenDuringAKilledSaveIsKept) {
+    test_support::write_left_temporary(dir_, ".TRIP.FLW.flowe-k3Xw9Q", "their work",
+                                       test_support::LeftMark::WrittenSince);
+    EXPECT_EQ(run({path("trip")}, false), 4);
+    EXPECT_EQ(read_file(path("TRIP.FLW.1")), "their work!");
+    EXPECT_TRUE(err_.starts_with("Another program wrote to " + path("TRIP.FLW") +
+                                 " while it was being saved; that file is kept as " +
+                                 path("TRIP.FLW.1") + "\n"))
+        << err_;
+}
+
 TEST_F(ProgramTest, NewSheetIsHeldFromItsFirstSave) {
     terminal_.press({'y', KEY_F2});
     LockOutcome meanwhile;

@@ -22,10 +22,12 @@
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
 #include "tests/support/held_names.h"
+#include "tests/support/left_temporary.h"
 
 namespace {
 
 using test_support::HeldNames;
+using test_support::LeftMark;
 using test_support::NameChange;
 using test_support::read_file;
 using test_support::TempDir;
@@ -268,6 +270,24 @@ TEST_F(RecoveryOffer, FilesThatAreNoSheetsAreNamedAndNothingIsAskedWithoutACopy)
     EXPECT_EQ(asked(), "\nNot a Fernlowe file, left as it is: " + dir_ / "TRIP.FLW.save.4" + "\n");
     EXPECT_EQ(told(recovery_.offer(console_, FoundCopies{}, sheet_)), Told::NothingKept);
     EXPECT_EQ(asked(), "\nNot a Fernlowe file, left as it is: " + dir_ / "TRIP.FLW.save.4" + "\n");
+}
+
+TEST_F(RecoveryOffer, AnOldSheetWrittenToDuringAKilledSaveIsKeptNamedAndSaid) {
+    write_file(dir_ / "TRIP.FLW", sheet_dated("1/1"));
+    // The old sheet a killed save had swapped out and marked, written to since; beside it,
+    // a temporary marked as it stood, which goes as it did.
+    test_support::write_left_temporary(dir_.path(), ".TRIP.FLW.flowe-k3Xw9Q", "their work",
+                                       LeftMark::WrittenSince);
+    test_support::write_left_temporary(dir_.path(), ".TRIP.FLW.flowe-Ab12Cd", "old sheet",
+                                       LeftMark::AsItStood);
+    FoundCopies found = find_kept_copies(dir_ / "TRIP.FLW", {});
+    EXPECT_EQ(found.written_during_save, Names{dir_ / "TRIP.FLW.1"});
+    EXPECT_EQ(dir_.names(), (Names{"TRIP.FLW", "TRIP.FLW.1"}));
+    EXPECT_EQ(read_file(dir_ / "TRIP.FLW.1"), "their work!");
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::NothingKept);
+    EXPECT_EQ(asked(), "\nAnother program wrote to " + dir_ / "TRIP.FLW" +
+                           " while it was being saved; that file is kept as " +
+                           dir_ / "TRIP.FLW.1" + "\n");
 }
 
 TEST_F(RecoveryOffer, TheCopyOpenedGoesOnceSavedOnlyWhileItIsTheFileThatWasOpened) {

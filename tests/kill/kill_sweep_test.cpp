@@ -281,7 +281,7 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
         EXPECT_FALSE(entry.ends_with(".FLW"))
             << "a leftover temporary looks like a sheet: " << entry;
     }
-    int removed = remove_stale_temporaries(name);
+    int removed = remove_stale_temporaries(name).removed;
     std::printf("temporaries left by %d kills: %zu, removed at the next start-up: %d\n",
                 random_kills + hook_kills, left.size(), removed);
     EXPECT_EQ(static_cast<std::size_t>(removed), left.size());

@@ -600,13 +600,13 @@ TEST(Temporaries, StartUpRemovesOnlyTheSheetsUnheldOnes) {
     lock.l_len = 1;
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
 
-    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name).removed, 1);
     EXPECT_EQ(dir.names(),
               (std::vector<std::string>{".OTHER.FLW.flowe-k3Xw9Q", ".TRIP.FLW.backup",
                                         ".TRIP.FLW.flowe-Ab12Cd", ".TRIP.FLW.flowe-toolong",
                                         ".TRIP.FLW.old001", "TRIP.FLW"}));
     ::close(fd);
-    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 1);
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name).removed, 1);
     EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
 }
 
@@ -621,7 +621,7 @@ TEST(Temporaries, StartUpRemovesEveryStaleOneInAFolderOfManyNames) {
         test_support::write_left_temporary(dir.path(), ".TRIP.FLW.flowe-" + suffix, "half a sheet");
         write_file(dir / ("OTHER" + std::to_string(i)), "");
     }
-    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), STALE);
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name).removed, STALE);
     std::vector<std::string> names = dir.names();
     EXPECT_EQ(names.size(), STALE + 1u);
     EXPECT_TRUE(std::none_of(names.begin(), names.end(),
@@ -675,9 +675,52 @@ TEST(Temporaries, AnotherProgramsFileThatAKilledSaveLeftUnderATemporarysNameStay
     ASSERT_EQ(read_file(dir / names[0]), "their work");
 
     // The next start on the sheet takes it for no temporary of a save.
-    EXPECT_EQ(remove_stale_temporaries(sheet.file_name), 0);
+    EXPECT_EQ(remove_stale_temporaries(sheet.file_name).removed, 0);
     EXPECT_EQ(dir.names(), names);
     EXPECT_EQ(read_file(dir / names[0]), "their work");
+}
+
+TEST(Temporaries, AnOldSheetWrittenAfterItsSaveMarkedItIsKeptUnderANameOfItsOwn) {
+    TempDir dir;
+    ExpenseSheet sheet = filled_sheet(dir / "SHEET.FLW");
+    write_file(sheet.file_name, OLD_BYTES);
+    // Last changed long ago, so a write now shows in its modification time even where the
+    // clock's grain is coarse.
+    const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sheet.file_name.c_str(), long_ago, 0), 0);
+    const std::string theirs = "THEIRS" + OLD_BYTES.substr(6);
+    int status = test_files::run_in_child([&] {
+        // The save has marked the old sheet as its temporary; just before the exchange
+        // another program writes into it in place, and the run is killed before it swaps
+        // back what came out.
+        int exchanges = 0;
+        HeldNames held([&](const NameChange& change) {
+            if (std::string_view(change.call) != "renameat2" || change.flags != RENAME_EXCHANGE) {
+                return;
+            }
+            if (++exchanges == 2) ::raise(SIGKILL);
+            std::fstream in_place(sheet.file_name, std::ios::binary | std::ios::in | std::ios::out);
+            in_place << "THEIRS";
+        });
+        SaveHooks hooks;
+        hooks.expected = file_stamp(sheet.file_name);
+        save_sheet(sheet, hooks);
+        return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    std::vector<std::string> names = dir.names();
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_TRUE(names[0].starts_with(".SHEET.FLW.flowe-")) << names[0];
+    ASSERT_TRUE(read_file(dir / names[0]) == theirs);
+
+    // The next start removes no file written since it was marked: it gets the next free
+    // numbered name, and the start is told which.
+    StaleSweep swept = remove_stale_temporaries(sheet.file_name);
+    EXPECT_EQ(swept.removed, 0);
+    EXPECT_EQ(swept.kept, std::vector<std::string>{dir / "SHEET.FLW.1"});
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SHEET.FLW", "SHEET.FLW.1"}));
+    EXPECT_TRUE(read_file(dir / "SHEET.FLW.1") == theirs);
+    EXPECT_EQ(read_file(sheet.file_name), serialize_sheet(sheet));
 }
 
 TEST(SaveSheet, ASwapBackThatBringsOutASecondFileKeepsItBesideTheName) {
@@ -723,7 +766,7 @@ TEST(LongPath, SavesReportsAndCopiesNeedNoLongerPathThanTheSheets) {
     std::string copy;
     EXPECT_EQ(save_sheet_copy(sheet, copy).result, SaveResult::Saved);
     EXPECT_EQ(copy, name + ".save");
-    EXPECT_EQ(remove_stale_temporaries(name), 0);
+    EXPECT_EQ(remove_stale_temporaries(name).removed, 0);
     ExpenseSheet loaded;
     loaded.file_name = name;
     EXPECT_EQ(load_sheet(loaded).result, LoadResult::Loaded);
