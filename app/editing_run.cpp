@@ -7,6 +7,7 @@
 
 #include "app/kept_copy.h"
 #include "app/startup.h"
+#include "app/test_hooks.h"
 #include "console/crash_copy.h"
 #include "editor/editor_loop.h"
 #include "files/fd_io.h"
@@ -88,6 +89,7 @@ std::string EditingRun::keep_unsaved_work() {
     const ExpenseSheet shown = sheet_as_shown(work_);
     if (serialize_sheet(shown) == saved_.image) return "";
     KeptCopy copy = keep_sheet_copy(shown, state_folders_);
+    if (copy.kept) test_hold("kept");
     // Kept or not, a crash from here on has nothing more to try.
     crash_copy_.forget();
     // Said on the terminal once it is restored: in the locale's character set.

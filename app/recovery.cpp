@@ -173,6 +173,7 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 
     OpenedFile on_disk;
     const bool sheet_read = on_disk.open(sheet_name, true);
+    std::vector<std::string> offered_bytes;
     for (const Candidate& candidate : candidates) {
         OpenedFile copy;
         ExpenseSheet kept;
@@ -190,12 +191,17 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
             found.not_sheets.push_back(candidate.name);
             continue;
         }
-        if (sheet_read && copy.bytes == on_disk.bytes) {
-            // Nothing in it that the sheet lacks; only the very file compared goes.
+        // Nothing in it that the sheet lacks, or that a newer copy offered lacks (one run's
+        // work kept twice, by a crash just after the hang-up's copy was whole): only the very
+        // file compared goes.
+        if ((sheet_read && copy.bytes == on_disk.bytes) ||
+            std::find(offered_bytes.begin(), offered_bytes.end(), copy.bytes) !=
+                offered_bytes.end()) {
             remove_if_unchanged(candidate.name, stamp_of(copy.st));
             continue;
         }
         found.offered.push_back(candidate.name);
+        offered_bytes.push_back(std::move(copy.bytes));
     }
     return found;
 }

@@ -85,6 +85,24 @@ TEST(FindKeptCopies, NewestFirstWithFilesThatAreNoSheetsApartAndCopiesEqualToThe
                      "TRIP.FLW.save.12", "TRIP.FLW.save.1a", "TRIP.FLW.save.2", "TRIP.FLW.saved"}));
 }
 
+TEST(FindKeptCopies, ACopyEqualToANewerOneGoesWithoutAWordWhileItIsTheFileCompared) {
+    // One run's work kept twice (a crash just after the hang-up's copy was whole), with the
+    // sheet on disk and without it.
+    for (bool sheet_on_disk : {true, false}) {
+        SCOPED_TRACE(sheet_on_disk ? "with the sheet" : "without it");
+        TempDir dir;
+        if (sheet_on_disk) write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+        write_aged(dir / "TRIP.FLW.save", sheet_dated("2/2"), 100);
+        write_aged(dir / "TRIP.FLW.save.1", sheet_dated("2/2"), 50);
+        write_aged(dir / "TRIP.FLW.save.2", sheet_dated("3/3"), 10);
+        write_aged(dir / "TRIP.FLW.save.3", sheet_dated("3/3") + "\n", 5);  // not the same bytes
+        FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+        EXPECT_EQ(found.offered, (Names{dir / "TRIP.FLW.save.3", dir / "TRIP.FLW.save.2",
+                                        dir / "TRIP.FLW.save.1"}));
+        EXPECT_FALSE(exists(dir / "TRIP.FLW.save"));
+    }
+}
+
 TEST(FindKeptCopies, WithoutTheSheetEveryCopyIsOfferedAndNoneRemoved) {
     TempDir dir;
     write_file(dir / "TRIP.FLW.save", sheet_dated("1/1"));

@@ -185,6 +185,36 @@ TEST(CrashCopy, ACrashWhileTheHangUpKeepsTheWorkKeepsItAndLeavesNoHalfCopy) {
         << session.output();
 }
 
+TEST(CrashCopy, ACrashJustAfterTheHangUpsCopyIsWholeLeavesOneCopyAskedAboutOnce) {
+    // The test build holds the run once the hang-up's copy has its name, before the crash
+    // copy is given up; a crash comes then, and keeps the same work once more.
+    TempDir dir, held;
+    const std::string hold = held.file("kept");
+    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
+    PtyOptions options = options_in(dir, "TRIP.FLW");
+    options.environment = {"FLOWE_TEST_HOLD=kept:" + hold};
+    PtySession session(options);
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    ExpenseSheet now = blank_sheet();
+    ASSERT_TRUE(enter_date(session, now, "1/2"));
+    kill(session.pid(), SIGTERM);
+    ASSERT_TRUE(file_appears(hold));
+    kill(session.pid(), SIGSEGV);
+    std::optional<ExitStatus> status = session.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
+    ASSERT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+    ASSERT_TRUE(holds(dir.file("TRIP.FLW.save.1"), now));
+
+    // The next start asks about the work once, and one copy of it stays.
+    PtySession next(options_in(dir, "TRIP.FLW"));
+    ASSERT_TRUE(next.wait_for_text("Unsaved work was kept in TRIP.FLW.save")) << next.screen_text();
+    EXPECT_FALSE(next.screen_contains("other cop")) << next.screen_text();
+    std::set<std::string> left = files_in(dir.path());
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_EQ(left.count("TRIP.FLW"), 1u);
+}
+
 // Runs Fernlowe on TRIP.FLW in a folder that takes no file, with state folders that the
 // folder rule refuses; root runs it as an ordinary user, whom permissions bind.
 std::unique_ptr<PtySession> start_with_nowhere_to_write(const TempDir& dir,
