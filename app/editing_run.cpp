@@ -108,7 +108,7 @@ std::string EditingRun::keep_unsaved_work() {
         refused.push_back({folders[i], copy.refused[i].why});
     }
     std::string message(room, '\0');
-    message.resize(copy.kept ? kept_message(name, where, message.data(), room)
+    message.resize(copy.kept ? kept_message(name, where, true, message.data(), room)
                              : not_kept_message(name, why_beside, refused.data(), refused.size(),
                                                 message.data(), room));
     return message;

@@ -135,9 +135,9 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
     // Whoever may not read the sheet may not read its copy either.
     const mode_t mode = copy_mode_for(sheet.file_name);
     // A crash while the copy is written keeps the work itself and removes the half copy.
-    const TemporaryNote under_way = [](int folder, const char* temporary) {
+    const TemporaryNote under_way = [](int folder, const char* temporary, bool whole) {
         note_copy_under_way(folder, temporary);
-        if (temporary) test_hold("temporary");
+        if (temporary) test_hold(whole ? "whole" : "temporary");
     };
     SaveOutcome beside = save_sheet_copy(sheet, kept.name, mode, under_way);
     if (beside.result == SaveResult::Saved) {

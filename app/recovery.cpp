@@ -14,6 +14,7 @@
 #include "files/file_path.h"
 #include "files/file_stamp.h"
 #include "files/folder_entries.h"
+#include "files/left_copies.h"
 #include "files/private_folder.h"
 #include "files/regular_file.h"
 #include "files/remove_if_unchanged.h"
@@ -52,10 +53,32 @@ bool may_be_opened(const std::string& name, bool& is_link) {
     return may;
 }
 
+// Whether `bytes` are a sheet written whole: they load, and write back to the very same
+// bytes (a sheet cut short loads as far as it goes, but never writes back so).
+bool whole_sheet(std::string_view bytes) {
+    ExpenseSheet sheet;
+    make_blank_sheet(sheet);
+    return load_sheet_image(bytes, sheet).result == LoadResult::Loaded &&
+           serialize_sheet(sheet) == bytes;
+}
+
+// The name the copies of the sheet named `base` start from (then .1, .2 ...).
+std::string copies_of(const std::string& base) {
+    return base + ".save";
+}
+
+// Whether `entry` could be a copy of the sheet named `base`, or what a killed run left of
+// one, by its name alone.
+bool may_be_copy(std::string_view entry, const std::string& base) {
+    return kept_copy_base(entry) == base || may_be_left_copy(entry, copies_of(base));
+}
+
 // The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
 // their modification times (links held to the protected rule), named as in `folder`. Each
-// is looked at in the folder listed, through its descriptor. The temporaries of `removing`,
-// which lie in this very folder, are swept into `swept` as they are met.
+// is looked at in the folder listed, through its descriptor; what a killed run left of one
+// is put back under a copy's name first, or removed when it was never written whole. The
+// temporaries of `removing`, which lie in this very folder, are swept into `swept` as they
+// are met.
 void collect(int at, const char* path, const std::string& folder, const std::string& base,
              std::vector<Candidate>& out, const StaleTemporaries* removing = nullptr,
              StaleSweep* swept = nullptr) {
@@ -63,11 +86,24 @@ void collect(int at, const char* path, const std::string& folder, const std::str
     const int dir = listed.folder();
     while (const char* entry = listed.next()) {
         if (removing && removing->sweep(entry, *swept)) continue;
-        if (kept_copy_base(entry) != base) continue;
-        std::string name = folder == "." ? entry : folder + "/" + entry;
+        std::string leaf = entry;
+        if (may_be_left_copy(leaf, copies_of(base))) {
+            LeftCopy left = take_back_left_copy(dir, entry, copies_of(base), whole_sheet);
+            if (left.what != LeftCopy::PutBack) continue;
+            leaf = std::move(left.leaf);
+        }
+        if (kept_copy_base(leaf) != base) continue;
+        std::string name = folder == "." ? leaf : folder + "/" + leaf;
+        // A copy put back may be listed again under its new name.
+        if (std::any_of(out.begin(), out.end(),
+                        [&](const Candidate& seen) { return seen.name == name; })) {
+            continue;
+        }
         bool is_link = false;
         struct stat st;
-        if (!may_be_opened(dir, entry, is_link) || ::fstatat(dir, entry, &st, 0) != 0) continue;
+        if (!may_be_opened(dir, leaf.c_str(), is_link) || ::fstatat(dir, leaf.c_str(), &st, 0) != 0) {
+            continue;
+        }
         if (!S_ISREG(st.st_mode)) {
             if (!is_link) out.push_back({name, st.st_mtim, false, false});
             continue;
@@ -85,7 +121,7 @@ template <typename Base>
 bool may_hold_copy(const std::string& path, Base&& base) {
     FolderEntries listed(AT_FDCWD, path.c_str());
     while (const char* entry = listed.next()) {
-        if (kept_copy_base(entry) == base()) return true;
+        if (may_be_copy(entry, base())) return true;
     }
     return false;
 }

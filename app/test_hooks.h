@@ -23,6 +23,7 @@ FileSync with_test_slow_sync(FileSync sync);
 // comes to the point named POINT, and waits there until FILE is gone again (ten seconds
 // at most), so a test can act at that very moment. The points: "judged", once the hang-up
 // copy's state folder has been judged and before the copy is made in it; "temporary", once
-// the hang-up copy's temporary exists; "kept", once the hang-up copy has its name and before
+// the hang-up copy's temporary exists; "whole", once every byte of it is written and synced,
+// before it takes its name; "kept", once the hang-up copy has its name and before
 // the crash copy is given up. Elsewhere nothing happens.
 void test_hold(const char* point);

@@ -32,6 +32,9 @@ constexpr int CRASH_SUFFIX_MAX = 999;
 // A copy that cannot be written in this time is given up, so the terminal still comes back.
 constexpr long CRASH_COPY_WAIT_MS = 250;
 constexpr int TIMED_OUT = -1;  // what a place gave when the time ran out there
+// What a place gave when every byte of the copy was written there but the disk had not
+// confirmed it in time (the sync ran out of time or failed): the copy stays, and is said so.
+constexpr int UNCONFIRMED = -2;
 // Beside the sheet, then each state folder.
 constexpr int PLACES_MAX = 3;
 constexpr std::size_t MESSAGE_MAX = CRASH_NAME_MAX + PLACES_MAX * (CRASH_NAME_MAX + WHY_MAX) + 128;
@@ -70,9 +73,11 @@ struct CrashCopyState {
     int pending_folder = 0;
     char pending_name[NAME_MAX + 1] = {};
     // The handler's own: the image made from the live work, and what it did with it (the
-    // copy's name once it is whole on disk, else where it tried).
+    // copy's name once every byte of it is written, whether the disk confirmed it, else
+    // where it tried).
     char image[CRASH_IMAGE_MAX] = {};
     char written[CRASH_NAME_MAX] = {};
+    bool confirmed = false;
     Refusal refused[PLACES_MAX];
     int refused_count = 0;
     char message[MESSAGE_MAX] = {};
@@ -99,10 +104,25 @@ void join(char* out, std::size_t room, const char* folder, const char* leaf) {
     path.add(leaf);
 }
 
+// Async-signal-safe: writes all of `image` to `fd` unless the deadline comes first (the
+// timer breaks a write that hangs); 0, else the errno of the write that failed, or TIMED_OUT.
+int write_before(int fd, const char* image, std::size_t size, const timespec& deadline) {
+    for (std::size_t done = 0; done < size;) {
+        if (ms_until(deadline) == 0) return TIMED_OUT;
+        const ssize_t n = write(fd, image + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 // Async-signal-safe: the image under the first free name of `base` in the folder `dir`
-// (AT_FDCWD: `base` is a path), as create_new_file takes it: exclusively, never through a
-// link, and whole or not at all. `leaf` gets the name tried last. 0 once it is whole on
-// disk, else the errno of the step that failed, or TIMED_OUT.
+// (AT_FDCWD: `base` is a path), as create_new_file takes it: exclusively and never through a
+// link. `leaf` gets the name tried last. 0 once it is whole on disk; UNCONFIRMED once every
+// byte is written but the sync did not end well in time, which keeps the copy, since
+// removing it could only lose work; else, with the half copy removed, the errno of the step
+// that failed, or TIMED_OUT.
 int write_numbered(int dir, const char* base, const char* image, std::size_t size,
                    const timespec& deadline, char* leaf, std::size_t room) {
     for (int suffix = 0; suffix <= CRASH_SUFFIX_MAX; ++suffix) {
@@ -112,20 +132,17 @@ int write_numbered(int dir, const char* base, const char* image, std::size_t siz
             openat(dir, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, g_crash.mode);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return ms_until(deadline) == 0 ? TIMED_OUT : errno;
-        int error = 0;
-        if (!write_all(fd, std::string_view(image, size))) {
-            error = errno;
-        } else if (ms_until(deadline) == 0) {
-            error = TIMED_OUT;
-        } else if (g_crash.sync_file(fd) != 0) {
-            error = errno;
+        const int error = write_before(fd, image, size, deadline);
+        if (error != 0) {
+            close(fd);
+            unlinkat(dir, leaf, 0);
+            return error;
         }
-        if (close(fd) != 0 && error == 0) error = errno;
-        // A sync that ends past the deadline, or that the timer broke, kept nothing in time.
-        if (ms_until(deadline) == 0) error = TIMED_OUT;
-        if (error == 0) return 0;
-        unlinkat(dir, leaf, 0);
-        return error;
+        // A sync that ends past the deadline, or that the timer broke, did not confirm it
+        // in time; one that was never begun, for want of time, neither.
+        bool synced = ms_until(deadline) > 0 && g_crash.sync_file(fd) == 0;
+        synced = close(fd) == 0 && synced;
+        return synced && ms_until(deadline) > 0 ? 0 : UNCONFIRMED;
     }
     return EEXIST;
 }
@@ -153,12 +170,19 @@ void refuse(const char* folder, int error, const char* tried) {
     why.add_with_name(words(Wording::CopyTookTooLong), tried, g_crash.utf8);
 }
 
+// Whether a result of write_numbered left the copy under its name, and whether the disk
+// confirmed it.
+bool kept_there(int error) {
+    g_crash.confirmed = error == 0;
+    return error == 0 || error == UNCONFIRMED;
+}
+
 // Async-signal-safe: the work beside the sheet, else in the first state folder the folder
 // rule lets it into, judged now, by the descriptor the copy is then made in.
 bool write_crash_copy(const char* image, std::size_t size, const timespec& deadline) {
     int error = write_numbered(AT_FDCWD, g_crash.beside, image, size, deadline, g_crash.written,
                                sizeof g_crash.written);
-    if (error == 0) return true;
+    if (kept_there(error)) return true;
     refuse(nullptr, error, error == ENAMETOOLONG ? g_crash.beside : g_crash.written);
     for (const char* folder : g_crash.state_folders) {
         if (error == TIMED_OUT) break;
@@ -176,7 +200,7 @@ bool write_crash_copy(const char* image, std::size_t size, const timespec& deadl
         close(dir);
         // Named where it is: the folder judged, whatever its name leads to by now.
         join(g_crash.written, sizeof g_crash.written, verdict.at, leaf);
-        if (error == 0) return true;
+        if (kept_there(error)) return true;
         refuse(folder, error, g_crash.written);
     }
     g_crash.written[0] = '\0';
@@ -191,8 +215,8 @@ void compose_message() {
     if (g_crash.written[0]) {
         BoundedText shown(copy, sizeof copy);
         shown.add_name(g_crash.written, g_crash.utf8);
-        g_crash.message_size =
-            kept_message(g_crash.shown_name, copy, g_crash.message, sizeof g_crash.message);
+        g_crash.message_size = kept_message(g_crash.shown_name, copy, g_crash.confirmed,
+                                            g_crash.message, sizeof g_crash.message);
         return;
     }
     if (g_crash.refused_count == 0) return;
@@ -235,8 +259,11 @@ void keep_crash_copy() {
         sigemptyset(&alarm_only);
         sigaddset(&alarm_only, SIGALRM);
         sigprocmask(SIG_UNBLOCK, &alarm_only, nullptr);
-        // The hang-up copy under way, if any, is left to this one, and goes once it is whole.
-        if (write_crash_copy(g_crash.image, size, deadline) && g_crash.pending) {
+        // The hang-up copy under way, if any, is left to this one, and goes once this one is
+        // whole on disk; while the disk has not confirmed it, that one stays too (a start
+        // offers it when it is whole, and removes it when it is not).
+        if (write_crash_copy(g_crash.image, size, deadline) && g_crash.confirmed &&
+            g_crash.pending) {
             unlinkat(g_crash.pending_folder, g_crash.pending_name, 0);
         }
         sigprocmask(SIG_BLOCK, &alarm_only, nullptr);
@@ -250,10 +277,11 @@ std::string_view crash_copy_message() {
     return {g_crash.message, g_crash.message_size};
 }
 
-std::size_t kept_message(std::string_view sheet, std::string_view copy, char* out,
+std::size_t kept_message(std::string_view sheet, std::string_view copy, bool confirmed, char* out,
                          std::size_t room) {
     BoundedText message(out, room);
-    message.add_filled(words(Wording::ChangesKept), {sheet, copy});
+    message.add_filled(words(confirmed ? Wording::ChangesKept : Wording::ChangesKeptUnconfirmed),
+                       {sheet, copy});
     message.add("\n");
     return message.size();
 }

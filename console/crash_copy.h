@@ -1,10 +1,10 @@
 // The copy of unsaved work that a crash handler writes itself, when the program cannot go
 // on (a fault, an abort, SIGQUIT): prepared in advance, then made in the handler with plain
 // system calls only. It mirrors the rules the rest of the program keeps by richer means:
-// the first free name of NAME, NAME.1, NAME.2 ... (numbered_name) taken exclusively and
-// written whole or not at all (create_new_file), and a state folder used only as the folder
-// rule lets it (open_private_folder), judged when the copy is written, by the descriptor it
-// is written in. What it says afterwards is what the hang-up copy says: where the work was
+// the first free name of NAME, NAME.1, NAME.2 ... (numbered_name) taken exclusively
+// (create_new_file), a half copy removed and a whole one never, and a state folder used
+// only as the folder rule lets it (open_private_folder), judged when the copy is written,
+// by the descriptor it is written in. What it says afterwards is what the hang-up copy says: where the work was
 // kept, or what could not be kept and where it was tried.
 #pragma once
 
@@ -44,7 +44,8 @@ void forget_crash_copy();
 void note_copy_under_way(int folder, const char* temporary);
 
 // Async-signal-safe, for the crash handler: keeps the work when it differs from what is on
-// disk, giving up when it cannot be written within a quarter of a second, once per run.
+// disk, once per run, giving up when it cannot be written within a quarter of a second; a
+// copy written whole whose sync had not ended by then stays.
 void keep_crash_copy();
 // What the handler says after keep_crash_copy (empty when there was nothing to keep): the
 // line the hang-up copy would say.
@@ -52,13 +53,14 @@ std::string_view crash_copy_message();
 
 // The words said once a run that ended unasked has kept its work, or could not: one form
 // for the hang-up copy and the crash copy. Names come as they are to be shown; `why` says
-// why the copy could not go into `folder` ("" beside the sheet). Async-signal-safe; each
-// gives its length in `out`.
+// why the copy could not go into `folder` ("" beside the sheet). A copy the disk had not
+// confirmed (written whole, but not synced in time) is named with that said. Async-signal-
+// safe; each gives its length in `out`.
 struct CopyRefused {
     std::string_view folder;
     std::string_view why;
 };
-std::size_t kept_message(std::string_view sheet, std::string_view copy, char* out,
+std::size_t kept_message(std::string_view sheet, std::string_view copy, bool confirmed, char* out,
                          std::size_t room);
 std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside,
                              const CopyRefused* refused, std::size_t count, char* out,

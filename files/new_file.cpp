@@ -12,6 +12,7 @@
 #include "files/numbered_name.h"
 #include "files/replace_file.h"
 #include "files/save_steps.h"
+#include "files/temporaries.h"
 
 using namespace save_steps;
 
@@ -35,7 +36,7 @@ SaveOutcome create_in_turn(int dir, const std::string& leaf, int first_suffix,
         }
         PendingTemporary copy(dir);
         copy.take(fd, candidate);
-        if (on_temporary) on_temporary(dir, candidate.c_str());
+        if (on_temporary) on_temporary(dir, candidate.c_str(), false);
         SaveOutcome outcome = finish(fd, bytes, SaveHooks{});
         if (outcome.result != SaveResult::Saved || !hand_over(copy.file, SaveHooks{}, outcome)) {
             return outcome;
@@ -72,21 +73,24 @@ SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_
         const TemporaryNote& note;
         int folder;
         ~Untold() {
-            if (note) note(folder, nullptr);
+            if (note) note(folder, nullptr, false);
         }
     } untold{on_temporary, folder};
     // Linked to its free name at the end, and removed either way.
     PendingTemporary temp(folder);
     if (!temp.create(leaf)) return failure(SaveResult::CannotCreate, errno);
-    if (on_temporary) on_temporary(folder, temp.name().c_str());
+    if (on_temporary) on_temporary(folder, temp.name().c_str(), false);
     if (::fchmod(temp.file.get(), mode & ~current_umask()) != 0) {
         return failure(SaveResult::WriteFailed, errno);
     }
     SaveOutcome outcome = finish(temp.file.get(), bytes, SaveHooks{});
+    // Marked whole: a run killed before the link leaves a copy the next start offers.
+    if (outcome.result == SaveResult::Saved) mark_as_it_stands(temp.file.get(), temp.name());
     if (outcome.result != SaveResult::Saved || !hand_over(temp.file, SaveHooks{}, outcome)) {
         return outcome;
     }
     const FileStamp stamp = outcome.stamp;
+    if (on_temporary) on_temporary(folder, temp.name().c_str(), true);
 
     // link never replaces a name and never follows one: a taken name fails with EEXIST.
     for (int suffix = 0; suffix <= COPY_SUFFIX_MAX; ++suffix) {

@@ -12,10 +12,13 @@
 
 // Writes `bytes` to a file that did not exist: `base`, or when that is taken base.1,
 // base.2 and so on. Never replaces anything and never follows a link; the file appears
-// whole or not at all, with `mode` less the umask. `used_name` gets the name written.
+// whole or not at all, with `mode` less the umask. `used_name` gets the name written. Its
+// temporary is marked as it stands once every byte is synced, so a run killed before the
+// name is taken leaves a copy a later start can tell whole (left_copies.h).
 // `on_temporary`, when given, hears of the file while it is being written: its folder and
-// name once it exists, then nullptr once it has gone or taken its name.
-using TemporaryNote = std::function<void(int folder, const char* temporary)>;
+// name once it exists (`whole` false), again once every byte is written and synced (`whole`
+// true), then nullptr once it has gone or taken its name.
+using TemporaryNote = std::function<void(int folder, const char* temporary, bool whole)>;
 SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std::string& used_name,
                             mode_t mode = 0666, const TemporaryNote& on_temporary = nullptr);
 // The same in the open folder `folder` (a descriptor the caller opened and judged, as

@@ -34,8 +34,9 @@ std::string numbered_name(const std::string& base, int suffix) {
 
 namespace save_steps {
 
-std::string move_to_free_name(int dir, const std::string& from, const std::string& base) {
-    for (int suffix = 1; suffix <= COPY_SUFFIX_MAX; ++suffix) {
+std::string move_to_free_name(int dir, const std::string& from, const std::string& base,
+                              int first_suffix) {
+    for (int suffix = first_suffix; suffix <= COPY_SUFFIX_MAX; ++suffix) {
         const std::string candidate = numbered_name(base, suffix);
         if (::renameat2(dir, from.c_str(), dir, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             return candidate;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "files/save_steps.h"
 
@@ -29,14 +30,25 @@ bool names_file(int dir, const char* leaf, const FileStamp& stamp) {
 
 bool remove_if_unchanged(const std::string& name, const FileStamp& stamp) {
     Place place;
-    if (!place_of(name, place)) return false;
-    const int dir = place.dir();
-    const char* leaf = place.leaf.c_str();
+    return place_of(name, place) && remove_if_unchanged_in(place.dir(), place.leaf, stamp);
+}
+
+std::optional<std::string_view> aside_leaf(std::string_view name) {
+    const std::size_t mark = name.rfind(ASIDE_MARK);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark < 2 ||
+        !is_temporary_suffix(name.substr(mark + std::strlen(ASIDE_MARK)))) {
+        return std::nullopt;
+    }
+    return name.substr(1, mark - 1);
+}
+
+bool remove_if_unchanged_in(int dir, const std::string& name, const FileStamp& stamp) {
+    const char* leaf = name.c_str();
     if (!names_file(dir, leaf, stamp)) return false;
     std::string aside;
     for (int tries = 0; tries < 100 && aside.empty(); ++tries) {
         std::string candidate =
-            "." + place.leaf.substr(0, TEMP_STEM_MAX) + ASIDE_MARK + random_suffix();
+            "." + name.substr(0, TEMP_STEM_MAX) + ASIDE_MARK + random_suffix();
         if (::renameat2(dir, leaf, dir, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             aside = candidate;
         } else if (swap_unsupported(errno)) {
@@ -50,7 +62,7 @@ bool remove_if_unchanged(const std::string& name, const FileStamp& stamp) {
     if (names_file(dir, aside.c_str(), stamp)) return ::unlinkat(dir, aside.c_str(), 0) == 0;
     // Another file was renamed over the name between the look and the move: it goes back.
     if (::renameat2(dir, aside.c_str(), dir, leaf, RENAME_NOREPLACE) != 0) {
-        move_to_free_name(dir, aside, place.leaf);
+        move_to_free_name(dir, aside, name);
     }
     return false;
 }

@@ -85,14 +85,17 @@ std::string beside(const std::string& path, const std::string& leaf);
 
 // The numbered names, in numbered_name.cpp.
 
-// Moves `from` in `dir` to the first free name of base.1, base.2 ..., never over a file:
-// the name it took, or "" when it could take none.
-std::string move_to_free_name(int dir, const std::string& from, const std::string& base);
+// Moves `from` in `dir` to the first free name of base.1, base.2 ... (from base itself when
+// `first_suffix` is 0), never over a file: the name it took, or "" when it could take none.
+std::string move_to_free_name(int dir, const std::string& from, const std::string& base,
+                              int first_suffix = 1);
 
 // The temporaries, in temporaries.cpp.
 
 // TEMP_SUFFIX_SIZE letters and digits no one can guess.
 std::string random_suffix();
+// Whether `text` is one such suffix.
+bool is_temporary_suffix(std::string_view text);
 // A new file in the folder with an unpredictable name, never through a link, marked and
 // locked. Returns the descriptor, or -1 with errno set. Where the file system allows it,
 // the file is made without a name, marked and locked, and only then named, so no moment

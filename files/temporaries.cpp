@@ -86,6 +86,10 @@ bool link_unnamed(int fd, int dir, const std::string& leaf) {
 
 namespace save_steps {
 
+bool is_temporary_suffix(std::string_view text) {
+    return text.size() == TEMP_SUFFIX_SIZE && std::all_of(text.begin(), text.end(), is_temp_suffix_char);
+}
+
 std::string random_suffix() {
     static constexpr char LETTERS[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -150,12 +154,15 @@ StaleTemporaries::~StaleTemporaries() {
     if (folder_ >= 0) ::close(folder_);
 }
 
+bool is_temporary_name(std::string_view name, std::string_view leaf) {
+    const std::string prefix = temp_prefix(std::string(leaf));
+    return name.starts_with(prefix) && is_temporary_suffix(name.substr(prefix.size()));
+}
+
 bool StaleTemporaries::sweep(const char* entry, StaleSweep& swept) const {
     std::string_view entry_name(entry);
-    if (folder_ < 0 || entry_name.size() != prefix_.size() + TEMP_SUFFIX_SIZE ||
-        !entry_name.starts_with(prefix_) ||
-        !std::all_of(entry_name.begin() + static_cast<long>(prefix_.size()), entry_name.end(),
-                     is_temp_suffix_char)) {
+    if (folder_ < 0 || !entry_name.starts_with(prefix_) ||
+        !is_temporary_suffix(entry_name.substr(prefix_.size()))) {
         return false;
     }
     int fd = ::openat(folder_, entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -45,6 +45,9 @@ class StaleTemporaries {
     std::string leaf_;  // the file's own name in folder()
     std::string prefix_;
 };
+// Whether `name` is one a temporary written for `leaf` takes (.LEAF.flowe-XXXXXX, LEAF cut
+// to the room a name has).
+bool is_temporary_name(std::string_view name, std::string_view leaf);
 // Marks the open file `fd` as the temporary named `leaf`: an extended attribute holding
 // that name. False where the file system keeps no such attributes (its temporaries are
 // then never removed by a later start).

@@ -214,6 +214,9 @@ constexpr WordingRow ROWS[] = {
     // The kept copy, said on standard error once the terminal is restored, by a signal
     // handler too: its formats take only %s, which BoundedText::add_filled puts in.
     {Wording::ChangesKept, "Unsaved changes to %s were kept in %s"},  // the sheet, the copy
+    // The same for a copy written whole whose sync had not ended when time ran out.
+    {Wording::ChangesKeptUnconfirmed,
+     "Unsaved changes to %s were kept in %s, though the disk had not yet confirmed it"},
     {Wording::ChangesNotKept, "Could not keep the unsaved changes to %s: %s"},  // the sheet, why
     {Wording::NorIn, "; nor in %s: %s"},  // a further folder, why
     {Wording::CopyTookTooLong, "writing %s took longer than a quarter of a second"},  // the copy

@@ -136,6 +136,7 @@ enum class Wording : uint16_t {
     UnknownProvince,
     // The kept copy of unsaved work, on standard error once the terminal is restored.
     ChangesKept,
+    ChangesKeptUnconfirmed,
     ChangesNotKept,
     NorIn,
     CopyTookTooLong,

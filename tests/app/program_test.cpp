@@ -983,13 +983,14 @@ TEST_F(RecoveryTest, YesUnsavedIsKeptAgainAndNoLeavesTheSheetAndTheCopies) {
     EXPECT_EQ(date_in(path("TRIP.FLW.save")), "2/2");
     EXPECT_EQ(date_in(path("TRIP.FLW.save.1")), "2/2");
 
-    // No: the sheet as on disk, and both copies stay to be offered next time.
+    // No: the sheet as on disk. The same work kept twice is asked about once, and one copy
+    // of it stays to be offered next time.
     terminal_ = MemoryTerminal();
     terminal_.press({'x', 'n', KEY_ESC, 'N', 'Y'});
     EXPECT_EQ(run({path("trip")}), 0);
+    EXPECT_EQ(terminal_.plain_output().find("other copy"), std::string::npos);
     EXPECT_EQ(date_in(path("TRIP.FLW")), "1/1");
-    EXPECT_TRUE(exists(path("TRIP.FLW.save")));
-    EXPECT_TRUE(exists(path("TRIP.FLW.save.1")));
+    EXPECT_NE(exists(path("TRIP.FLW.save")), exists(path("TRIP.FLW.save.1")));
 }
 
 TEST_F(RecoveryTest, ACopyEqualToTheSheetGoesWithoutAWord) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/kept_copy.h"
 #include "console/console.h"
 #include "console/memory_terminal.h"
+#include "files/file_path.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
 #include "tests/support/held_names.h"
@@ -101,6 +103,73 @@ TEST(FindKeptCopies, ACopyEqualToANewerOneGoesWithoutAWordWhileItIsTheFileCompar
                                         dir / "TRIP.FLW.save.1"}));
         EXPECT_FALSE(exists(dir / "TRIP.FLW.save"));
     }
+}
+
+// The bytes under each of `names` in `dir`.
+std::set<std::string> bytes_of(const TempDir& dir, const Names& names) {
+    std::set<std::string> bytes;
+    for (const std::string& name : names) bytes.insert(read_file(dir / name));
+    return bytes;
+}
+
+TEST(FindKeptCopies, AHangUpsCopyLeftUnderItsTemporarysNameIsOfferedWhenWholeAndGoesWhenNot) {
+    TempDir dir;
+    write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+    // Marked again once whole; marked by its name alone (written by an older run, or killed
+    // before that mark) yet whole; cut short; held by a run that still writes it; and
+    // another program's file under such a name, unmarked.
+    test_support::write_left_temporary(dir.path(), ".TRIP.FLW.save.flowe-Whole1",
+                                       sheet_dated("2/2"), LeftMark::AsItStood);
+    test_support::write_left_temporary(dir.path(), ".TRIP.FLW.save.flowe-Named1",
+                                       sheet_dated("3/3"));
+    test_support::write_left_temporary(dir.path(), ".TRIP.FLW.save.flowe-Half01",
+                                       sheet_dated("4/4").substr(0, 700));
+    test_support::write_left_temporary(dir.path(), ".TRIP.FLW.save.flowe-Held01",
+                                       sheet_dated("5/5").substr(0, 700));
+    write_file(dir / ".TRIP.FLW.save.flowe-Theirs", sheet_dated("6/6"));
+    int held = ::open((dir / ".TRIP.FLW.save.flowe-Held01").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_len = 1;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
+    ::close(held);
+    EXPECT_EQ(std::set<std::string>(found.offered.begin(), found.offered.end()),
+              (std::set<std::string>{dir / "TRIP.FLW.save", dir / "TRIP.FLW.save.1"}));
+    EXPECT_EQ(bytes_of(dir, {"TRIP.FLW.save", "TRIP.FLW.save.1"}),
+              (std::set<std::string>{sheet_dated("2/2"), sheet_dated("3/3")}));
+    EXPECT_EQ(dir.names(), (Names{".TRIP.FLW.save.flowe-Held01", ".TRIP.FLW.save.flowe-Theirs",
+                                  "TRIP.FLW", "TRIP.FLW.save", "TRIP.FLW.save.1"}));
+}
+
+TEST(FindKeptCopies, ACopyLeftAsideByAKilledRemovalIsPutBackAndJudgedLikeAnyCopy) {
+    // Beside the sheet, and in a state folder, where a path this long is a name cut to the
+    // room a name has.
+    TempDir dir;
+    const std::string folder = dir / std::string(200, 'd');
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir / "state").c_str(), 0700), 0);
+    const std::string sheet = folder + "/TRIP.FLW";
+    write_file(sheet, sheet_dated("1/1"));
+    const std::string state = dir / "state";
+    const std::string state_copy = state_copy_base(state, sheet) + ".save";
+    const std::string state_leaf = base_of(state_copy);
+    ASSERT_GT(state_leaf.size(), 200u);
+    write_aged(folder + "/.TRIP.FLW.save.3.flowe-aside-Aside1", sheet_dated("2/2"), 20);
+    write_aged(folder + "/.TRIP.FLW.save.flowe-aside-Aside2", sheet_dated("1/1"), 10);
+    write_aged(state + "/." + state_leaf.substr(0, 200) + ".flowe-aside-Aside3",
+               sheet_dated("3/3"), 30);
+
+    FoundCopies found = find_kept_copies(sheet, {state});
+    // Each under the first free copy's name when it was met; the one equal to the sheet then
+    // went.
+    ASSERT_EQ(found.offered.size(), 2u);
+    EXPECT_EQ(read_file(found.offered[0]), sheet_dated("2/2"));
+    EXPECT_EQ(found.offered[1], state_copy);
+    EXPECT_EQ(read_file(state_copy), sheet_dated("3/3"));
+    EXPECT_EQ(dir.names(std::string(200, 'd')).size(), 2u);
 }
 
 TEST(FindKeptCopies, WithoutTheSheetEveryCopyIsOfferedAndNoneRemoved) {

@@ -109,9 +109,10 @@ TEST(CrashCopy, KeepsTheEntryUnderWayAsEnterWouldFinishIt) {
     }
 }
 
-TEST(CrashCopy, ACopyThatRanOutOfTimeIsNotNamedAndTheMessageSaysWhereItTried) {
+TEST(CrashCopy, ACopyWrittenWholeWhoseSyncRanOutOfTimeKeepsItsNameAndSaysSo) {
     // The sync of the copy takes 400 ms; a quarter of a second is all the handler gives it.
-    // A state folder is at hand, so a copy given up beside the sheet is not the last try.
+    // Every byte is written by then, so the copy stays where it is and no other place is
+    // tried, though a state folder is at hand.
     TempDir dir;
     write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
     PtyOptions options = options_in(dir, "TRIP.FLW");
@@ -125,11 +126,11 @@ TEST(CrashCopy, ACopyThatRanOutOfTimeIsNotNamedAndTheMessageSaysWhereItTried) {
     std::optional<ExitStatus> status = session.wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
-    EXPECT_EQ(files_in(dir.path()), std::set<std::string>{"TRIP.FLW"});
-    EXPECT_EQ(session.output().find("were kept in"), std::string::npos) << session.output();
-    EXPECT_EQ(line_from(session.output(), "Could not keep"),
-              "Could not keep the unsaved changes to TRIP.FLW: writing TRIP.FLW.save took "
-              "longer than a quarter of a second")
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"TRIP.FLW", "TRIP.FLW.save"}));
+    EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+    EXPECT_EQ(line_from(session.output(), "Unsaved changes"),
+              "Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save, though the disk had not "
+              "yet confirmed it")
         << session.output();
 }
 
@@ -159,60 +160,82 @@ TEST(CrashCopy, TheTerminalIsBackBeforeAnyFileIsWritten) {
     EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
 }
 
-TEST(CrashCopy, ACrashWhileTheHangUpKeepsTheWorkKeepsItAndLeavesNoHalfCopy) {
-    // SIGTERM sets the hang-up's copy going; the test build holds it once its temporary
-    // exists, and a crash comes then.
-    TempDir dir, held;
-    const std::string hold = held.file("temporary");
+// Fernlowe on a blank TRIP.FLW in `dir` with `environment` too, record 1 dated 1/2 (`now`),
+// then SIGTERM, which sets the hang-up's copy going, and SIGSEGV once the test build holds
+// that at `point` (its file in `held`, which outlives the run): the session, ended by the
+// crash; nullptr when it never got there or ended otherwise.
+std::unique_ptr<PtySession> crash_while_held(const TempDir& dir, const TempDir& held,
+                                             const std::string& point,
+                                             std::vector<std::string> environment,
+                                             ExpenseSheet& now) {
+    const std::string hold = held.file(point);
     write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
     PtyOptions options = options_in(dir, "TRIP.FLW");
-    options.environment = {"FLOWE_TEST_HOLD=temporary:" + hold};
-    PtySession session(options);
-    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
-    ExpenseSheet now = blank_sheet();
-    ASSERT_TRUE(enter_date(session, now, "1/2"));
-    kill(session.pid(), SIGTERM);
-    ASSERT_TRUE(file_appears(hold));
-    EXPECT_EQ(files_in(dir.path()).size(), 2u) << "the sheet and the copy's temporary";
-    kill(session.pid(), SIGSEGV);
-    std::optional<ExitStatus> status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
-    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"TRIP.FLW", "TRIP.FLW.save"}));
-    EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
-    EXPECT_NE(session.output().find("Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save"),
-              std::string::npos)
-        << session.output();
+    options.environment = std::move(environment);
+    options.environment.push_back("FLOWE_TEST_HOLD=" + point + ":" + hold);
+    auto session = std::make_unique<PtySession>(options);
+    now = blank_sheet();
+    if (!wait_idle_on(*session, 1) || !enter_date(*session, now, "1/2")) return nullptr;
+    kill(session->pid(), SIGTERM);
+    if (!file_appears(hold)) return nullptr;
+    kill(session->pid(), SIGSEGV);
+    std::optional<ExitStatus> status = session->wait_exit();
+    if (status != ExitStatus::killed(SIGSEGV)) return nullptr;
+    return session;
 }
 
-TEST(CrashCopy, ACrashJustAfterTheHangUpsCopyIsWholeLeavesOneCopyAskedAboutOnce) {
-    // The test build holds the run once the hang-up's copy has its name, before the crash
-    // copy is given up; a crash comes then, and keeps the same work once more.
+TEST(CrashCopy, ACrashWhileTheHangUpKeepsTheWorkKeepsItAndLeavesNoHalfCopy) {
+    // Held once the hang-up copy's temporary exists, before a byte of it is written.
     TempDir dir, held;
-    const std::string hold = held.file("kept");
-    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(blank_sheet()));
-    PtyOptions options = options_in(dir, "TRIP.FLW");
-    options.environment = {"FLOWE_TEST_HOLD=kept:" + hold};
-    PtySession session(options);
-    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
-    ExpenseSheet now = blank_sheet();
-    ASSERT_TRUE(enter_date(session, now, "1/2"));
-    kill(session.pid(), SIGTERM);
-    ASSERT_TRUE(file_appears(hold));
-    kill(session.pid(), SIGSEGV);
-    std::optional<ExitStatus> status = session.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, ExitStatus::killed(SIGSEGV)) << describe(*status);
-    ASSERT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
-    ASSERT_TRUE(holds(dir.file("TRIP.FLW.save.1"), now));
+    ExpenseSheet now;
+    auto session = crash_while_held(dir, held, "temporary", {}, now);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"TRIP.FLW", "TRIP.FLW.save"}));
+    EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+    EXPECT_NE(session->output().find("Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save"),
+              std::string::npos)
+        << session->output();
+}
 
-    // The next start asks about the work once, and one copy of it stays.
+// The next start on TRIP.FLW in `dir` asks about the work once, with no other copy, and one
+// copy of it stays beside the sheet, under a name a start looks for.
+void expect_asked_about_once(const TempDir& dir) {
     PtySession next(options_in(dir, "TRIP.FLW"));
     ASSERT_TRUE(next.wait_for_text("Unsaved work was kept in TRIP.FLW.save")) << next.screen_text();
     EXPECT_FALSE(next.screen_contains("other cop")) << next.screen_text();
     std::set<std::string> left = files_in(dir.path());
     EXPECT_EQ(left.size(), 2u);
     EXPECT_EQ(left.count("TRIP.FLW"), 1u);
+    EXPECT_FALSE(left.rbegin()->starts_with(".")) << *left.rbegin();
+}
+
+TEST(CrashCopy, ACrashJustAfterTheHangUpsCopyIsWholeLeavesOneCopyAskedAboutOnce) {
+    // Held once the hang-up's copy has its name, before the crash copy is given up: the
+    // crash keeps the same work once more.
+    TempDir dir, held;
+    ExpenseSheet now;
+    auto session = crash_while_held(dir, held, "kept", {}, now);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+    ASSERT_TRUE(holds(dir.file("TRIP.FLW.save.1"), now));
+    expect_asked_about_once(dir);
+}
+
+TEST(CrashCopy, ACrashWithSlowSyncsWhileTheHangUpsCopyIsWholeLosesNeitherCopy) {
+    // Held once the hang-up copy's temporary is written whole and synced, before it takes
+    // its name; the crash's own copy is written whole but its sync takes a second.
+    TempDir dir, held;
+    ExpenseSheet now;
+    auto session = crash_while_held(dir, held, "whole", {"FLOWE_TEST_SLOW_SYNC=1000"}, now);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(holds(dir.file("TRIP.FLW.save"), now));
+    EXPECT_EQ(line_from(session->output(), "Unsaved changes"),
+              "Unsaved changes to TRIP.FLW were kept in TRIP.FLW.save, though the disk had not "
+              "yet confirmed it")
+        << session->output();
+    // The hang-up's whole copy is still under its temporary's name.
+    EXPECT_EQ(files_in(dir.path()).size(), 3u);
+    expect_asked_about_once(dir);
 }
 
 // Runs Fernlowe on TRIP.FLW in a folder that takes no file, with state folders that the
