@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -157,8 +159,27 @@ TEST(FindKeptCopies, ACopyLeftAsideByAKilledRemovalIsPutBackAndJudgedLikeAnyCopy
     const std::string state_copy = state_copy_base(state, sheet) + ".save";
     const std::string state_leaf = base_of(state_copy);
     ASSERT_GT(state_leaf.size(), 200u);
+    // A start killed as it removed a copy equal to the sheet, once the copy was aside.
+    write_aged(folder + "/TRIP.FLW.save", sheet_dated("1/1"), 10);
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        HeldNames held([](const NameChange& change) {
+            if (std::string_view(change.call) == "unlinkat" &&
+                std::string_view(change.from).find(".flowe-aside-") != std::string_view::npos) {
+                ::raise(SIGKILL);
+            }
+        });
+        find_kept_copies(sheet, {});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(dir.names(std::string(200, 'd')).size(), 2u);
+    ASSERT_FALSE(exists(folder + "/TRIP.FLW.save"));
+    // Left by a removal after a save, the sheet saved again since; and in the state folder.
     write_aged(folder + "/.TRIP.FLW.save.3.flowe-aside-Aside1", sheet_dated("2/2"), 20);
-    write_aged(folder + "/.TRIP.FLW.save.flowe-aside-Aside2", sheet_dated("1/1"), 10);
     write_aged(state + "/." + state_leaf.substr(0, 200) + ".flowe-aside-Aside3",
                sheet_dated("3/3"), 30);
 
