@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/kept_copy.h"
+#include "app/test_hooks.h"
 #include "editor/dialogue.h"
 #include "files/file_path.h"
 #include "files/file_stamp.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr std::size_t COMPARE_READ_MAX = 1 << 20;
 
 struct Candidate {
-    std::string name;
+    FoundCopy copy;
     timespec modified{};
     bool is_link = false;  // opened through its link, which the protected rule let through
     bool regular = true;   // else a folder or a FIFO: not a sheet, named as such
@@ -44,14 +45,6 @@ bool may_be_opened(int dir, const char* leaf, bool& is_link) {
     return !is_link || (::fstat(dir, &folder) == 0 && link_may_be_followed(folder, link));
 }
 
-// The same for the copy `name`, by its name.
-bool may_be_opened(const std::string& name, bool& is_link) {
-    const int dir = ::open(directory_of(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool may = may_be_opened(dir, base_of(name).c_str(), is_link);
-    ::close(dir);
-    return may;
-}
 
 // Whether `bytes` are a sheet written whole: they load, and write back to the very same
 // bytes (a sheet cut short loads as far as it goes, but never writes back so).
@@ -73,17 +66,16 @@ bool may_be_copy(std::string_view entry, const std::string& base) {
     return kept_copy_base(entry) == base || may_be_left_copy(entry, copies_of(base));
 }
 
-// The copies of the sheet named `base` in the folder `path` of the open folder `at`, with
-// their modification times (links held to the protected rule), named as in `folder`. Each
-// is looked at in the folder listed, through its descriptor; what a killed run left of one
-// is put back under a copy's name first, or removed when it was never written whole. The
-// temporaries of `removing`, which lie in this very folder, are swept into `swept` as they
-// are met.
-void collect(int at, const char* path, const std::string& folder, const std::string& base,
-             std::vector<Candidate>& out, const StaleTemporaries* removing = nullptr,
-             StaleSweep* swept = nullptr) {
-    FolderEntries listed(at, path);
-    const int dir = listed.folder();
+// The copies of the sheet named `base` in the held folder `held`, with their modification
+// times (links held to the protected rule), named as in `folder`. Each is looked at and read
+// through that folder's descriptor; what a killed run left of one is put back under a copy's
+// name first, or removed when it was never written whole. The temporaries of `removing`,
+// which lie in this very folder, are swept into `swept` as they are met.
+void collect(const std::shared_ptr<const HeldFolder>& held, const std::string& folder,
+             const std::string& base, std::vector<Candidate>& out,
+             const StaleTemporaries* removing = nullptr, StaleSweep* swept = nullptr) {
+    const int dir = held->fd();
+    FolderEntries listed(dir, ".");
     while (const char* entry = listed.next()) {
         if (removing && removing->sweep(entry, *swept)) continue;
         std::string leaf = entry;
@@ -93,24 +85,50 @@ void collect(int at, const char* path, const std::string& folder, const std::str
             leaf = std::move(left.leaf);
         }
         if (kept_copy_base(leaf) != base) continue;
-        std::string name = folder == "." ? leaf : folder + "/" + leaf;
         // A copy put back may be listed again under its new name.
         if (std::any_of(out.begin(), out.end(),
-                        [&](const Candidate& seen) { return seen.name == name; })) {
+                        [&](const Candidate& seen) { return seen.copy.leaf == leaf; })) {
             continue;
         }
         bool is_link = false;
         struct stat st;
-        if (!may_be_opened(dir, leaf.c_str(), is_link) || ::fstatat(dir, leaf.c_str(), &st, 0) != 0) {
+        if (!may_be_opened(dir, leaf.c_str(), is_link) ||
+            ::fstatat(dir, leaf.c_str(), &st, 0) != 0) {
             continue;
         }
-        if (!S_ISREG(st.st_mode)) {
-            if (!is_link) out.push_back({name, st.st_mtim, false, false});
-            continue;
-        }
-        if (st.st_uid != ::geteuid()) continue;  // another user's is never offered
-        out.push_back({name, st.st_mtim, is_link, true});
+        if (!S_ISREG(st.st_mode) && is_link) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid != ::geteuid()) continue;  // never another's
+        std::string name = folder == "." ? leaf : folder + "/" + leaf;
+        out.push_back({{std::move(name), held, std::move(leaf)}, st.st_mtim, is_link,
+                       S_ISREG(st.st_mode)});
     }
+}
+
+// The folder `path` of the open folder `at`, held open: the descriptor its copies are read
+// through. Empty when it cannot be opened.
+std::shared_ptr<const HeldFolder> hold_folder(int at, const char* path) {
+    const int fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_shared<const HeldFolder>(fd);
+}
+
+// Opens the copy `found` as `copy` through the folder it was found in (by its name when it
+// has none), a link only as the safe writer would follow it there.
+template <typename Opened>
+bool open_found(const FoundCopy& found, Opened& copy) {
+    const std::shared_ptr<const HeldFolder> folder =
+        found.folder ? found.folder : hold_folder(AT_FDCWD, directory_of(found.name).c_str());
+    const std::string leaf = found.folder ? found.leaf : base_of(found.name);
+    bool is_link = false;
+    return folder && may_be_opened(folder->fd(), leaf.c_str(), is_link) &&
+           copy.open(folder->fd(), leaf.c_str(), is_link);
+}
+
+// Removes the copy `found` while it is the very file `stamp` describes, through the folder it
+// was found in (by its name when it has none).
+bool remove_found(const FoundCopy& found, const FileStamp& stamp) {
+    return found.folder ? remove_if_unchanged_in(found.folder->fd(), found.leaf, stamp)
+                        : remove_if_unchanged(found.name, stamp);
 }
 
 // Whether the folder `path`, looked at by its name only, holds a name that a copy of the
@@ -140,10 +158,11 @@ class OpenedFile {
     OpenedFile& operator=(const OpenedFile&) = delete;
     ~OpenedFile() { close(); }
 
-    // Opens `name` (through a final link only when `follow_link`) and reads it.
-    bool open(const std::string& name, bool follow_link) {
+    // Opens `leaf` in the open folder `dir` (through a final link only when `follow_link`)
+    // and reads it.
+    bool open(int dir, const char* leaf, bool follow_link) {
         close();
-        fd_ = open_for_reading(name, follow_link);
+        fd_ = open_for_reading_in(dir, leaf, follow_link);
         return fd_ >= 0 && read();
     }
     // Reads it again from its start: true when it is a regular file, read whole.
@@ -171,6 +190,10 @@ class OpenedFile {
 };
 }  // namespace
 
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders) {
     std::vector<Candidate> candidates;
@@ -180,10 +203,13 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     StaleSweep swept;
     if (temporaries.in_named_folder()) {
         // Listed once for both, through the folder the temporaries' rule opened.
-        collect(temporaries.folder(), ".", beside, base_of(sheet_name), candidates, &temporaries,
-                &swept);
+        if (auto held = hold_folder(temporaries.folder(), ".")) {
+            collect(held, beside, base_of(sheet_name), candidates, &temporaries, &swept);
+        }
     } else {
-        collect(AT_FDCWD, beside.c_str(), beside, base_of(sheet_name), candidates);
+        if (auto held = hold_folder(AT_FDCWD, beside.c_str())) {
+            collect(held, beside, base_of(sheet_name), candidates);
+        }
         swept = temporaries.sweep_all();  // they lie where the name leads, or nowhere
     }
     FoundCopies found;
@@ -197,34 +223,35 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
     };
     for (const std::string& state : state_folders) {
         if (!may_hold_copy(state, base)) continue;
-        // Listed through the very descriptor the folder rule judged.
+        // Listed and read through the very descriptor the folder rule judged.
         FolderVerdict verdict;
         const int judged = open_private_folder(state.c_str(), false, verdict);
         if (judged < 0) continue;
-        collect(judged, ".", state, base(), candidates);
-        ::close(judged);
+        test_hold("listing");
+        collect(std::make_shared<const HeldFolder>(judged), state, base(), candidates);
     }
     std::sort(candidates.begin(), candidates.end(), newer);
     if (candidates.empty()) return found;  // the usual start: nothing kept, nothing to read
 
     OpenedFile on_disk;
-    const bool sheet_read = on_disk.open(sheet_name, true);
+    const bool sheet_read = on_disk.open(AT_FDCWD, sheet_name.c_str(), true);
     std::vector<std::string> offered_bytes;
-    for (const Candidate& candidate : candidates) {
+    for (Candidate& candidate : candidates) {
         OpenedFile copy;
         ExpenseSheet kept;
         if (!candidate.regular) {
-            found.not_sheets.push_back(candidate.name);
+            found.not_sheets.push_back(candidate.copy.name);
             continue;
         }
         // Judged by the file opened, not by the name looked at: the two may differ by now.
-        const bool opened = copy.open(candidate.name, candidate.is_link);
+        const bool opened = copy.open(candidate.copy.folder->fd(), candidate.copy.leaf.c_str(),
+                                      candidate.is_link);
         // The sheet's own file under a copy's name (the sheet a link to it, or one of its
         // hard links) is no copy: removing it would take the sheet.
         if (opened && sheet_read && same_file(copy.st, on_disk.st)) continue;
         if (opened && copy.st.st_uid != ::geteuid()) continue;
         if (!opened || !copy.users_sheet(kept)) {
-            found.not_sheets.push_back(candidate.name);
+            found.not_sheets.push_back(candidate.copy.name);
             continue;
         }
         // Nothing in it that the sheet lacks, or that a newer copy offered lacks (one run's
@@ -233,10 +260,10 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
         if ((sheet_read && copy.bytes == on_disk.bytes) ||
             std::find(offered_bytes.begin(), offered_bytes.end(), copy.bytes) !=
                 offered_bytes.end()) {
-            remove_if_unchanged(candidate.name, stamp_of(copy.st));
+            remove_found(candidate.copy, stamp_of(copy.st));
             continue;
         }
-        found.offered.push_back(candidate.name);
+        found.offered.push_back(std::move(candidate.copy));
         offered_bytes.push_back(std::move(copy.bytes));
     }
     return found;
@@ -257,17 +284,14 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
     OpenedFile copy;
     ExpenseSheet kept;
     std::size_t index = 0;
-    for (bool is_link = false; index < found.offered.size(); ++index) {
-        const std::string& name = found.offered[index];
-        if (may_be_opened(name, is_link) && copy.open(name, is_link) && copy.users_sheet(kept)) {
-            break;
-        }
+    for (; index < found.offered.size(); ++index) {
+        if (open_found(found.offered[index], copy) && copy.users_sheet(kept)) break;
     }
     if (index == found.offered.size()) {
         if (!found.not_sheets.empty() || !found.written_during_save.empty()) end_line(console);
         return KEPT;
     }
-    const std::string& newest = found.offered[index];
+    const std::string& newest = found.offered[index].name;
     const std::string shown = shown_name(newest, shown_as);
     std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
     std::size_t others = found.offered.size() - 1 - index;

@@ -3,6 +3,7 @@
 // held, and the newest is offered before the main screen.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,35 @@
 #include "files/file_stamp.h"
 #include "sheet/sheet.h"
 
+// A folder held open while the copies found in it are read, so what is read is in the
+// folder listed (and, for a state folder, judged), whatever its name leads to by now.
+class HeldFolder {
+  public:
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// A copy found: its name as shown (and as the removal after a save names it), and the
+// folder it was found in with its name there. Without a folder, it is read by its name.
+struct FoundCopy {
+    FoundCopy(std::string copy_name) : name(std::move(copy_name)) {}
+    FoundCopy(std::string copy_name, std::shared_ptr<const HeldFolder> in, std::string as)
+        : name(std::move(copy_name)), folder(std::move(in)), leaf(std::move(as)) {}
+    std::string name;
+    std::shared_ptr<const HeldFolder> folder;
+    std::string leaf;
+};
+
 struct FoundCopies {
-    // Copies that load as sheets and differ from the sheet on disk, newest first.
-    std::vector<std::string> offered;
+    // Copies that load as sheets and differ from the sheet on disk and from each other,
+    // newest first.
+    std::vector<FoundCopy> offered;
     // Files named as copies that are not sheets: named to the user, left as they are.
     std::vector<std::string> not_sheets;
     // Old sheets that another program wrote to while a killed save swapped them out, left
@@ -23,15 +50,17 @@ struct FoundCopies {
 };
 
 // NAME.save and NAME.save.N beside the sheet `sheet_name`, and its copies in each of
-// `state_folders` that the folder rule lets in (open_private_folder), listed through the
-// descriptor it judged (a folder whose names, looked at by its name, include none that could
-// be a copy is not walked). Only regular files of this user's count (a link in a shared sticky
-// folder only when it is this user's or the folder owner's), each judged by the descriptor
-// it is read from; the sheet's own file under a copy's name (the sheet a link to it, or a
-// hard link of it) is neither removed nor offered. A copy byte for byte equal to the sheet
-// on disk is removed, while it is the very file compared. The same look at the sheet's folder
-// removes the temporaries that killed saves left (remove_stale_temporaries), so a start lists
-// that folder once; a sheet whose name leads elsewhere has the target's folder listed too.
+// `state_folders` that the folder rule lets in (open_private_folder), listed and read through
+// the descriptor it judged (a folder whose names, looked at by its name, include none that
+// could be a copy is not walked). What a killed run left of a copy (left_copies.h) is put
+// back under a copy's name first, or removed when it was never whole. Only regular files of
+// this user's count (a link in a shared sticky folder only when it is this user's or the
+// folder owner's), each judged by the descriptor it is read from; the sheet's own file under
+// a copy's name (the sheet a link to it, or a hard link of it) is neither removed nor
+// offered. A copy byte for byte equal to the sheet on disk, or to a newer copy offered, is
+// removed, while it is the very file compared. The same look at the sheet's folder removes
+// the temporaries that killed saves left (remove_stale_temporaries), so a start lists that
+// folder once; a sheet whose name leads elsewhere has the target's folder listed too.
 FoundCopies find_kept_copies(const std::string& sheet_name,
                              const std::vector<std::string>& state_folders);
 

@@ -25,5 +25,6 @@ FileSync with_test_slow_sync(FileSync sync);
 // copy's state folder has been judged and before the copy is made in it; "temporary", once
 // the hang-up copy's temporary exists; "whole", once every byte of it is written and synced,
 // before it takes its name; "kept", once the hang-up copy has its name and before
-// the crash copy is given up. Elsewhere nothing happens.
+// the crash copy is given up; "listing", once a start has judged a state folder that may
+// hold copies and before it lists it. Elsewhere nothing happens.
 void test_hold(const char* point);

@@ -26,6 +26,8 @@ RegularRead read_regular_file(const std::string& name, std::string& bytes, std::
 // Opens `name` for reading as read_regular_file does (not through a final link unless
 // `follow_link`): the descriptor, or -1 with errno set.
 int open_for_reading(const std::string& name, bool follow_link = true);
+// The same for `leaf` in the open folder `dir`.
+int open_for_reading_in(int dir, const char* leaf, bool follow_link);
 // Reads the open file `fd` into `bytes` from its start, as read_regular_file reads a named
 // one; the descriptor stays open, so the same file can be read again later whatever has
 // been renamed over its name meanwhile.

@@ -39,6 +39,12 @@ using test_support::write_file;
 
 using Names = std::vector<std::string>;
 
+Names names_of(const std::vector<FoundCopy>& copies) {
+    Names names;
+    for (const FoundCopy& copy : copies) names.push_back(copy.name);
+    return names;
+}
+
 // What an offer came to, by name, for the checks below.
 enum class Told { NothingKept, Opened, Declined, InputEnded };
 Told told(const Answer<bool>& answer) {
@@ -81,7 +87,7 @@ TEST(FindKeptCopies, NewestFirstWithFilesThatAreNoSheetsApartAndCopiesEqualToThe
     }
 
     FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
-    EXPECT_EQ(found.offered, (Names{dir / "TRIP.FLW.save.12", dir / "TRIP.FLW.save"}));
+    EXPECT_EQ(names_of(found.offered), (Names{dir / "TRIP.FLW.save.12", dir / "TRIP.FLW.save"}));
     EXPECT_EQ(found.not_sheets, Names{dir / "TRIP.FLW.save.2"});
     EXPECT_FALSE(exists(dir / "TRIP.FLW.save.1"));
     EXPECT_EQ(dir.names(),
@@ -101,7 +107,7 @@ TEST(FindKeptCopies, ACopyEqualToANewerOneGoesWithoutAWordWhileItIsTheFileCompar
         write_aged(dir / "TRIP.FLW.save.2", sheet_dated("3/3"), 10);
         write_aged(dir / "TRIP.FLW.save.3", sheet_dated("3/3") + "\n", 5);  // not the same bytes
         FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
-        EXPECT_EQ(found.offered, (Names{dir / "TRIP.FLW.save.3", dir / "TRIP.FLW.save.2",
+        EXPECT_EQ(names_of(found.offered), (Names{dir / "TRIP.FLW.save.3", dir / "TRIP.FLW.save.2",
                                         dir / "TRIP.FLW.save.1"}));
         EXPECT_FALSE(exists(dir / "TRIP.FLW.save"));
     }
@@ -138,7 +144,8 @@ TEST(FindKeptCopies, AHangUpsCopyLeftUnderItsTemporarysNameIsOfferedWhenWholeAnd
 
     FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
     ::close(held);
-    EXPECT_EQ(std::set<std::string>(found.offered.begin(), found.offered.end()),
+    const Names offered = names_of(found.offered);
+    EXPECT_EQ(std::set<std::string>(offered.begin(), offered.end()),
               (std::set<std::string>{dir / "TRIP.FLW.save", dir / "TRIP.FLW.save.1"}));
     EXPECT_EQ(bytes_of(dir, {"TRIP.FLW.save", "TRIP.FLW.save.1"}),
               (std::set<std::string>{sheet_dated("2/2"), sheet_dated("3/3")}));
@@ -187,8 +194,8 @@ TEST(FindKeptCopies, ACopyLeftAsideByAKilledRemovalIsPutBackAndJudgedLikeAnyCopy
     // Each under the first free copy's name when it was met; the one equal to the sheet then
     // went.
     ASSERT_EQ(found.offered.size(), 2u);
-    EXPECT_EQ(read_file(found.offered[0]), sheet_dated("2/2"));
-    EXPECT_EQ(found.offered[1], state_copy);
+    EXPECT_EQ(read_file(found.offered[0].name), sheet_dated("2/2"));
+    EXPECT_EQ(found.offered[1].name, state_copy);
     EXPECT_EQ(read_file(state_copy), sheet_dated("3/3"));
     EXPECT_EQ(dir.names(std::string(200, 'd')).size(), 2u);
 }
@@ -197,7 +204,7 @@ TEST(FindKeptCopies, WithoutTheSheetEveryCopyIsOfferedAndNoneRemoved) {
     TempDir dir;
     write_file(dir / "TRIP.FLW.save", sheet_dated("1/1"));
     FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {});
-    EXPECT_EQ(found.offered, Names{dir / "TRIP.FLW.save"});
+    EXPECT_EQ(names_of(found.offered), Names{dir / "TRIP.FLW.save"});
     EXPECT_TRUE(exists(dir / "TRIP.FLW.save"));
 }
 
@@ -212,7 +219,7 @@ TEST(FindKeptCopies, StateFoldersAreLookedInOnlyWhenTheFolderRuleLetsThem) {
     write_aged(mine, sheet_dated("2/2"), 100);
     write_aged(open, sheet_dated("3/3"), 10);
     FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {dir / "open", dir / "mine"});
-    EXPECT_EQ(found.offered, Names{mine});
+    EXPECT_EQ(names_of(found.offered), Names{mine});
     EXPECT_TRUE(exists(open));
 }
 
@@ -345,7 +352,7 @@ TEST_F(RecoveryOffer, AsksAboutTheNewestAndSaysHowManyOthersThereAre) {
 
 TEST_F(RecoveryOffer, YesTakesTheCopysRecordsButNotItsName) {
     FoundCopies found = copies(2);
-    write_file(found.offered[0], [] {
+    write_file(found.offered[0].name, [] {
         ExpenseSheet kept;
         make_blank_sheet(kept);
         std::strcpy(kept.records[3].description, "Ferry");
@@ -403,21 +410,21 @@ TEST_F(RecoveryOffer, TheCopyOpenedGoesOnceSavedOnlyWhileItIsTheFileThatWasOpene
     terminal_.press('y');
     ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
     recovery_.forget_opened();
-    EXPECT_FALSE(exists(found.offered[0]));
-    EXPECT_TRUE(exists(found.offered[1]));
+    EXPECT_FALSE(exists(found.offered[0].name));
+    EXPECT_TRUE(exists(found.offered[1].name));
 
     // Changed since it was opened (another run kept new work under the name): it stays.
     found = copies(1);
     terminal_.press('y');
     ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
-    write_file(found.offered[0], sheet_dated("9/9") + "\n");
+    write_file(found.offered[0].name, sheet_dated("9/9") + "\n");
     recovery_.forget_opened();
-    EXPECT_EQ(read_file(found.offered[0]), sheet_dated("9/9") + "\n");
+    EXPECT_EQ(read_file(found.offered[0].name), sheet_dated("9/9") + "\n");
 }
 
 TEST_F(RecoveryOffer, YesLoadsTheFileAskedAboutWhateverIsRenamedOverItsName) {
     FoundCopies found = copies(1);
-    const std::string copy = found.offered[0];
+    const std::string copy = found.offered[0].name;
     // In a folder open to all, another user puts her own file under the copy's name while
     // the question waits.
     terminal_.while_waiting = [&] { rename_theirs_over(copy); };
@@ -431,7 +438,7 @@ TEST_F(RecoveryOffer, YesLoadsTheFileAskedAboutWhateverIsRenamedOverItsName) {
 
 TEST_F(RecoveryOffer, ACopyThatChangedWhileAskedIsAskedAboutAgain) {
     FoundCopies found = copies(1);
-    const std::string copy = found.offered[0];
+    const std::string copy = found.offered[0].name;
     // The same file, written over in place while the question waits.
     terminal_.while_waiting = [&] {
         std::ofstream(copy, std::ios::binary | std::ios::in | std::ios::out) << sheet_dated("7/7");
@@ -449,11 +456,11 @@ TEST_F(RecoveryOffer, TheCopyOpenedGoesOnlyWhileItIsTheFileOpened) {
     ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
     // Between the look at the name and the removal, another program's file takes it.
     HeldNames held([&](const NameChange& change) {
-        if (change.number == 1) rename_theirs_over(found.offered[0]);
+        if (change.number == 1) rename_theirs_over(found.offered[0].name);
     });
     recovery_.forget_opened();
     EXPECT_GE(held.calls(), 1);
-    EXPECT_EQ(read_file(found.offered[0]), sheet_dated("6/6"));
+    EXPECT_EQ(read_file(found.offered[0].name), sheet_dated("6/6"));
     EXPECT_EQ(dir_.names(), Names{"TRIP.FLW.save"});
 }
 

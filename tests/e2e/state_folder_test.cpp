@@ -140,4 +140,42 @@ TEST_F(StateFolder, ALinkFlippedWhileTheCopyIsWrittenCannotMoveIt) {
     expect_kept_in(*session, home() + "/private", now);
 }
 
+// The user's own state folder, a link in a folder of hers to a private folder, flipped by
+// her to another folder of hers once the start has judged it and before it lists it: what is
+// offered and opened is a copy in the folder judged.
+TEST(StateFolderRecovery, TheCopiesOfferedAreThoseOfTheFolderJudged) {
+    TempDir dir;
+    for (const char* folder : {"sheets", "state", "judged", "other", "held"}) {
+        ASSERT_TRUE(std::filesystem::create_directory(dir / folder));
+        ASSERT_EQ(chmod((dir / folder).c_str(), 0700), 0);
+    }
+    ASSERT_EQ(symlink((dir / "judged").c_str(), (dir / "state/flowe").c_str()), 0);
+    write_file_bytes(dir / "sheets/TRIP.FLW", serialize_sheet(blank_sheet()));
+    // The copy's name in a state folder: the sheet's full path, each '/' after the first
+    // written %2F.
+    std::string stem = std::filesystem::canonical(dir / "sheets").string().substr(1) + "/TRIP.FLW";
+    for (std::size_t at; (at = stem.find('/')) != std::string::npos;) stem.replace(at, 1, "%2F");
+    ExpenseSheet judged = blank_sheet(), other = blank_sheet();
+    typed_into(judged.records[0].date, "2/2");
+    typed_into(other.records[0].date, "6/6");
+    write_file_bytes(dir / ("judged/" + stem + ".save.3"), serialize_sheet(judged));
+    write_file_bytes(dir / ("other/" + stem + ".save"), serialize_sheet(other));
+
+    const std::string hold = dir / "held/listing";
+    PtyOptions options = options_in(dir, "TRIP.FLW");
+    options.directory = dir / "sheets";
+    options.environment = {"XDG_STATE_HOME=" + dir / "state", "FLOWE_TEST_HOLD=listing:" + hold};
+    PtySession session(options);
+    ASSERT_TRUE(file_appears(hold));
+    ASSERT_EQ(unlink((dir / "state/flowe").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "other").c_str(), (dir / "state/flowe").c_str()), 0);
+    ASSERT_EQ(unlink(hold.c_str()), 0);
+    ASSERT_TRUE(session.wait_for_text("Unsaved work was kept in")) << session.screen_text();
+    EXPECT_TRUE(session.screen_contains("%2FTRIP.FLW.save.3")) << session.screen_text();
+    EXPECT_FALSE(session.screen_contains("Not a Fernlowe file")) << session.screen_text();
+    session.send("y");
+    ASSERT_TRUE(wait_idle_on(session, 1)) << session.screen_text();
+    EXPECT_TRUE(session.screen_contains("2/2")) << session.screen_text();
+}
+
 }  // namespace
