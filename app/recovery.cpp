@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "app/kept_copy.h"
 #include "app/test_hooks.h"
@@ -147,6 +148,26 @@ bool may_hold_copy(const std::string& path, Base&& base) {
 bool newer(const Candidate& a, const Candidate& b) {
     if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
     return a.modified.tv_nsec > b.modified.tv_nsec;
+}
+
+// When a copy was made (its modification time), in local time: "2027-01-04 14:32".
+std::string made_on(const struct stat& st) {
+    std::tm local{};
+    char when[32] = "";
+    if (::localtime_r(&st.st_mtim.tv_sec, &local)) {
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    }
+    return when;
+}
+
+// Recovery's question about the copy shown as `shown`, read as `st`, with `others` copies
+// more, each part on a line of its own.
+std::string copy_question(const std::string& shown, const struct stat& st, std::size_t others) {
+    std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
+    question += "\n" + words_with(Wording::KeptOn, made_on(st).c_str());
+    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy));
+    if (others > 1) question += "\n" + words_with(Wording::OtherCopies, others);
+    return question + "\n" + std::string(words(Wording::OpenCopy));
 }
 
 // A file opened once and read from that descriptor: what is compared, asked about and
@@ -291,28 +312,29 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
         if (!found.not_sheets.empty() || !found.written_during_save.empty()) end_line(console);
         return KEPT;
     }
-    const std::string& newest = found.offered[index].name;
-    const std::string shown = shown_name(newest, shown_as);
-    std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
-    std::size_t others = found.offered.size() - 1 - index;
-    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy));
-    if (others > 1) question += "\n" + words_with(Wording::OtherCopies, others);
-    question += "\n" + std::string(words(Wording::OpenCopy));
+    const FoundCopy& newest = found.offered[index];
+    const std::string shown = shown_name(newest.name, shown_as);
+    const std::size_t others = found.offered.size() - 1 - index;
     for (;;) {
-        show_at_cursor(console, question);
-        Answer<bool> yes = ask_yes_no(console);
-        if (yes.ended()) return ENDED;
+        show_at_cursor(console, copy_question(shown, copy.st, others));
+        Answer<char> answer = choose_letter(console, "YND", ChoiceKeys::Raw);
+        if (answer.ended()) return ENDED;
         // The question stays on the user's normal screen: its line ends here.
         end_line(console);
-        if (!*yes) return false;
+        if (*answer == 'N') return false;
         const std::string asked_about = copy.bytes;
         if (!copy.read() || !copy.users_sheet(kept)) return false;
-        if (copy.bytes == asked_about) break;
         // It changed while the question waited: what it holds now is asked about afresh.
+        if (copy.bytes != asked_about) continue;
+        if (*answer == 'Y') break;
+        // Deleted as the removal after a save removes it: only while its name holds the
+        // very file asked about, unchanged.
+        remove_found(newest, stamp_of(copy.st));
+        return false;
     }
     sheet.records = kept.records;
     sheet.odometer_start = kept.odometer_start;
-    opened_ = newest;
+    opened_ = newest.name;
     opened_stamp_ = stamp_of(copy.st);
     return true;
 }

@@ -89,9 +89,10 @@ constexpr WordingRow ROWS[] = {
     {Wording::WrittenDuringSave,
      "Another program wrote to %s while it was being saved; that file is kept as %s"},
     {Wording::WorkKeptIn, "Unsaved work was kept in %s"},                 // the copy's name
+    {Wording::KeptOn, "on %s"},  // when the copy was made, local time: 2027-01-04 14:32
     {Wording::OneOtherCopy, "1 other copy is kept too"},
     {Wording::OtherCopies, "%zu other copies are kept too"},  // how many, two or more
-    {Wording::OpenCopy, "Open it? (Y/N)"},
+    {Wording::OpenCopy, "Open it, leave it or delete it? (Y/N/D)"},
 
     // On standard output or error before a terminal is open: the usage's first line (the
     // usage, --help and the scripts' usage start with it), --help after it and a blank

@@ -78,6 +78,7 @@ enum class Wording : uint16_t {
     NotASheetLeft,
     WrittenDuringSave,
     WorkKeptIn,
+    KeptOn,
     OneOtherCopy,
     OtherCopies,
     OpenCopy,

@@ -750,7 +750,7 @@ TEST_F(SavedSheetTest, StartUpRemovesLeftoverTemporariesBesideALinksTargetAndWit
     run({path("trip")});
     EXPECT_FALSE(exists(path("elsewhere/.TRIP.FLW.flowe-k3Xw9Q")));
     EXPECT_NE(terminal_.plain_output().find("Unsaved work was kept in " + path("TRIP.FLW.save") +
-                                            "\nOpen it?"),
+                                            "\non "),
               std::string::npos)
         << terminal_.plain_output();
 
@@ -948,11 +948,6 @@ class RecoveryTest : public ProgramTest {
         std::strcpy(sheet.records[0].date, date);
         return serialize_sheet(sheet);
     }
-    static void age(const std::string& name, int seconds_ago) {
-        struct timespec times[2] = {{time(nullptr) - seconds_ago, 0},
-                                    {time(nullptr) - seconds_ago, 0}};
-        utimensat(AT_FDCWD, name.c_str(), times, 0);
-    }
     std::string date_in(const std::string& name) const { return read_file(name).substr(5, 3); }
     std::unique_ptr<ScopedEnv> xdg_;
 };
@@ -961,12 +956,15 @@ TEST_F(RecoveryTest, YesOpensTheNewestCopyAndItsSaveRemovesOnlyThatCopy) {
     write_file(path("TRIP.FLW"), sheet_dated("1/1"));
     write_file(path("TRIP.FLW.save"), sheet_dated("2/2"));
     write_file(path("TRIP.FLW.save.1"), sheet_dated("3/3"));
-    age(path("TRIP.FLW.save"), 100);
+    ASSERT_TRUE(test_support::set_local_mtime(path("TRIP.FLW.save.1"), 2027, 1, 4, 14, 32));
+    ASSERT_TRUE(test_support::set_local_mtime(path("TRIP.FLW.save"), 2026, 12, 31, 9, 0));
     // Yes, then F2: the copy's record goes into TRIP.FLW through the save's checks.
     terminal_.press({'y', KEY_F2});
     EXPECT_EQ(run({path("trip")}), 129);
-    EXPECT_EQ(terminal_.plain_output(), "\nUnsaved work was kept in " + path("TRIP.FLW.save.1") +
-                                            "\n1 other copy is kept too\nOpen it? (Y/N)\n");
+    EXPECT_EQ(terminal_.plain_output(),
+              "\nUnsaved work was kept in " + path("TRIP.FLW.save.1") +
+                  "\non 2027-01-04 14:32\n1 other copy is kept too\nOpen it, leave it or delete it? "
+                  "(Y/N/D)\n");
     EXPECT_TRUE(showed("File: TRIP.FLW"));
     EXPECT_EQ(date_in(path("TRIP.FLW")), "3/3");
     EXPECT_FALSE(exists(path("TRIP.FLW.save.1")));
@@ -1016,7 +1014,7 @@ TEST_F(RecoveryTest, NewSheetStartsFromTheCopyWithNoNewFileQuestion) {
     terminal_ = MemoryTerminal();
     terminal_.press({'n', 'n'});
     EXPECT_EQ(run({path("trip")}), 2);
-    EXPECT_NE(terminal_.plain_output().find("Open it? (Y/N)\n\nUnable to open"), std::string::npos)
+    EXPECT_NE(terminal_.plain_output().find("(Y/N/D)\n\nUnable to open"), std::string::npos)
         << terminal_.plain_output();
     EXPECT_TRUE(exists(path("TRIP.FLW.save")));
 }
@@ -1035,7 +1033,7 @@ TEST_F(RecoveryTest, StateFolderCopyIsNamedByItsPathAndForeignFilesAreNamedAndLe
                                             path("TRIP.FLW.save.3")),
               std::string::npos)
         << terminal_.plain_output();
-    EXPECT_NE(terminal_.plain_output().find("Unsaved work was kept in " + copy + "\nOpen it?"),
+    EXPECT_NE(terminal_.plain_output().find("Unsaved work was kept in " + copy + "\non "),
               std::string::npos)
         << terminal_.plain_output();
     EXPECT_EQ(date_in(path("TRIP.FLW")), "5/5");

@@ -314,15 +314,23 @@ class RecoveryOffer : public ::testing::Test {
         make_blank_sheet(sheet_);
         sheet_.file_name = dir_ / "TRIP.FLW";
     }
-    // Copies named .save, .save.1 ... dated 2/1, 2/2 ..., the first the newest.
+    // Copies named .save, .save.1 ... dated 2/1, 2/2 ..., the first the newest, made on
+    // 2027-01-04 at 14:32, then a minute earlier each.
     FoundCopies copies(int count) {
         FoundCopies found;
         for (int i = 0; i < count; ++i) {
             std::string name = dir_ / "TRIP.FLW.save" + (i == 0 ? "" : "." + std::to_string(i));
             write_file(name, sheet_dated(("2/" + std::to_string(i + 1)).c_str()));
+            EXPECT_TRUE(test_support::set_local_mtime(name, 2027, 1, 4, 14, 32 - i));
             found.offered.push_back(name);
         }
         return found;
+    }
+    // The question about the copy `name` made at `when`, with `others` said between.
+    static std::string question(const std::string& name, const char* when,
+                                const std::string& others = "") {
+        return "\nUnsaved work was kept in " + name + "\non " + when + others +
+               "\nOpen it, leave it or delete it? (Y/N/D)\n";
     }
     std::string asked() const { return terminal_.plain_output(); }
 
@@ -345,8 +353,8 @@ TEST_F(RecoveryOffer, AsksAboutTheNewestAndSaysHowManyOthersThereAre) {
         Console console(terminal);
         terminal.press('n');
         EXPECT_EQ(told(recovery_.offer(console, copies(c.copies), sheet_)), Told::Declined);
-        EXPECT_EQ(terminal.plain_output(), "\nUnsaved work was kept in " + dir_ / "TRIP.FLW.save" +
-                                               c.others + "\nOpen it? (Y/N)\n");
+        EXPECT_EQ(terminal.plain_output(),
+                  question(dir_ / "TRIP.FLW.save", "2027-01-04 14:32", c.others));
     }
 }
 
@@ -365,6 +373,23 @@ TEST_F(RecoveryOffer, YesTakesTheCopysRecordsButNotItsName) {
     EXPECT_STREQ(sheet_.records[3].description, "Ferry");
     EXPECT_EQ(sheet_.odometer_start, 1234.5f);
     EXPECT_EQ(sheet_.file_name, dir_ / "TRIP.FLW");
+}
+
+TEST_F(RecoveryOffer, DeleteRemovesOnlyTheFileAskedAboutAndGoesOnWithTheSheet) {
+    const std::string before = serialize_sheet(sheet_);
+    FoundCopies found = copies(2);
+    terminal_.press('d');
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Declined);
+    EXPECT_EQ(serialize_sheet(sheet_), before);
+    EXPECT_EQ(dir_.names(), Names{"TRIP.FLW.save.1"});
+
+    // Another program's file renamed over the copy's name while the question waits stays.
+    found = copies(1);
+    terminal_.while_waiting = [&] { rename_theirs_over(found.offered[0].name); };
+    terminal_.press('D');
+    EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Declined);
+    EXPECT_EQ(read_file(found.offered[0].name), sheet_dated("6/6"));
+    EXPECT_EQ(serialize_sheet(sheet_), before);
 }
 
 TEST_F(RecoveryOffer, NoAndTheEndOfInputLeaveTheSheetAsItWas) {
@@ -439,14 +464,14 @@ TEST_F(RecoveryOffer, YesLoadsTheFileAskedAboutWhateverIsRenamedOverItsName) {
 TEST_F(RecoveryOffer, ACopyThatChangedWhileAskedIsAskedAboutAgain) {
     FoundCopies found = copies(1);
     const std::string copy = found.offered[0].name;
-    // The same file, written over in place while the question waits.
+    // The same file, written over in place while the question waits, the next morning.
     terminal_.while_waiting = [&] {
         std::ofstream(copy, std::ios::binary | std::ios::in | std::ios::out) << sheet_dated("7/7");
+        test_support::set_local_mtime(copy, 2027, 1, 5, 9, 5);
     };
     terminal_.press({'y', 'y'});
     ASSERT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Opened);
-    const std::string question = "\nUnsaved work was kept in " + copy + "\nOpen it? (Y/N)\n";
-    EXPECT_EQ(asked(), question + question);
+    EXPECT_EQ(asked(), question(copy, "2027-01-04 14:32") + question(copy, "2027-01-05 09:05"));
     EXPECT_STREQ(sheet_.records[0].date, "7/7");
 }
 

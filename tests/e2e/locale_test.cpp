@@ -89,7 +89,7 @@ TEST(Latin1Terminal, TheRecoveryQuestionNamesTheCopyInLatin1) {
     options.locale = locale.name();
     options.environment = {"LOCPATH=" + locale.folder()};
     PtySession s(options);
-    ASSERT_TRUE(s.wait_for_text("Open it? (Y/N)")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_text(COPY_QUESTION)) << s.screen_text();
     EXPECT_NE(s.output().find("Unsaved work was kept in CAF\xe9.FLW.save"), std::string::npos)
         << s.output();
     s.type("N");

@@ -110,7 +110,7 @@ TEST(NothingLost, ALaterCopyNeverReplacesAnEarlierOne) {
         auto session = std::make_unique<PtySession>(options_in(dir, "TRIP.FLW"));
         if (run > 0) {
             // The earlier copies are offered at each start; declined, they stay.
-            ASSERT_TRUE(session->wait_for_text("Open it? (Y/N)")) << session->screen_text();
+            ASSERT_TRUE(session->wait_for_text(COPY_QUESTION)) << session->screen_text();
             session->send("n");
         }
         ASSERT_TRUE(wait_idle_on(*session, 1)) << session->screen_text();
@@ -135,7 +135,7 @@ TEST(NothingLost, TheNextStartOffersTheKeptWorkAndItsSaveTakesItIn) {
 
     // On the plain screen before the main one; yes opens the kept work as TRIP.FLW's.
     PtySession second(options_in(dir, "TRIP.FLW"));
-    ASSERT_TRUE(second.wait_for_text("Open it? (Y/N)")) << second.screen_text();
+    ASSERT_TRUE(second.wait_for_text(COPY_QUESTION)) << second.screen_text();
     EXPECT_TRUE(second.screen_contains("Unsaved work was kept in TRIP.FLW.save"));
     EXPECT_FALSE(second.alternate_screen());
     second.send("y");
@@ -196,7 +196,7 @@ TEST(NothingLost, CopiesGoUnderTheNameF4Gives) {
         EXPECT_EQ(files_in(dir), (std::set<std::string>{"TRIP.CSV", "TRIP.DAT", "TRIP.FLW.save"}));
 
         PtySession next(options_in(dir, "trip"));
-        ASSERT_TRUE(next.wait_for_text("Open it? (Y/N)")) << next.screen_text();
+        ASSERT_TRUE(next.wait_for_text(COPY_QUESTION)) << next.screen_text();
         EXPECT_TRUE(next.screen_contains("Unsaved work was kept in TRIP.FLW.save"));
         next.send("y");
         ASSERT_TRUE(wait_idle_on(next, 1)) << next.screen_text();

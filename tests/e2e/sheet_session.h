@@ -19,6 +19,7 @@
 #include "tests/support/screen_texts.h"
 
 using test_support::ABOUT;
+using test_support::COPY_QUESTION;
 using test_support::EXIT_QUESTION;
 using test_support::MILEAGE_MENU;
 using test_support::NEW_FILE_QUESTION;

@@ -2,8 +2,11 @@
 // whole as bytes: one form for every layer's tests and the end-to-end ones.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,6 +68,22 @@ inline std::string read_file(const std::string& name) {
 inline void write_file(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Gives `name` the modification time of a minute of the local clock (whatever the time zone,
+// a program shows it back as that minute); false when it cannot.
+inline bool set_local_mtime(const std::string& name, int year, int month, int day, int hour,
+                            int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    return when != -1 && ::utimensat(AT_FDCWD, name.c_str(), times, 0) == 0;
 }
 
 }  // namespace test_support

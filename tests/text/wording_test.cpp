@@ -43,6 +43,7 @@ const std::map<Wording, std::string> FORMATS = {
     {Wording::NotASheetLeft, "%s"},
     {Wording::WrittenDuringSave, "%s%s"},
     {Wording::WorkKeptIn, "%s"},
+    {Wording::KeptOn, "%s"},
     {Wording::OtherCopies, "%zu"},
     {Wording::NeedsCursorTerminal, "%s"},
     {Wording::NeedsKeysTerminal, "%s"},
