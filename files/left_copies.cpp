@@ -2,13 +2,11 @@
 // whole, and a file moved aside goes back under a copy's name.
 #include "files/left_copies.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "files/file_lock.h"
 #include "files/regular_file.h"
 #include "files/remove_if_unchanged.h"
 #include "files/save_steps.h"
@@ -62,21 +60,15 @@ LeftCopy take_back_left_copy(int dir, const char* name, const std::string& base,
                              const std::function<bool(std::string_view bytes)>& whole) {
     if (is_aside_of(name, base)) return put_back(dir, name, base);
     if (!is_temporary_name(name, base)) return {};
-    const int fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    MarkReads mark;
+    const int fd = open_dead_temporary(dir, name, st, mark);
     if (fd < 0) return {};
     LeftCopy left;
-    struct stat st;
-    const MarkReads mark = read_mark(fd, name);
-    // Only this user's file that a run marked as this very temporary, that no run holds
-    // now (it is locked while it is written), and still the one under the name.
-    if (mark != MarkReads::None && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid() && lock_byte(fd, LOCK_BYTE) &&
-        names_own_file(dir, name, st.st_dev, st.st_ino)) {
-        if (is_whole(fd, st, mark, whole)) {
-            left = put_back(dir, name, base);
-        } else if (remove_if_unchanged_in(dir, name, stamp_of(st))) {
-            left.what = LeftCopy::Removed;
-        }
+    if (is_whole(fd, st, mark, whole)) {
+        left = put_back(dir, name, base);
+    } else if (remove_if_unchanged_in(dir, name, stamp_of(st))) {
+        left.what = LeftCopy::Removed;
     }
     ::close(fd);
     return left;

@@ -159,30 +159,40 @@ bool is_temporary_name(std::string_view name, std::string_view leaf) {
     return name.starts_with(prefix) && is_temporary_suffix(name.substr(prefix.size()));
 }
 
+int open_dead_temporary(int dir, const char* name, struct stat& st, MarkReads& mark) {
+    int fd = ::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Only a file of this user's that a run marked as this very temporary (so never a file
+    // another program left under the name), that no run holds, and still the one under the
+    // name.
+    mark = read_mark(fd, name);
+    if (mark != MarkReads::None && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid() && lock_temporary(fd) &&
+        names_own_file(dir, name, st.st_dev, st.st_ino)) {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 bool StaleTemporaries::sweep(const char* entry, StaleSweep& swept) const {
     std::string_view entry_name(entry);
     if (folder_ < 0 || !entry_name.starts_with(prefix_) ||
         !is_temporary_suffix(entry_name.substr(prefix_.size()))) {
         return false;
     }
-    int fd = ::openat(folder_, entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st;
-    // Only a file of this user's that a save marked as this very temporary (so never a file
-    // another program left under the name), that no save holds, and still the one under the
-    // name.
-    const MarkReads mark = read_mark(fd, entry_name);
-    const bool ours = mark != MarkReads::None && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      st.st_uid == ::geteuid() && lock_temporary(fd) &&
-                      names_own_file(folder_, entry, st.st_dev, st.st_ino);
+    MarkReads mark;
+    const int fd = open_dead_temporary(folder_, entry, st, mark);
+    if (fd < 0) return false;
     bool swept_it = false;
-    if (ours && mark == MarkReads::WrittenSince) {
+    if (mark == MarkReads::WrittenSince) {
         // Someone wrote into it after its save marked it (the old sheet, written in place
         // while the save swapped the new one in): their work, so it stays, named.
         const std::string kept = move_to_free_name(folder_, entry, leaf_);
         swept_it = !kept.empty();
         if (swept_it) swept.kept.push_back(beside(save_target(name_), kept));
-    } else if (ours) {
+    } else {
         swept_it = ::unlinkat(folder_, entry, 0) == 0;
         if (swept_it) ++swept.removed;
     }

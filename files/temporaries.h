@@ -2,6 +2,8 @@
 // of those no living save holds.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,3 +65,8 @@ enum class MarkReads {
     WrittenSince,  // its size or modification time changed since it was marked
 };
 MarkReads read_mark(int fd, std::string_view leaf);
+// Opens `name` in the open folder `dir` when it is a temporary that a run of this user's
+// marked as that very name, that no run holds now (its lock is taken, so none can start
+// to), and still the file under the name: the descriptor, which the caller closes, with its
+// fstat in `st` and what its mark says in `mark`; else -1.
+int open_dead_temporary(int dir, const char* name, struct stat& st, MarkReads& mark);
