@@ -2,7 +2,8 @@
 // above it and swaps the user's private folder for her own while the user edits, or flips
 // a link between the two while the copy is written. Neither a crash nor a hang-up ever puts
 // the work in her folder. The runs are an ordinary user's under setpriv; planting another
-// user's folders needs root.
+// user's folders needs root. And the start that looks for copies there reads those of the
+// folder it judged, whatever is put under the folder's name after.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
