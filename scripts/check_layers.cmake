@@ -15,6 +15,9 @@ cmake_minimum_required(VERSION 3.25)
 set(LAYER_text "")
 set(LAYER_sheet text)
 set(LAYER_console text)
+# The in-memory terminal the tests drive the console with: no folder of the program may
+# use it, so no other row names it.
+set(LAYER_console/testing text console)
 set(LAYER_editor text sheet console)
 # What only computes or formats stands on the sheet alone.
 set(LAYER_calc/formulas text sheet)
@@ -24,7 +27,8 @@ set(LAYER_report text sheet console editor report/formats)
 # The commands for scripts: no terminal, and the program's exit statuses.
 set(LAYER_app/scripts text sheet calc/formulas report/formats app/exit_status.h)
 set(LAYER_app text sheet console editor calc calc/formulas report report/formats app/scripts)
-set(LAYERS text sheet console editor calc/formulas report/formats calc report app/scripts app)
+set(LAYERS text sheet console console/testing editor calc/formulas report/formats calc report
+    app/scripts app)
 
 # Targets held to a stricter rule than their folder's: the demo writer links no terminal.
 set(TARGET_RULE_flowe-demo text sheet calc/formulas report/formats)

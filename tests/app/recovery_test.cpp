@@ -18,7 +18,7 @@
 
 #include "app/kept_copy.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
 #include "tests/support/held_names.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_terminal.h"
 #include "console/menu_choice.h"
+#include "console/testing/memory_terminal.h"
 #include "tests/support/key_names.h"
 
 namespace {
