@@ -37,18 +37,6 @@ ExpenseSheet change_date(PtySession& session, ExpenseSheet sheet) {
 }
 
 // Whether the file holds exactly that sheet (a failure then prints no kilobytes of bytes).
-bool holds(const std::string& path, const ExpenseSheet& sheet) {
-    return read_file_bytes(path) == serialize_sheet(sheet);
-}
-
-std::set<std::string> files_in(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 enum class Fate {
     Kept,     // ends by the signal once the work is kept
     Crashed,  // ends by the signal at once, nothing written (the user's Ctrl+C)
