@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -252,8 +253,13 @@ bool stall_output(PtySession& session) {
 }
 
 // Each trial is a case of its own, so they run side by side: whether the copy comes in
-// time can depend on where the output stalled, so each signal is tried twenty times.
-constexpr int STALL_TRIALS = 20;
+// time can depend on where the output stalled, so each signal is tried a few times on every
+// run, and FLOWE_SOAK_TRIALS times on a long one.
+int stall_trials() {
+    const char* trials = std::getenv("FLOWE_SOAK_TRIALS");
+    const int asked = trials ? std::atoi(trials) : 0;
+    return asked > 0 ? asked : 3;
+}
 class StalledTerminal : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(StalledTerminal, StillLetsTheCopyBeWrittenAtOnce) {
@@ -282,7 +288,7 @@ TEST_P(StalledTerminal, StillLetsTheCopyBeWrittenAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
                          ::testing::Combine(::testing::Values(SIGHUP, SIGTERM),
-                                            ::testing::Range(0, STALL_TRIALS)),
+                                            ::testing::Range(0, stall_trials())),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return "SIG" + std::string(sigabbrev_np(std::get<0>(info.param))) +
                                     "_trial" + std::to_string(std::get<1>(info.param));
