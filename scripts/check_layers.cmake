@@ -27,8 +27,7 @@ set(LAYER_report text sheet console editor report/formats)
 # The commands for scripts: no terminal, and the program's exit statuses.
 set(LAYER_app/scripts text sheet calc/formulas report/formats app/exit_status.h)
 set(LAYER_app text sheet console editor calc calc/formulas report report/formats app/scripts)
-set(LAYERS text sheet console console/testing editor calc/formulas report/formats calc report
-    app/scripts app)
+set(LAYERS text sheet console console/testing editor calc/formulas report/formats calc report app/scripts app)
 
 # Targets held to a stricter rule than their folder's: the demo writer links no terminal.
 set(TARGET_RULE_flowe-demo text sheet calc/formulas report/formats)
