@@ -11,6 +11,8 @@ packages=(cmake g++ make)
 # the tests check the package with lintian.
 [ "$what" = test ] || [ "$what" = deb ] && packages+=(dpkg-dev file)
 [ "$what" = test ] && packages+=(lintian)
+# The test builds use Ninja.
+[ "$what" = test ] && packages+=(ninja-build)
 # The tests make the locales they run in (fr_CA in Latin-1 and UTF-8, en_CA, de_DE) with
 # localedef, in a folder of their own, from the sources the locales package holds.
 [ "$what" = test ] && packages+=(locales)

@@ -18,7 +18,7 @@
 
 #include "app/kept_copy.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
 #include "tests/support/held_names.h"
@@ -57,9 +57,7 @@ void write_aged(const std::string& name, const std::string& bytes, int seconds_a
     ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
 }
 
-bool exists(const std::string& name) {
-    return ::access(name.c_str(), F_OK) == 0;
-}
+using test_support::exists;
 
 TEST(FindKeptCopies, NewestFirstWithFilesThatAreNoSheetsApartAndCopiesEqualToTheSheetGone) {
     TempDir dir;

@@ -18,7 +18,7 @@
 
 #include "app/exit_status.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "report/output_menu.h"
 #include "sheet/sheet_file.h"
 #include "tests/report/crlf_lines.h"

@@ -19,7 +19,7 @@
 
 #include "app/exit_status.h"
 #include "app/program.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"

@@ -24,7 +24,7 @@
 #include "app/commands.h"
 #include "app/editing_run.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "editor/editor_loop.h"
 #include "editor/main_screen.h"
 #include "editor/session.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -65,6 +66,11 @@ inline std::string read_file(const std::string& name) {
 inline void write_file(const std::string& name, std::string_view bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Whether anything stands under the name (a broken link counts as nothing).
+inline bool exists(const std::string& name) {
+    return access(name.c_str(), F_OK) == 0;
 }
 
 }  // namespace test_support

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "editor/command.h"
 #include "editor/session.h"
 #include "sheet/sheet.h"
