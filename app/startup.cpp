@@ -66,7 +66,7 @@ constexpr EarlyExit EARLY_EXITS[] = {
     {[](Args args) { return names_a_folder(args[0]); },
      [](Args args, ProgramIo& io) {
          io.write_out("\a");
-         io.write_out(folder_name_message(args[0]));
+         io.write_out(folder_name_message(args[0], Language::English));
          return EXIT_NOT_A_SHEET;
      }},
 };
@@ -87,7 +87,7 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\n" + cannot_read_message(shown(), loaded.error) + "\n");
+            io.write_out("\n" + cannot_read_message(shown(), loaded.error, Language::English) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
@@ -97,7 +97,7 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
     }
     LockOutcome locked = lock.acquire(sheet.file_name);
     if (locked.result == LockResult::HeldByOther) {
-        io.write_out(held_by_other_line(shown(), std::to_string(locked.holder)) + "\n");
+        io.write_out(held_by_other_line(shown(), std::to_string(locked.holder), Language::English) + "\n");
         return ending(EXIT_SHEET_IN_USE);
     }
     start.loaded_file = loaded.stamp;
@@ -118,9 +118,12 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 }
 
 Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    show_at_cursor(console,
-                   "\n" + unable_to_open(shown_name(sheet.file_name, on_screen(console.charset()))) +
-                       "\n" + std::string(words(Wording::NewFileQuestion)));
+    const Language language = console.language();
+    show_at_cursor(console, "\n" +
+                                unable_to_open(shown_name(sheet.file_name,
+                                                          on_screen(console.charset())),
+                                               language) +
+                                "\n" + std::string(words(Wording::NewFileQuestion, language)));
     Answer<bool> yes = ask_yes_no(console);
     if (!yes.given() || !*yes) return yes;
     // The question stays on the user's normal screen after the run.

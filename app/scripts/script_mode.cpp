@@ -134,7 +134,7 @@ int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
         write_err(words_with(Wording::NotASheetNamed, name.c_str()) + "\n");
         return EXIT_NOT_A_SHEET;
     }
-    write_err(cannot_read_message(name, loaded.error) + "\n");
+    write_err(cannot_read_message(name, loaded.error, Language::English) + "\n");
     return EXIT_CANNOT_OPEN;
 }
 
@@ -213,7 +213,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     for (std::string_view name : request->names) {
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
-            write_err(folder_name_message(std::string(name)));
+            write_err(folder_name_message(std::string(name), Language::English));
             status = std::max(status, EXIT_NOT_A_SHEET);
             continue;
         }

@@ -33,6 +33,7 @@ class Editor : public test_support::SessionFixture<Editor> {
   public:
     explicit Editor(std::string file_name = "TRIP.FLW") : SessionFixture(std::move(file_name)) {}
     explicit Editor(test_support::TypedDecimals decimals) : SessionFixture("TRIP.FLW", decimals) {}
+    explicit Editor(test_support::Spoken spoken) : SessionFixture("TRIP.FLW", spoken) {}
 
     // Runs the editor until a command ends it or the scripted keys run out.
     int run(std::span<const EditorCommand> commands) {
