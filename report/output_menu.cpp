@@ -73,8 +73,12 @@ Answer<> claim_form_output(Console& console, Session& session, const Charset& ch
                            const ClaimFormLayout& form) {
     if (ask_claim_details(console, session).ended()) return ENDED;
     console.reset_screen();
+    // In the words of the screens, its amounts as the user types them.
+    ClaimFormLayout layout = form;
+    layout.language = console.language();
+    layout.decimal_separator = console.decimal_separator();
     return write_report(console, session, ".TXT", [&] {
-        return write_claim_form(session.sheet, session.values.claim, charset, form);
+        return write_claim_form(session.sheet, session.values.claim, charset, layout);
     });
 }
 
