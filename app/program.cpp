@@ -25,8 +25,8 @@
 #include "files/temporaries.h"
 #include "sheet/sheet_file.h"
 #include "text/decimal_separator.h"
+#include "text/message_words.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 namespace {
 int status_for(InputEnd end) {
@@ -131,15 +131,16 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             // Saves killed earlier leave their temporaries; a run with a terminal removes
             // them as it looks for kept copies (find_kept_copies), this one here.
             remove_stale_temporaries(sheet.file_name);
-            const std::string shown =
-                shown_name(sheet.file_name, in_message(charset_from_locale()));
-            io.write_err(words_with(opened.why == NoTerminal::Dumb ? Wording::NeedsCursorTerminal
-                                                                   : Wording::NeedsKeysTerminal,
-                                    shown.c_str()) +
+            const Charset locale = charset_from_locale();
+            const std::string shown = shown_name(sheet.file_name, in_message(locale));
+            io.write_err(message_with(start.language, locale,
+                                      opened.why == NoTerminal::Dumb ? Wording::NeedsCursorTerminal
+                                                                     : Wording::NeedsKeysTerminal,
+                                      shown.c_str()) +
                          "\n");
             return EXIT_NO_TERMINAL;
         }
-        Console console(*opened.terminal, separator);
+        Console console(*opened.terminal, separator, start.language);
 
         // The sheet as on disk, before a kept copy may take its place.
         const std::string on_disk = start.is_new ? "" : serialize_sheet(sheet);
