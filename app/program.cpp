@@ -43,10 +43,11 @@ int status_for(InputEnd end) {
 // The terminal went away or the program was told to end: keep what was not saved, the
 // record on the screen as it is shown, and say where it went or why it could not be kept.
 void keep_unsaved_work(const ShownWork& work, const SaveContext& saved,
-                       const std::vector<std::string>& state_folders, ProgramIo& io) {
+                       const std::vector<std::string>& state_folders, Language language,
+                       ProgramIo& io) {
     const ExpenseSheet shown = sheet_as_shown(work);
     if (serialize_sheet(shown) == saved.stored_image) return;
-    KeptCopy copy = keep_sheet_copy(shown, state_folders);
+    KeptCopy copy = keep_sheet_copy(shown, state_folders, language);
     // Kept or not, a crash from here on has nothing more to try.
     forget_crash_copy();
     // Said on the terminal once it is restored: in the locale's character set.
@@ -56,18 +57,20 @@ void keep_unsaved_work(const ShownWork& work, const SaveContext& saved,
     const char* why_beside = error_text(copy.error_beside);
     std::vector<std::string> folders;
     std::vector<CopyRefused> refused;
-    std::size_t room = 128 + name.size() + where.size() + std::strlen(why_beside);
+    // The words in three bytes a character at most, beside the names.
+    std::size_t room = 384 + name.size() + where.size() + std::strlen(why_beside);
     for (const FolderRefused& folder : copy.refused) {
         folders.push_back(shown_name(folder.folder, in_message(locale)));
-        room += 16 + folders.back().size() + folder.why.size();
+        room += 48 + folders.back().size() + folder.why.size();
     }
     for (std::size_t i = 0; i < folders.size(); ++i) {
         refused.push_back({folders[i], copy.refused[i].why});
     }
+    const WordGlyphs glyphs = WordGlyphs::of(locale);
     std::string message(room, '\0');
-    message.resize(copy.kept ? kept_message(name, where, message.data(), room)
+    message.resize(copy.kept ? kept_message(name, where, message.data(), room, language, &glyphs)
                              : not_kept_message(name, why_beside, refused.data(), refused.size(),
-                                                message.data(), room));
+                                                message.data(), room, language, &glyphs));
     io.write_err(message);
 }
 
@@ -76,9 +79,9 @@ void keep_unsaved_work(const ShownWork& work, const SaveContext& saved,
 class CrashCopy {
   public:
     CrashCopy(const ShownWork& work, SaveContext& saved,
-              const std::vector<std::string>& state_folders)
-        : work_(work), state_folders_(state_folders) {
-        prepare_crash_copy_of(work_, state_folders);
+              const std::vector<std::string>& state_folders, Language language)
+        : work_(work), state_folders_(state_folders), language_(language) {
+        prepare_crash_copy_of(work_, state_folders, language_);
         note_crash_copy_saved(saved.stored_image);
     }
     CrashCopy(const CrashCopy&) = delete;
@@ -86,11 +89,12 @@ class CrashCopy {
     ~CrashCopy() { forget_crash_copy(); }
 
     // The copy's names follow the sheet's new name.
-    void follow_name() { prepare_crash_copy_of(work_, state_folders_); }
+    void follow_name() { prepare_crash_copy_of(work_, state_folders_, language_); }
 
   private:
     const ShownWork work_;  // the handler reads the work through this very value
     const std::vector<std::string>& state_folders_;
+    const Language language_;  // of what the handler says, fixed before it can run
 };
 
 // The one place the sheet takes a new name (F4 gives a sheet not named .FLW the default
@@ -159,7 +163,8 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         saved.before_rename = [&lock, &sheet](int fd) { return lock.adopt(fd, sheet.file_name); };
         // Until a key is read the work is all on disk still (the sheet, or the copy just
         // opened, which stays until a save): the crash copy is set up once the screen is out.
-        console.when_first_waiting([&] { crash_copy.emplace(work, saved, folders); });
+        console.when_first_waiting(
+            [&] { crash_copy.emplace(work, saved, folders, start.language); });
         saved.after_save = [&saved, &recovery] {
             note_crash_copy_saved(saved.stored_image);
             recovery.forget_opened();
@@ -176,6 +181,6 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     // Ctrl+C drops the work, as the user asked: nothing is kept, even by a crash.
     if (end == InputEnd::None || end == InputEnd::Break) crash_copy.reset();
     if (end == InputEnd::None) return status;
-    if (end != InputEnd::Break) keep_unsaved_work(work, saved, folders, io);
+    if (end != InputEnd::Break) keep_unsaved_work(work, saved, folders, start.language, io);
     return status_for(end);
 }
