@@ -199,7 +199,8 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
         const std::string shown = shown_name(name, on_screen(console.charset()));
-        show_at_cursor(console, "\n" + words_with(Wording::NotASheetLeft, shown.c_str()));
+        show_at_cursor(console,
+                       "\n" + words_in(console.language(), Wording::NotASheetLeft, shown.c_str()));
     }
     // The copy asked about is opened now and held: Y loads what that descriptor reads.
     OpenedFile copy;
@@ -217,11 +218,12 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
     }
     const std::string& newest = found.offered[index];
     const std::string shown = shown_name(newest, on_screen(console.charset()));
-    std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
+    const Language language = console.language();
+    std::string question = "\n" + words_in(language, Wording::WorkKeptIn, shown.c_str());
     std::size_t others = found.offered.size() - 1 - index;
-    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy));
-    if (others > 1) question += "\n" + words_with(Wording::OtherCopies, others);
-    question += "\n" + std::string(words(Wording::OpenCopy));
+    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy, language));
+    if (others > 1) question += "\n" + words_in(language, Wording::OtherCopies, others);
+    question += "\n" + std::string(words(Wording::OpenCopy, language));
     for (;;) {
         show_at_cursor(console, question);
         Answer<bool> yes = ask_yes_no(console);

@@ -16,6 +16,8 @@ packages=(cmake g++ make)
 # The tests make the locales they run in (fr_CA in Latin-1 and UTF-8, en_CA, de_DE) with
 # localedef, in a folder of their own, from the sources the locales package holds.
 [ "$what" = test ] && packages+=(locales)
+# The French manual page is asked of man, as `man -L fr flowe` asks it, and read as text.
+[ "$what" = test ] && packages+=(man-db bsdextrautils)
 # The README's printing recipe is run to a PDF and read back.
 [ "$what" = test ] && packages+=(enscript ghostscript poppler-utils)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)

@@ -44,7 +44,7 @@ class RunOnSheet {
         SheetLock lock;
         lock.acquire(name);
         run = std::make_unique<EditingRun>(session, std::move(lock), loaded,
-                                           std::vector<std::string>{}, '.');
+                                           std::vector<std::string>{}, '.', Language::English);
     }
     // The sheet opened as the program opens it, `before` done, then the editor with the
     // program's table until `keys` run out (as a hang-up ends it) or a command ends it.

@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Console console(terminal);
     // Loaded from a file that is gone now: whatever is on disk at the end, a save wrote.
-    EditingRun run(*session, SheetLock(), FileStamp(), {}, '.');
+    EditingRun run(*session, SheetLock(), FileStamp(), {}, '.', Language::English);
     run_editor(console, *session, editor_commands(run, {}));
     terminal.check_step();
 
