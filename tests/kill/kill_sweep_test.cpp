@@ -322,7 +322,12 @@ TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
     int kill_number = 0;
     for (; kill_number < KILLS || (kill_number < KILLS_MAX && !spread_enough()); ++kill_number) {
         int anchor = std::uniform_int_distribution<int>(SAVE_CALLED, FILE_CREATED)(random);
-        double delay = std::uniform_real_distribution<double>(0, 1.3 * remaining[anchor])(random);
+        // Past the first share, a side still short of kills is aimed at: the old sheet's
+        // moment is one write long, and on a busy machine the kills land late.
+        const bool old_short = kill_number >= KILLS && old_whole < KILLS / 100;
+        if (old_short) anchor = SAVE_CALLED;
+        const double reach = (old_short ? 0.1 : 1.3) * remaining[anchor];
+        double delay = std::uniform_real_distribution<double>(0, reach)(random);
         const ExpenseSheet& next = holds_a ? b : a;
         const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
         const std::string& new_bytes = holds_a ? b_bytes : a_bytes;
