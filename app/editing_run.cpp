@@ -15,8 +15,10 @@
 #include "text/shown_name.h"
 
 void RunCrashCopy::prepare(const std::string& saved_image) {
-    prepare_crash_copy_of(work_, state_folders_, language_);
+    // The image on disk first: a crash the moment the plan is armed compares the work with
+    // it, and must not find an empty image there and keep a copy of work already on disk.
     note_crash_copy_saved(saved_image);
+    prepare_crash_copy_of(work_, state_folders_, language_);
     prepared_ = true;
 }
 

@@ -314,14 +314,23 @@ bool prepare_crash_copy(const CrashCopyPlan& plan) {
     g_crash.language = plan.language;
     g_crash.glyphs = plan.glyphs;
     g_crash.message_size = 0;
+    // Everything above is in place before a handler can see the plan armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_crash.ready = 1;
     return true;
 }
 
 void note_crash_copy_saved(std::string_view image) {
     if (image.size() > CRASH_IMAGE_MAX) return;
+    // A handler never compares with an image half written: the plan is disarmed meanwhile
+    // (the work equals what was just saved, so a crash then has nothing to keep).
+    const sig_atomic_t armed = g_crash.ready;
+    g_crash.ready = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(g_crash.prepared + g_crash.saved_at, image.data(), image.size());
     g_crash.saved_size = image.size();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_crash.ready = armed;
 }
 
 void forget_crash_copy() {

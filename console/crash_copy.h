@@ -40,7 +40,9 @@ struct CrashCopyPlan {
 // Prepares what a crash keeps; false (and nothing is kept then) when the sheet's name or
 // the copy's does not fit (a state folder whose name does not fit is left out).
 bool prepare_crash_copy(const CrashCopyPlan& plan);
-// The image on disk: a crash keeps nothing while the work's image equals it.
+// The image on disk: a crash keeps nothing while the work's image equals it. It outlives a
+// new plan, so it may be noted before the first one is prepared, as it must be where a crash
+// could come the moment that plan is armed.
 void note_crash_copy_saved(std::string_view image);
 // After this a crash keeps nothing.
 void forget_crash_copy();

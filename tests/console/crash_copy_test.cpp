@@ -56,6 +56,18 @@ TEST(CrashCopyState, TheImageOnDiskOutlivesANewPlanWhoseNamesAreLonger) {
               "Unsaved changes to TRIP.FLW were kept in " + (dir / "T.save") + "\n");
 }
 
+TEST(CrashCopyState, AnImageNotedBeforeTheFirstPlanIsTheOneItArmsWith) {
+    TempDir dir;
+    std::string work = "the sheet as saved";
+    note_crash_copy_saved(work);
+    ASSERT_TRUE(prepare_crash_copy(plan_beside(dir / "T.save", &work)));
+    // A crash the moment the plan is armed: the work is on disk already.
+    keep_crash_copy();
+    EXPECT_EQ(crash_copy_message(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "T.save"));
+    forget_crash_copy();
+}
+
 TEST(CrashCopyState, ANameTooLongForItsRoomPreparesNothing) {
     TempDir dir;
     std::string work = "work";
