@@ -16,13 +16,15 @@
 #include "text/shown_name.h"
 
 void RunCrashCopy::prepare(const std::string& saved_image) {
-    prepare_crash_copy_of(work_, state_folders_);
+    // The image on disk first: a crash the moment the plan is armed compares the work with
+    // it, and must not find an empty image there and keep a copy of work already on disk.
     note_crash_copy_saved(saved_image);
+    prepare_crash_copy_of(work_, state_folders_, language_);
     prepared_ = true;
 }
 
 void RunCrashCopy::follow_name() {
-    if (prepared_) prepare_crash_copy_of(work_, state_folders_);
+    if (prepared_) prepare_crash_copy_of(work_, state_folders_, language_);
 }
 
 void RunCrashCopy::saved(const std::string& image) {
@@ -35,13 +37,15 @@ void RunCrashCopy::forget() {
 }
 
 EditingRun::EditingRun(Session& session, SheetLock lock, const FileStamp& loaded_file,
-                       std::vector<std::string> state_folders, char separator)
+                       std::vector<std::string> state_folders, char separator,
+                       Language language)
     : session_(session),
       lock_(std::move(lock)),
       saved_{"", loaded_file},
       state_folders_(std::move(state_folders)),
       work_{&session, separator},
-      crash_copy_(work_, state_folders_) {}
+      language_(language),
+      crash_copy_(work_, state_folders_, language) {}
 
 Answer<bool> EditingRun::open_sheet(Console& console, bool is_new) {
     ExpenseSheet& sheet = session_.sheet;
@@ -88,7 +92,7 @@ bool EditingRun::before_rename(int fd) {
 std::string EditingRun::keep_unsaved_work() {
     const ExpenseSheet shown = sheet_as_shown(work_);
     if (serialize_sheet(shown) == saved_.image) return "";
-    KeptCopy copy = keep_sheet_copy(shown, state_folders_);
+    KeptCopy copy = keep_sheet_copy(shown, state_folders_, language_);
     if (copy.kept) test_hold("kept");
     // Kept or not, a crash from here on has nothing more to try.
     crash_copy_.forget();
@@ -99,17 +103,20 @@ std::string EditingRun::keep_unsaved_work() {
     const char* why_beside = error_text(copy.error_beside);
     std::vector<std::string> folders;
     std::vector<CopyRefused> refused;
-    std::size_t room = 128 + name.size() + where.size() + std::strlen(why_beside);
+    // The words in three bytes a character at most, beside the names.
+    std::size_t room = 384 + name.size() + where.size() + std::strlen(why_beside);
     for (const FolderRefused& folder : copy.refused) {
         folders.push_back(shown_name(folder.folder, in_message(locale)));
-        room += 16 + folders.back().size() + folder.why.size();
+        room += 48 + folders.back().size() + folder.why.size();
     }
     for (std::size_t i = 0; i < folders.size(); ++i) {
         refused.push_back({folders[i], copy.refused[i].why});
     }
+    const WordGlyphs glyphs = WordGlyphs::of(locale);
     std::string message(room, '\0');
-    message.resize(copy.kept ? kept_message(name, where, true, message.data(), room)
+    message.resize(copy.kept ? kept_message(name, where, true, message.data(), room, language_,
+                                            &glyphs)
                              : not_kept_message(name, why_beside, refused.data(), refused.size(),
-                                                message.data(), room));
+                                                message.data(), room, language_, &glyphs));
     return message;
 }

@@ -25,8 +25,9 @@
 class RunCrashCopy {
   public:
     // `work` and `state_folders` must outlive it.
-    RunCrashCopy(const ShownWork& work, const std::vector<std::string>& state_folders)
-        : work_(work), state_folders_(state_folders) {}
+    RunCrashCopy(const ShownWork& work, const std::vector<std::string>& state_folders,
+                 Language language)
+        : work_(work), state_folders_(state_folders), language_(language) {}
     RunCrashCopy(const RunCrashCopy&) = delete;
     RunCrashCopy& operator=(const RunCrashCopy&) = delete;
     ~RunCrashCopy() { forget(); }
@@ -43,6 +44,7 @@ class RunCrashCopy {
   private:
     const ShownWork& work_;  // the handler reads the work through this very value
     const std::vector<std::string>& state_folders_;
+    const Language language_;  // of what the handler says, fixed before it can run
     bool prepared_ = false;
 };
 
@@ -51,9 +53,10 @@ class EditingRun : private RenameWatch {
     // The run on `session`'s sheet, held by `lock` (taken at start-up) and loaded from
     // `loaded_file` (none for a new sheet); the hang-up's and the crash's copies go to
     // `state_folders` when they cannot go beside the sheet. `separator` is the locale's
-    // decimal sign: an amount being typed is kept as the screen reads it.
+    // decimal sign: an amount being typed is kept as the screen reads it. What the run says
+    // as it ends, and what a crash says, is in `language`.
     EditingRun(Session& session, SheetLock lock, const FileStamp& loaded_file,
-               std::vector<std::string> state_folders, char separator);
+               std::vector<std::string> state_folders, char separator, Language language);
     EditingRun(const EditingRun&) = delete;
     EditingRun& operator=(const EditingRun&) = delete;
 
@@ -97,5 +100,6 @@ class EditingRun : private RenameWatch {
     const std::vector<std::string> state_folders_;
     Recovery recovery_;
     const ShownWork work_;
+    const Language language_;
     RunCrashCopy crash_copy_;  // last: forgotten before anything it reads goes
 };

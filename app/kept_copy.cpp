@@ -18,8 +18,8 @@
 #include "files/fd_io.h"
 #include "files/private_folder.h"
 #include "sheet/sheet_file.h"
+#include "text/message_words.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 namespace {
 constexpr std::size_t STEM_MAX = 200;
@@ -63,9 +63,12 @@ std::string full_path_of(const std::string& name) {
 }
 
 // What a message says of a folder the rule refused, in the locale's character set.
-std::string refusal_words(const FolderVerdict& verdict) {
-    char words[PATH_MAX + 128];
-    folder_fault_words(verdict, charset_from_locale().is_utf8(), words, sizeof words);
+std::string refusal_words(const FolderVerdict& verdict, Language language) {
+    // Room for a folder's name, and the words around it in three bytes a character at most.
+    char words[PATH_MAX + 512];
+    const Charset locale = charset_from_locale();
+    const WordGlyphs glyphs = WordGlyphs::of(locale);
+    folder_fault_words(verdict, locale.is_utf8(), words, sizeof words, language, &glyphs);
     return words;
 }
 
@@ -130,7 +133,8 @@ mode_t copy_mode_for(const std::string& sheet_name) {
     return st.st_mode & 0666;
 }
 
-KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders) {
+KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders,
+                         Language language) {
     KeptCopy kept;
     // Whoever may not read the sheet may not read its copy either.
     const mode_t mode = copy_mode_for(sheet.file_name);
@@ -147,8 +151,9 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
     kept.error_beside = beside.error;
     // Without XDG_STATE_HOME or a home folder there is no state folder to name.
     if (folders.empty()) {
-        kept.refused.push_back({std::string(words(Wording::NoStateFolder)),
-                                std::string(words(Wording::NoStateFolderWhy))});
+        const Charset locale = charset_from_locale();
+        kept.refused.push_back({message_words(Wording::NoStateFolder, language, locale),
+                                message_words(Wording::NoStateFolderWhy, language, locale)});
     }
     const std::string stem = state_copy_stem_of(sheet.file_name);
     for (const std::string& folder : folders) {
@@ -157,7 +162,7 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
         FolderVerdict verdict;
         int fd = open_private_folder(folder.c_str(), true, verdict);
         if (fd < 0) {
-            kept.refused.push_back({folder, refusal_words(verdict)});
+            kept.refused.push_back({folder, refusal_words(verdict, language)});
             continue;
         }
         test_hold("judged");
@@ -181,7 +186,8 @@ std::size_t write_image_of(const void* work, char* out, std::size_t room) {
 }
 }  // namespace
 
-void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders) {
+void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders,
+                           Language language) {
     const ExpenseSheet& sheet = work.session->sheet;
     CrashCopyPlan plan;
     plan.beside = sheet.file_name + ".save";
@@ -197,5 +203,7 @@ void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>
     const Charset locale = charset_from_locale();
     plan.shown_name = shown_name(sheet.file_name, in_message(locale));
     plan.utf8 = locale.is_utf8();
+    plan.language = language;
+    plan.glyphs = WordGlyphs::of(locale);
     prepare_crash_copy(plan);
 }

@@ -11,6 +11,7 @@
 
 #include "editor/field_entry.h"
 #include "sheet/sheet.h"
+#include "text/wording.h"
 
 struct FolderRefused {
     std::string folder;
@@ -28,14 +29,17 @@ struct KeptCopy {
 // disk): NAME.save beside the sheet (then .save.1, ...), or when that cannot be written,
 // state_copy_stem(the sheet's full path) + ".save" in the first of `folders` that the
 // folder rule lets it into (open_private_folder, missing folders made with mode 0700), made
-// in the very folder that was judged.
-KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders);
+// in the very folder that was judged. Why a folder was refused is said in `language`, in
+// the locale's character set.
+KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders,
+                         Language language = Language::English);
 
 // Sets up the copy a crash keeps of the work, the record on the screen as it is shown
 // (`work` and its session must outlive it, until the crash copy is forgotten): beside the
 // sheet, or in the first of `folders` that the folder rule lets it into when the crash
-// comes, with copy_mode_for's bits.
-void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders);
+// comes, with copy_mode_for's bits; what it says afterwards in `language`.
+void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders,
+                           Language language = Language::English);
 
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
 // when that differs.

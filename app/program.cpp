@@ -19,8 +19,8 @@
 #include "files/temporaries.h"
 #include "text/charset.h"
 #include "text/decimal_separator.h"
+#include "text/message_words.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 namespace {
 int status_for(InputEnd end) {
@@ -37,18 +37,20 @@ int status_for(InputEnd end) {
 // No terminal to edit on: said, once the temporaries killed saves left are gone (a run with
 // a terminal removes them as it looks for kept copies) and any file written to meanwhile
 // has been named.
-int without_terminal(const std::string& sheet_name, NoTerminal why, ProgramIo& io) {
+int without_terminal(const std::string& sheet_name, NoTerminal why, Language language,
+                     ProgramIo& io) {
     const StaleSweep swept = remove_stale_temporaries(sheet_name);
-    const NameView shown_as = in_message(charset_from_locale());
-    const std::string shown = shown_name(sheet_name, shown_as);
+    const Charset locale = charset_from_locale();
+    const std::string shown = shown_name(sheet_name, in_message(locale));
     for (const std::string& kept : swept.kept) {
-        io.write_err(words_with(Wording::WrittenDuringSave, shown.c_str(),
-                                shown_name(kept, shown_as).c_str()) +
+        io.write_err(message_with(language, locale, Wording::WrittenDuringSave, shown.c_str(),
+                                  shown_name(kept, in_message(locale)).c_str()) +
                      "\n");
     }
-    io.write_err(words_with(why == NoTerminal::Dumb ? Wording::NeedsCursorTerminal
-                                                    : Wording::NeedsKeysTerminal,
-                            shown.c_str()) +
+    io.write_err(message_with(language, locale,
+                              why == NoTerminal::Dumb ? Wording::NeedsCursorTerminal
+                                                      : Wording::NeedsKeysTerminal,
+                              shown.c_str()) +
                  "\n");
     return EXIT_NO_TERMINAL;
 }
@@ -65,13 +67,15 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
     const char separator = locale_decimal_separator();
     EditingRun run(*session, std::move(lock), start.loaded_file,
                    state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-                   separator);
+                   separator, start.language);
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
         OpenedTerminal opened = io.open_terminal();
-        if (!opened.terminal) return without_terminal(session->sheet.file_name, opened.why, io);
-        Console console(*opened.terminal, separator);
+        if (!opened.terminal) {
+            return without_terminal(session->sheet.file_name, opened.why, start.language, io);
+        }
+        Console console(*opened.terminal, separator, start.language);
         Answer<bool> open = run.open_sheet(console, start.is_new);
         if (open.ended()) return status_for(console.input_end());
         if (!*open) return EXIT_CANNOT_OPEN;

@@ -160,14 +160,27 @@ std::string made_on(const struct stat& st) {
     return when;
 }
 
-// Recovery's question about the copy shown as `shown`, read as `st`, with `others` copies
-// more, each part on a line of its own.
-std::string copy_question(const std::string& shown, const struct stat& st, std::size_t others) {
-    std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
-    question += "\n" + words_with(Wording::KeptOn, made_on(st).c_str());
-    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy));
-    if (others > 1) question += "\n" + words_with(Wording::OtherCopies, others);
-    return question + "\n" + std::string(words(Wording::OpenCopy));
+// Recovery's question in `language` about the copy shown as `shown`, read as `st`, with
+// `others` copies more, each part on a line of its own.
+std::string copy_question(Language language, const std::string& shown, const struct stat& st,
+                          std::size_t others) {
+    std::string question = "\n" + words_in(language, Wording::WorkKeptIn, shown.c_str());
+    question += "\n" + words_in(language, Wording::KeptOn, made_on(st).c_str());
+    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy, language));
+    if (others > 1) question += "\n" + words_in(language, Wording::OtherCopies, others);
+    return question + "\n" + std::string(words(Wording::OpenCopy, language));
+}
+
+// The letters that answer it, in either case: the language's own (in French O for ouvrir,
+// S for supprimer), and Y and D wherever, as yes_no_letters takes Y; keys as it judges them.
+struct CopyLetters {
+    std::string_view all;  // every one that answers: those not to open or leave delete
+    std::string_view open, leave;
+    ChoiceKeys keys;
+};
+CopyLetters copy_letters(Language language) {
+    if (language == Language::English) return {"YND", "Y", "N", ChoiceKeys::Raw};
+    return {"OYNSD", "OY", "N", ChoiceKeys::Whole};
 }
 
 // A file opened once and read from that descriptor: what is compared, asked about and
@@ -293,13 +306,14 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     const NameView shown_as = on_screen(console.charset());
     for (const std::string& name : found.written_during_save) {
-        show_at_cursor(console, "\n" + words_with(Wording::WrittenDuringSave,
-                                                  shown_name(sheet.file_name, shown_as).c_str(),
-                                                  shown_name(name, shown_as).c_str()));
+        show_at_cursor(console, "\n" + words_in(console.language(), Wording::WrittenDuringSave,
+                                                shown_name(sheet.file_name, shown_as).c_str(),
+                                                shown_name(name, shown_as).c_str()));
     }
     for (const std::string& name : found.not_sheets) {
         const std::string shown = shown_name(name, shown_as);
-        show_at_cursor(console, "\n" + words_with(Wording::NotASheetLeft, shown.c_str()));
+        show_at_cursor(console,
+                       "\n" + words_in(console.language(), Wording::NotASheetLeft, shown.c_str()));
     }
     // The copy asked about is opened now and held: Y loads what that descriptor reads.
     OpenedFile copy;
@@ -315,18 +329,19 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
     const FoundCopy& newest = found.offered[index];
     const std::string shown = shown_name(newest.name, shown_as);
     const std::size_t others = found.offered.size() - 1 - index;
+    const CopyLetters letters = copy_letters(console.language());
     for (;;) {
-        show_at_cursor(console, copy_question(shown, copy.st, others));
-        Answer<char> answer = choose_letter(console, "YND", ChoiceKeys::Raw);
+        show_at_cursor(console, copy_question(console.language(), shown, copy.st, others));
+        Answer<char> answer = choose_letter(console, letters.all, letters.keys);
         if (answer.ended()) return ENDED;
         // The question stays on the user's normal screen: its line ends here.
         end_line(console);
-        if (*answer == 'N') return false;
+        if (letters.leave.find(*answer) != std::string_view::npos) return false;
         const std::string asked_about = copy.bytes;
         if (!copy.read() || !copy.users_sheet(kept)) return false;
         // It changed while the question waited: what it holds now is asked about afresh.
         if (copy.bytes != asked_about) continue;
-        if (*answer == 'Y') break;
+        if (letters.open.find(*answer) != std::string_view::npos) break;
         // Deleted as the removal after a save removes it: only while its name holds the
         // very file asked about, unchanged.
         remove_found(newest, stamp_of(copy.st));

@@ -15,9 +15,9 @@
 #include "app/xdg_folder.h"
 #include "files/regular_file.h"
 #include "text/ascii.h"
+#include "text/message_words.h"
 #include "text/number.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 namespace {
 
@@ -31,6 +31,8 @@ struct SettingKind {
     Wording takes;
     bool (*take)(std::string_view value, Settings& settings);
     std::string (*text)(const Settings& settings);
+    // --settings lists it where the file leaves it out too.
+    bool listed_as_default = true;
 };
 
 template <typename Number>
@@ -106,12 +108,23 @@ std::string form_pst_total_text(const Settings& settings) {
     return yes_no_text(settings.form.pst_total);
 }
 
+bool take_language(std::string_view value, Settings& settings) {
+    std::optional<Language> language = language_named(value);
+    if (!language) return false;
+    settings.language = *language;
+    return true;
+}
+std::string language_text(const Settings& settings) {
+    return std::string(language_code(settings.language));
+}
+
 constexpr SettingKind KINDS[SETTING_COUNT] = {
     {"gst-rate", Wording::TakesPercentage, take_gst_rate, gst_rate_text},
     {"pst-base", Wording::TakesPstBase, take_pst_base, pst_base_text},
     {"round-taxes", Wording::TakesYesNo, take_round_taxes, round_taxes_text},
     {"tax-rate", Wording::TakesPercentage, take_tax_rate, tax_rate_text},
     {"form-pst-total", Wording::TakesYesNo, take_form_pst_total, form_pst_total_text},
+    {"language", Wording::TakesLanguage, take_language, language_text, false},
 };
 
 // A province's or territory's taxes in 2026: its file's comment line names the F1 choice
@@ -151,12 +164,20 @@ std::string shown(std::string_view text) {
     return shown_name(text, in_message(charset_from_locale()));
 }
 
-// Reads one line (already trimmed, neither blank nor a comment) into `read`.
-void take_line(std::string_view line, int number, const std::string& where, SettingsRead& read) {
+// A message of the settings on standard error, in the locale's set.
+template <typename... Values>
+std::string said(Language language, Wording id, Values... values) {
+    return message_with(language, charset_from_locale(), id, values...);
+}
+
+// Reads one line (already trimmed, neither blank nor a comment) into `read`, its fault said
+// in `language`.
+void take_line(std::string_view line, int number, const std::string& where, Language language,
+               SettingsRead& read) {
     const std::string at = where + ":" + std::to_string(number) + ": ";
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-        read.faults.push_back(at + words_with(Wording::SettingNoEquals, shown(line).c_str()));
+        read.faults.push_back(at + said(language, Wording::SettingNoEquals, shown(line).c_str()));
         return;
     }
     const std::string_view key = trimmed(line.substr(0, equals));
@@ -164,21 +185,21 @@ void take_line(std::string_view line, int number, const std::string& where, Sett
     int kind = 0;
     while (kind < SETTING_COUNT && key != KINDS[kind].key) ++kind;
     if (kind == SETTING_COUNT) {
-        read.faults.push_back(at + (key.empty() ? std::string(words(Wording::SettingNoKey))
-                                                : words_with(Wording::SettingUnknown,
-                                                             shown(key).c_str())));
+        read.faults.push_back(at + (key.empty() ? said(language, Wording::SettingNoKey)
+                                                : said(language, Wording::SettingUnknown,
+                                                       shown(key).c_str())));
         return;
     }
     if (read.line_of[kind] != 0) {
         // Two values for one setting: which one was meant is not ours to guess.
         read.faults.push_back(
-            at + words_with(Wording::SettingAgain, KINDS[kind].key, read.line_of[kind]));
+            at + said(language, Wording::SettingAgain, KINDS[kind].key, read.line_of[kind]));
         return;
     }
     if (!KINDS[kind].take(value, read.settings)) {
-        read.faults.push_back(at + words_with(Wording::SettingTakes, KINDS[kind].key,
-                                              format_of(KINDS[kind].takes),
-                                              shown(value).c_str()));
+        read.faults.push_back(at + said(language, Wording::SettingTakes, KINDS[kind].key,
+                                        said(language, KINDS[kind].takes).c_str(),
+                                        shown(value).c_str()));
         return;
     }
     read.line_of[kind] = number;
@@ -192,14 +213,8 @@ SettingsRead unreadable(const std::string& path, const std::string& why) {
     return read;
 }
 
-}  // namespace
-
-std::string settings_path(const char* xdg_config_home, const char* home) {
-    std::string config = xdg_folder(xdg_config_home, home, ".config");
-    return config.empty() ? "" : config + "/flowe/flowe.conf";
-}
-
-SettingsRead parse_settings(std::string_view text, const std::string& path) {
+// The settings of a file's text, its faults said in `language`.
+SettingsRead parse_in(std::string_view text, const std::string& path, Language language) {
     // Editors on some systems start a UTF-8 file with a byte-order mark; it is no text.
     constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
     if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
@@ -214,12 +229,27 @@ SettingsRead parse_settings(std::string_view text, const std::string& path) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
         if (line.empty() || line[0] == '#') continue;
-        take_line(line, number, where, read);
+        take_line(line, number, where, language, read);
     }
     return read;
 }
 
-SettingsRead read_settings(const std::string& path) {
+}  // namespace
+
+std::string settings_path(const char* xdg_config_home, const char* home) {
+    std::string config = xdg_folder(xdg_config_home, home, ".config");
+    return config.empty() ? "" : config + "/flowe/flowe.conf";
+}
+
+SettingsRead parse_settings(std::string_view text, const std::string& path,
+                            std::optional<Language> asked) {
+    SettingsRead read = parse_in(text, path, asked.value_or(Language::English));
+    if (asked || read.faults.empty() || read.settings.language == Language::English) return read;
+    return parse_in(text, path, read.settings.language);
+}
+
+SettingsRead read_settings(const std::string& path, std::optional<Language> asked) {
+    const Language language = asked.value_or(Language::English);
     SettingsRead none;
     if (path.empty()) return none;
     none.path = path;
@@ -235,44 +265,47 @@ SettingsRead read_settings(const std::string& path) {
             // sudo) holds no file of theirs; a file they may see but not read is a fault.
             struct stat st;
             if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
-            return unreadable(path, words_with(Wording::SettingsCannotRead, std::strerror(error)));
+            return unreadable(path, said(language, Wording::SettingsCannotRead,
+                                         std::strerror(error)));
         }
         case RegularRead::CannotRead:
-            why = words_with(Wording::SettingsCannotRead, std::strerror(file.error));
+            why = said(language, Wording::SettingsCannotRead, std::strerror(file.error));
             break;
         case RegularRead::NotRegular:
-            why = words(Wording::SettingsNotRegular);
+            why = said(language, Wording::SettingsNotRegular);
             break;
         case RegularRead::Read:
             if (bytes.size() > SETTINGS_FILE_MAX) {
-                why = words_with(Wording::SettingsTooLarge, SETTINGS_FILE_MAX);
+                why = said(language, Wording::SettingsTooLarge, SETTINGS_FILE_MAX);
             }
             break;
     }
     if (!why.empty()) return unreadable(path, why);
-    return parse_settings(bytes, path);
+    return parse_settings(bytes, path, asked);
 }
 
-SettingsRead read_user_settings() {
-    return read_settings(settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+SettingsRead read_user_settings(std::optional<Language> asked) {
+    return read_settings(settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                         asked);
 }
 
-std::string settings_file_text(const SettingsRead& read) {
+std::string settings_file_text(const SettingsRead& read, Language language) {
     const std::string where = shown(read.path);
     std::string text = "# ";
     if (read.path.empty()) {
-        text += words(Wording::SettingsNoHome);
+        text += said(language, Wording::SettingsNoHome);
     } else if (!read.found) {
-        text += words_with(Wording::SettingsNoFile, where.c_str());
+        text += said(language, Wording::SettingsNoFile, where.c_str());
     } else {
-        text += words_with(Wording::SettingsReadFrom, where.c_str());
+        text += said(language, Wording::SettingsReadFrom, where.c_str());
     }
     text += "\n";
     for (int kind = 0; kind < SETTING_COUNT; ++kind) {
+        if (read.line_of[kind] == 0 && !KINDS[kind].listed_as_default) continue;
         text += "\n# ";
         text += read.line_of[kind] != 0
-                    ? words_with(Wording::SettingFromLine, where.c_str(), read.line_of[kind])
-                    : std::string(words(Wording::SettingDefault));
+                    ? said(language, Wording::SettingFromLine, where.c_str(), read.line_of[kind])
+                    : said(language, Wording::SettingDefault);
         text += "\n";
         text += KINDS[kind].key;
         text += " = " + KINDS[kind].text(read.settings) + "\n";
@@ -287,8 +320,8 @@ bool report_faults(const SettingsRead& read, const SettingsWriter& write_err) {
 }
 }  // namespace
 
-bool settings_for_run(const SettingsWriter& write_err, Settings& settings) {
-    SettingsRead read = read_user_settings();
+bool settings_for_run(const SettingsRead& read, const SettingsWriter& write_err,
+                      Settings& settings) {
     if (!report_faults(read, write_err)) return false;
     settings = read.settings;
     return true;
@@ -317,13 +350,14 @@ std::string province_codes() {
 }
 
 int settings_command(std::span<const std::string> options, const SettingsWriter& write_out,
-                     const SettingsWriter& write_err) {
+                     const SettingsWriter& write_err, const SettingsRead& read,
+                     Language language) {
     if (options.size() == 2 && options[0] == "--province") {
         // Never the user's own file: a ready file is the same wherever it is asked for.
         const std::string text = province_settings_text(options[1]);
         if (text.empty()) {
-            write_err(words_with(Wording::UnknownProvince, shown(options[1]).c_str(),
-                                 province_codes().c_str()) +
+            write_err(said(language, Wording::UnknownProvince, shown(options[1]).c_str(),
+                           province_codes().c_str()) +
                       "\n");
             return EXIT_USAGE;
         }
@@ -331,11 +365,10 @@ int settings_command(std::span<const std::string> options, const SettingsWriter&
         return EXIT_DONE;
     }
     if (!options.empty()) {
-        write_err(script_usage());
+        write_err(script_usage(language));
         return EXIT_USAGE;
     }
-    SettingsRead read = read_user_settings();
     if (!report_faults(read, write_err)) return EXIT_BAD_SETTINGS;
-    write_out(settings_file_text(read));
+    write_out(settings_file_text(read, language));
     return EXIT_DONE;
 }

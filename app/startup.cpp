@@ -3,14 +3,15 @@
 #include "app/startup.h"
 
 #include "app/exit_status.h"
+#include "app/language_option.h"
 #include "app/scripts/script_mode.h"
 #include "app/version.h"
 #include "editor/dialogue.h"
 #include "files/process_descriptors.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
+#include "text/message_words.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 namespace {
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
@@ -39,71 +40,102 @@ StartupOutcome ending(int status) {
 
 using Args = std::span<const std::string>;
 
+// What the start knows before it looks at a sheet: the command line without its run
+// options, the user's settings as read (faults and all), and the language the run speaks.
+struct Run {
+    Args args;
+    ProgramIo& io;
+    const SettingsRead& user;
+    Language language;
+};
+
+// A message of the start's in the run's language and the locale's character set.
+std::string said(const Run& run, Wording id) {
+    return message_words(id, run.language, charset_from_locale());
+}
+
 // A way the program ends before any sheet is looked at: when it `applies` to the command
 // line, `run` writes what it has to say and gives the exit status.
 struct EarlyExit {
     bool (*applies)(Args args);
-    int (*run)(Args args, ProgramIo& io);
+    int (*run)(const Run& run);
 };
 
 // As for the editor, nothing runs on a settings file that is not understood.
-int run_scripts(Args args, ProgramIo& io) {
+int run_scripts(const Run& run) {
     Settings settings;
-    if (script_command_needs_settings(args) && !settings_for_run(io.write_err, settings)) {
+    if (script_command_needs_settings(run.args) &&
+        !settings_for_run(run.user, run.io.write_err, settings)) {
         return EXIT_BAD_SETTINGS;
     }
-    return run_script_command(args, io.write_err, settings.form, io.output_closed);
+    return run_script_command(run.args, run.io.write_err, settings.form, run.language,
+                              run.io.output_closed);
 }
 
 // Tried in turn; the first that applies ends the program.
 constexpr EarlyExit EARLY_EXITS[] = {
     // Before the commands for scripts, whose form it shares.
     {[](Args args) { return !args.empty() && args[0] == "--settings"; },
-     [](Args args, ProgramIo& io) {
-         return settings_command(args.subspan(1), io.write_out, io.write_err);
+     [](const Run& run) {
+         return settings_command(run.args.subspan(1), run.io.write_out, run.io.write_err,
+                                 run.user, run.language);
      }},
     {is_script_command, run_scripts},
     {[](Args args) { return args.size() != 1; },
-     [](Args, ProgramIo& io) {
-         io.write_out("\n" + std::string(words(Wording::Usage)) + "\n");
+     [](const Run& run) {
+         run.io.write_out("\n" + said(run, Wording::Usage) + "\n");
          return EXIT_USAGE;
      }},
     {[](Args args) { return args[0] == "--help" || args[0] == "-h"; },
-     [](Args, ProgramIo& io) {
-         io.write_out(std::string(words(Wording::Usage)) + "\n\n" +
-                      std::string(words(Wording::Help)) + "\n");
+     [](const Run& run) {
+         run.io.write_out(said(run, Wording::Usage) + "\n\n" + said(run, Wording::Help) + "\n");
          return EXIT_DONE;
      }},
     {[](Args args) { return args[0] == "--version"; },
-     [](Args, ProgramIo& io) {
-         io.write_out(VERSION);
+     [](const Run& run) {
+         run.io.write_out(VERSION);
          return EXIT_DONE;
      }},
     {[](Args args) { return names_a_folder(args[0]); },
-     [](Args args, ProgramIo& io) {
-         io.write_out("\a");
-         io.write_out(folder_name_message(args[0]));
+     [](const Run& run) {
+         run.io.write_out("\a");
+         run.io.write_out(folder_name_message(run.args[0], run.language));
          return EXIT_NOT_A_SHEET;
      }},
 };
 
+// A --language that names no language, or none: said as a command line that is not well
+// formed is, and the run ends.
+int language_fault(const LanguageOption& option, const Run& run) {
+    const Charset locale = charset_from_locale();
+    if (option.unknown) {
+        const std::string shown = shown_name(*option.unknown, in_message(locale));
+        run.io.write_err(message_with(run.language, locale, Wording::UnknownLanguage,
+                                      shown.c_str(), LANGUAGE_CODES) +
+                         "\n");
+    } else {
+        run.io.write_err(script_usage(run.language));
+    }
+    return EXIT_USAGE;
+}
+
 // The sheet named `sheet.file_name` loaded into it and held by `lock`, or found missing
 // (then ask_new_sheet comes once a terminal is open). A file that is no sheet, that cannot
 // be read, or that another Fernlowe holds ends the program.
-StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
+StartupOutcome load(const Run& run, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
+    ProgramIo& io = run.io;
     // Only a start that ends here names the sheet.
-    auto shown = [&sheet] {
-        return shown_name(sheet.file_name, in_message(charset_from_locale()));
-    };
+    const Charset locale = charset_from_locale();
+    auto shown = [&sheet, &locale] { return shown_name(sheet.file_name, in_message(locale)); };
     LoadOutcome loaded = load_sheet(sheet);
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
             io.write_out("\a");
-            io.write_out(std::string(words(Wording::NotASheet)) + "\n");
+            io.write_out(said(run, Wording::NotASheet) + "\n");
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\n" + cannot_read_message(shown(), loaded.error) + "\n");
+            io.write_out("\n" + cannot_read_message(shown(), loaded.error, run.language) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
@@ -113,7 +145,10 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
     }
     LockOutcome locked = lock.acquire(sheet.file_name);
     if (locked.result == LockResult::HeldByOther) {
-        io.write_out(held_by_other_line(shown(), std::to_string(locked.holder)) + "\n");
+        // The words in the locale's set, beside the name already shown in it.
+        const std::string held =
+            held_by_other_line("", std::to_string(locked.holder), run.language);
+        io.write_out(shown() + message_text(held, locale) + "\n");
         return ending(EXIT_SHEET_IN_USE);
     }
     start.loaded_file = loaded.stamp;
@@ -121,27 +156,40 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
 }
 }  // namespace
 
-StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
-                        SheetLock& lock) {
+StartupOutcome start_up(std::span<const std::string> command_line, ProgramIo& io,
+                        ExpenseSheet& sheet, SheetLock& lock) {
+    const LanguageOption option = take_language_option(command_line);
+    // Read once, for the language of every word from here on and for the run's settings;
+    // a fault in it stops only what needs the settings, and is said then.
+    const SettingsRead user = read_user_settings(option.language);
+    const Run run{option.args, io, user, option.language.value_or(user.settings.language)};
+    if (option.unknown || option.missing) return ending(language_fault(option, run));
     for (const EarlyExit& early : EARLY_EXITS) {
-        if (early.applies(args)) return ending(early.run(args, io));
+        if (early.applies(run.args)) return ending(early.run(run));
     }
     // Before the sheet is touched: a save and a kept copy must never lack a descriptor.
     if (DescriptorRoom room = make_descriptor_room(EDITOR_DESCRIPTORS); !room.enough) {
-        io.write_err(words_with(Wording::TooFewFiles, room.needed, room.limit) + "\n");
+        io.write_err(message_with(run.language, charset_from_locale(), Wording::TooFewFiles,
+                                  room.needed, room.limit) +
+                     "\n");
         return ending(EXIT_FILE_LIMIT);
     }
     // The settings come first: nothing runs on a settings file that is not understood.
     StartupOutcome start;
-    if (!settings_for_run(io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
-    sheet.file_name = resolve_file_name(args[0]);
-    return load(io, sheet, lock, start);
+    if (!settings_for_run(user, io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
+    // The settings name no province yet: French names the provincial tax TVP.
+    start.language = language_in_province(run.language, "");
+    sheet.file_name = resolve_file_name(run.args[0]);
+    return load(run, sheet, lock, start);
 }
 
 Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    show_at_cursor(console,
-                   "\n" + unable_to_open(shown_name(sheet.file_name, on_screen(console.charset()))) +
-                       "\n" + std::string(words(Wording::NewFileQuestion)));
+    const Language language = console.language();
+    show_at_cursor(console, "\n" +
+                                unable_to_open(shown_name(sheet.file_name,
+                                                          on_screen(console.charset())),
+                                               language) +
+                                "\n" + std::string(words(Wording::NewFileQuestion, language)));
     Answer<bool> yes = ask_yes_no(console);
     if (!yes.given() || !*yes) return yes;
     // The question stays on the user's normal screen after the run.

@@ -19,11 +19,13 @@ struct StartupOutcome {
     bool is_new = false;    // no such file: ask_new_sheet comes once a terminal is open
     FileStamp loaded_file;  // the file loaded: what a save expects to replace
     Settings settings;      // the user's, read before the sheet
+    Language language = Language::English;  // the run's: --language, else the settings'
 };
 
-// Usage, --help, --version and a folder's name end the program here. Otherwise the sheet's
-// name is resolved into `sheet` and the sheet loaded and held by `lock`, or found missing;
-// the temporaries of saves killed earlier go.
+// Usage, --help, --version and a folder's name end the program here, in the language the
+// command line (--language) or the settings ask for. Otherwise the sheet's name is resolved
+// into `sheet` and the sheet loaded and held by `lock`, or found missing; the temporaries
+// of saves killed earlier go.
 StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, ExpenseSheet& sheet,
                         SheetLock& lock);
 

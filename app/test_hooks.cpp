@@ -1,4 +1,5 @@
-// The test build's ways to crash on purpose, after whatever change the test typed.
+// flowe-hooked's ways to crash on purpose, after whatever change the test typed (built
+// with FLOWE_TEST_HOOKS); without it, the hooks that change nothing, as flowe has them.
 #include "app/test_hooks.h"
 
 #ifdef FLOWE_TEST_HOOKS

@@ -1,5 +1,5 @@
-// What the test build adds to the editor so tests can make it fail on purpose; the
-// program as shipped adds nothing.
+// What flowe-hooked, the program the end-to-end tests run, adds to the editor so tests can
+// make it fail on purpose; flowe as shipped adds nothing.
 #pragma once
 
 #include <vector>
@@ -7,19 +7,19 @@
 #include "console/crash_copy.h"
 #include "editor/command.h"
 
-// In the test build with FLOWE_TEST_CRASH set, F5 crashes the program instead of showing
+// In flowe-hooked with FLOWE_TEST_CRASH set, F5 crashes the program instead of showing
 // the about box: "segv" by a write through a null pointer, "abort" by abort(), "overflow"
 // by a stack that grows without end. Elsewhere `commands` come back as they were.
 std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands);
 
-// In the test build with FLOWE_TEST_SLOW_COPY set, a crash's copy takes a second to make
+// In flowe-hooked with FLOWE_TEST_SLOW_COPY set, a crash's copy takes a second to make
 // (a disk that hangs); elsewhere `writer` comes back as it was.
 ImageWriter with_test_delay(ImageWriter writer);
-// In the test build with FLOWE_TEST_SLOW_SYNC set to a number of milliseconds, each sync of
+// In flowe-hooked with FLOWE_TEST_SLOW_SYNC set to a number of milliseconds, each sync of
 // a crash's copy takes that long first (a disk that is slow to sync); elsewhere `sync`
 // comes back as it was.
 FileSync with_test_slow_sync(FileSync sync);
-// In the test build with FLOWE_TEST_HOLD set to POINT:FILE, the run makes FILE when it
+// In flowe-hooked with FLOWE_TEST_HOLD set to POINT:FILE, the run makes FILE when it
 // comes to the point named POINT, and waits there until FILE is gone again (ten seconds
 // at most), so a test can act at that very moment. The points: "judged", once the hang-up
 // copy's state folder has been judged and before the copy is made in it; "temporary", once

@@ -51,7 +51,7 @@ Answer<MileageUnit> ask_trip(Console& console, SessionValues& values) {
 // and leaves the record as it was.
 void write_mileage_line(Console& console, Session& session, MileageUnit unit) {
     MileageLine line = mileage_line(session.sheet.odometer_start, session.values.odometer_end,
-                                    session.values.cost_per_unit, unit);
+                                    session.values.cost_per_unit, unit, console.language());
     if (!line.valid) {
         console.ring_bell();
         return;

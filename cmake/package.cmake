@@ -1,27 +1,36 @@
 # What `make install` and the Debian package (`make deb`, CPack) put in place. Both get
-# the program and its bash completion. `make install` adds the manual page as it is; the
-# package has it gzipped, with the changelog and the copyright file, as Debian wants them,
-# and Depends worked out from the binary by dpkg-shlibdeps.
+# the program and its bash completion. `make install` adds the manual pages as they are,
+# the English one and the French one (under man/fr, where `man -L fr flowe` finds it); the
+# package has them gzipped, with the changelog and the copyright file, as Debian wants
+# them, and Depends worked out from the binary by dpkg-shlibdeps.
 
-# The manual page's header carries the project's one version.
+# The manual pages' headers carry the project's one version.
 configure_file(doc/flowe.1 ${PROJECT_BINARY_DIR}/flowe.1 @ONLY)
+configure_file(doc/fr/flowe.1 ${PROJECT_BINARY_DIR}/fr/flowe.1 @ONLY)
 
 # gzip -n: no name or time stamp inside, so the same page gives the same package.
 add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/flowe.1.gz ${PROJECT_BINARY_DIR}/changelog.gz
-  COMMAND sh -c "gzip -9n < \"$0\" > flowe.1.gz && gzip -9n < \"$1\" > changelog.gz"
-          ${PROJECT_BINARY_DIR}/flowe.1 ${PROJECT_SOURCE_DIR}/dist/changelog
-  DEPENDS ${PROJECT_BINARY_DIR}/flowe.1 ${PROJECT_SOURCE_DIR}/dist/changelog
+  OUTPUT ${PROJECT_BINARY_DIR}/flowe.1.gz ${PROJECT_BINARY_DIR}/fr/flowe.1.gz
+         ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND sh -c "gzip -9n < \"$0\" > flowe.1.gz && gzip -9n < \"$1\" > fr/flowe.1.gz && gzip -9n < \"$2\" > changelog.gz"
+          ${PROJECT_BINARY_DIR}/flowe.1 ${PROJECT_BINARY_DIR}/fr/flowe.1
+          ${PROJECT_SOURCE_DIR}/dist/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/flowe.1 ${PROJECT_BINARY_DIR}/fr/flowe.1
+          ${PROJECT_SOURCE_DIR}/dist/changelog
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   VERBATIM)
 add_custom_target(flowe_debian_docs ALL DEPENDS ${PROJECT_BINARY_DIR}/flowe.1.gz
+                                                ${PROJECT_BINARY_DIR}/fr/flowe.1.gz
                                                 ${PROJECT_BINARY_DIR}/changelog.gz)
 
 install(TARGETS flowe RUNTIME DESTINATION bin COMPONENT program)
 install(FILES dist/flowe.bash DESTINATION share/bash-completion/completions RENAME flowe
         COMPONENT program)
 install(FILES ${PROJECT_BINARY_DIR}/flowe.1 DESTINATION share/man/man1 COMPONENT manual)
+install(FILES ${PROJECT_BINARY_DIR}/fr/flowe.1 DESTINATION share/man/fr/man1 COMPONENT manual)
 install(FILES ${PROJECT_BINARY_DIR}/flowe.1.gz DESTINATION share/man/man1
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_BINARY_DIR}/fr/flowe.1.gz DESTINATION share/man/fr/man1
         COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz dist/copyright DESTINATION share/doc/flowe
         COMPONENT debian EXCLUDE_FROM_ALL)

@@ -22,9 +22,9 @@ constexpr BoxChars BOX_CHARS[] = {
     {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},  // BOX_DOUBLE
 };
 
-Screen screen_for(Terminal& terminal) {
+Screen screen_for(Terminal& terminal, Language language) {
     TerminalSize size = terminal.size();
-    return Screen(size.rows, size.columns);
+    return Screen(size.rows, size.columns, language);
 }
 
 bool is_blank(char c) {
@@ -32,8 +32,10 @@ bool is_blank(char c) {
 }
 }  // namespace
 
-Console::Console(Terminal& terminal, char decimal_separator)
-    : terminal_(terminal), decimal_separator_(decimal_separator), screen_(screen_for(terminal)) {}
+Console::Console(Terminal& terminal, char decimal_separator, Language language)
+    : terminal_(terminal),
+      decimal_separator_(decimal_separator),
+      screen_(screen_for(terminal, language)) {}
 
 // The terminal sends only what it does not show yet, so a run whose last screen was shown
 // ends without another write.

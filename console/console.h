@@ -16,6 +16,7 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "text/number.h"
+#include "text/wording.h"
 
 enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
 
@@ -32,8 +33,10 @@ enum class LineRead : uint8_t {
 class Console {
   public:
     // `decimal_separator` is read as the point in typed numbers besides '.' (',' for a
-    // user whose locale writes 12,50); what is shown keeps the point.
-    explicit Console(Terminal& terminal, char decimal_separator = '.');
+    // user whose locale writes 12,50); what is shown keeps the point. Every screen and
+    // question is in `language`.
+    explicit Console(Terminal& terminal, char decimal_separator = '.',
+                     Language language = Language::English);
     // What the terminal has not been shown yet (a bell rung in the last pass, a screen held
     // back while keys waited) goes to it before it is given back, unless input has ended.
     ~Console();
@@ -81,6 +84,7 @@ class Console {
     const Screen& screen() const { return screen_; }
     const Charset& charset() const { return terminal_.charset(); }
     char decimal_separator() const { return decimal_separator_; }
+    Language language() const { return screen_.language(); }
     bool screen_in_use() const { return screen_in_use_; }
 
     // Shows what the grid holds now, whatever input is waiting (before a slow step). The

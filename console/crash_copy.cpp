@@ -56,6 +56,8 @@ struct CrashCopyState {
     volatile sig_atomic_t ready = 0;
     mode_t mode = 0;
     bool utf8 = false;
+    Language language = Language::English;
+    WordGlyphs glyphs;
     ImageWriter write_image = nullptr;
     const void* source = nullptr;
     FileSync sync_file = nullptr;
@@ -167,7 +169,8 @@ void refuse(const char* folder, int error, const char* tried) {
         why.add(error_text(error));
         return;
     }
-    why.add_with_name(words(Wording::CopyTookTooLong), tried, g_crash.utf8);
+    why.add_with_name(words(Wording::CopyTookTooLong, g_crash.language), tried, g_crash.utf8,
+                      &g_crash.glyphs);
 }
 
 // Whether a result of write_numbered left the copy under its name, and whether the disk
@@ -191,7 +194,8 @@ bool write_crash_copy(const char* image, std::size_t size, const timespec& deadl
         int dir = open_private_folder(folder, true, verdict);
         if (dir < 0) {
             if (Refusal* refusal = refusal_of(folder)) {
-                folder_fault_words(verdict, g_crash.utf8, refusal->why, sizeof refusal->why);
+                folder_fault_words(verdict, g_crash.utf8, refusal->why, sizeof refusal->why,
+                                   g_crash.language, &g_crash.glyphs);
             }
             continue;
         }
@@ -215,8 +219,9 @@ void compose_message() {
     if (g_crash.written[0]) {
         BoundedText shown(copy, sizeof copy);
         shown.add_name(g_crash.written, g_crash.utf8);
-        g_crash.message_size = kept_message(g_crash.shown_name, copy, g_crash.confirmed,
-                                            g_crash.message, sizeof g_crash.message);
+        g_crash.message_size =
+            kept_message(g_crash.shown_name, copy, g_crash.confirmed, g_crash.message,
+                         sizeof g_crash.message, g_crash.language, &g_crash.glyphs);
         return;
     }
     if (g_crash.refused_count == 0) return;
@@ -226,7 +231,8 @@ void compose_message() {
     }
     g_crash.message_size = not_kept_message(g_crash.shown_name, g_crash.refused[0].why, further,
                                             static_cast<std::size_t>(g_crash.refused_count - 1),
-                                            g_crash.message, sizeof g_crash.message);
+                                            g_crash.message, sizeof g_crash.message,
+                                            g_crash.language, &g_crash.glyphs);
 }
 
 }  // namespace
@@ -278,21 +284,23 @@ std::string_view crash_copy_message() {
 }
 
 std::size_t kept_message(std::string_view sheet, std::string_view copy, bool confirmed, char* out,
-                         std::size_t room) {
+                         std::size_t room, Language language, const WordGlyphs* glyphs) {
     BoundedText message(out, room);
-    message.add_filled(words(confirmed ? Wording::ChangesKept : Wording::ChangesKeptUnconfirmed),
-                       {sheet, copy});
+    message.add_filled(
+        words(confirmed ? Wording::ChangesKept : Wording::ChangesKeptUnconfirmed, language),
+        {sheet, copy}, glyphs);
     message.add("\n");
     return message.size();
 }
 
 std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside,
                              const CopyRefused* refused, std::size_t count, char* out,
-                             std::size_t room) {
+                             std::size_t room, Language language, const WordGlyphs* glyphs) {
     BoundedText message(out, room);
-    message.add_filled(words(Wording::ChangesNotKept), {sheet, why_beside});
+    message.add_filled(words(Wording::ChangesNotKept, language), {sheet, why_beside}, glyphs);
     for (std::size_t i = 0; i < count; ++i) {
-        message.add_filled(words(Wording::NorIn), {refused[i].folder, refused[i].why});
+        message.add_filled(words(Wording::NorIn, language), {refused[i].folder, refused[i].why},
+                           glyphs);
     }
     message.add("\n");
     return message.size();
@@ -332,15 +340,26 @@ bool prepare_crash_copy(const CrashCopyPlan& plan) {
     g_crash.source = plan.source;
     g_crash.sync_file = plan.sync_file ? plan.sync_file : fsync;
     g_crash.utf8 = plan.utf8;
+    g_crash.language = plan.language;
+    g_crash.glyphs = plan.glyphs;
     g_crash.message_size = 0;
+    // Everything above is in place before a handler can see the plan armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_crash.ready = 1;
     return true;
 }
 
 void note_crash_copy_saved(std::string_view image) {
     if (image.size() > CRASH_IMAGE_MAX) return;
+    // A handler never compares with an image half written: the plan is disarmed meanwhile
+    // (the work equals what was just saved, so a crash then has nothing to keep).
+    const sig_atomic_t armed = g_crash.ready;
+    g_crash.ready = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(g_crash.prepared + g_crash.saved_at, image.data(), image.size());
     g_crash.saved_size = image.size();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_crash.ready = armed;
 }
 
 void forget_crash_copy() {

@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/bounded_text.h"
+#include "text/wording.h"
+
 // What a crash keeps: the work's image, written by `write_image` from `source` on the
 // handler's own stack, under the first free name of `beside` (NAME.save, NAME.save.1 ...),
 // else of `state_leaf` in each of `state_folders` in turn, with `mode` less the umask.
@@ -30,11 +33,16 @@ struct CrashCopyPlan {
     FileSync sync_file = nullptr;  // fsync, unless the test build slows it
     std::string shown_name;        // the work as the message after the crash names it
     bool utf8 = true;              // how the message shows the names it makes: in UTF-8 or not
+    // The message's language, fixed now, and how its words are written in the terminal's set.
+    Language language = Language::English;
+    WordGlyphs glyphs;
 };
 // Prepares what a crash keeps; false (and nothing is kept then) when the sheet's name or
 // the copy's does not fit (a state folder whose name does not fit is left out).
 bool prepare_crash_copy(const CrashCopyPlan& plan);
-// The image on disk: a crash keeps nothing while the work's image equals it.
+// The image on disk: a crash keeps nothing while the work's image equals it. It outlives a
+// new plan, so it may be noted before the first one is prepared, as it must be where a crash
+// could come the moment that plan is armed.
 void note_crash_copy_saved(std::string_view image);
 // After this a crash keeps nothing.
 void forget_crash_copy();
@@ -54,14 +62,16 @@ std::string_view crash_copy_message();
 // The words said once a run that ended unasked has kept its work, or could not: one form
 // for the hang-up copy and the crash copy. Names come as they are to be shown; `why` says
 // why the copy could not go into `folder` ("" beside the sheet). A copy the disk had not
-// confirmed (written whole, but not synced in time) is named with that said. Async-signal-
-// safe; each gives its length in `out`.
+// confirmed (written whole, but not synced in time) is named with that said. The words are
+// in `language`, as `glyphs` writes them. Async-signal-safe; each gives its length in `out`.
 struct CopyRefused {
     std::string_view folder;
     std::string_view why;
 };
 std::size_t kept_message(std::string_view sheet, std::string_view copy, bool confirmed, char* out,
-                         std::size_t room);
+                         std::size_t room, Language language = Language::English,
+                         const WordGlyphs* glyphs = nullptr);
 std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside,
                              const CopyRefused* refused, std::size_t count, char* out,
-                             std::size_t room);
+                             std::size_t room, Language language = Language::English,
+                             const WordGlyphs* glyphs = nullptr);

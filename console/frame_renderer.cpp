@@ -56,13 +56,14 @@ void draw_changes(const Screen& screen, Shadow& shadow, TerminalSize window, con
 }
 }  // namespace
 
-std::string small_window_notice(TerminalSize window) {
-    std::string notice = words_with(Wording::WindowTooSmall, SCREEN_LEAST_COLUMNS,
-                                    SCREEN_LEAST_ROWS, window.columns, window.rows);
+std::string small_window_notice(TerminalSize window, Language language, const Charset& charset) {
+    // Cut on the code page's bytes, a cell each, before the set may give a cell more bytes.
+    std::string notice = words_in(language, Wording::WindowTooSmall, SCREEN_LEAST_COLUMNS,
+                                  SCREEN_LEAST_ROWS, window.columns, window.rows);
     if (window.columns >= 0 && notice.size() > static_cast<size_t>(window.columns)) {
         notice.resize(static_cast<size_t>(window.columns));
     }
-    return notice;
+    return message_text(notice, charset);
 }
 
 std::string render_frame(const Screen& screen, Shadow& shadow, TerminalSize window,
@@ -74,7 +75,7 @@ std::string render_frame(const Screen& screen, Shadow& shadow, TerminalSize wind
                              shadow.notice_size.columns == window.columns;
         if (!shown_already) {
             frame += CLEAR;
-            frame += small_window_notice(window);
+            frame += small_window_notice(window, screen.language(), charset);
             shadow.notice = true;
             shadow.notice_size = window;
             shadow.valid = false;

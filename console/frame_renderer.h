@@ -32,5 +32,6 @@ struct Shadow {
 std::string render_frame(const Screen& screen, Shadow& shadow, TerminalSize window,
                          const Charset& charset);
 
-// The notice shown in a window smaller than the screen, cut to the window's width.
-std::string small_window_notice(TerminalSize window);
+// The notice shown in a window smaller than the screen, in the screen's language and the
+// terminal's set, cut to the window's width.
+std::string small_window_notice(TerminalSize window, Language language, const Charset& charset);

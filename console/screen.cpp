@@ -8,9 +8,10 @@ namespace {
 constexpr uint8_t BLANK = ' ';
 }
 
-Screen::Screen(int rows, int columns)
+Screen::Screen(int rows, int columns, Language language)
     : rows_(std::max(rows, 1)),
       columns_(std::max(columns, 1)),
+      language_(language),
       cells_(static_cast<std::size_t>(rows_) * columns_, BLANK) {}
 
 void Screen::clear() {

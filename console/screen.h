@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/wording.h"
+
 struct Position {
     int16_t row = 1;
     int16_t column = 1;
@@ -17,10 +19,13 @@ struct Position {
 
 class Screen {
   public:
-    Screen(int rows, int columns);
+    // What the screen says is in `language`, and so is what a terminal shows in its place
+    // (the notice of a window too small for it).
+    Screen(int rows, int columns, Language language = Language::English);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
+    Language language() const { return language_; }
 
     // Blank every cell and put the cursor at (1,1).
     void clear();
@@ -63,6 +68,7 @@ class Screen {
 
     int rows_;
     int columns_;
+    Language language_;
     std::vector<uint8_t> cells_;
     Position cursor_;
     long bells_ = 0;

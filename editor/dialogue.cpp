@@ -38,19 +38,20 @@ std::optional<std::string> name_beside(const Console& console, const NamingPromp
     return fitted_name(console, name, room);
 }
 
-std::string_view upper_tail(const NamingPrompt& prompt) {
-    return prompt.upper_tail ? words(*prompt.upper_tail) : std::string_view();
+std::string_view upper_tail(const NamingPrompt& prompt, Language language) {
+    return prompt.upper_tail ? words(*prompt.upper_tail, language) : std::string_view();
 }
 
-std::string lower_text(const NamingPrompt& prompt, std::string_view detail) {
-    if (detail.empty()) return std::string(words(prompt.lower));
-    return words_with(prompt.lower, std::string(detail).c_str());
+std::string lower_text(const NamingPrompt& prompt, std::string_view detail, Language language) {
+    if (detail.empty()) return std::string(words(prompt.lower, language));
+    return words_in(language, prompt.lower, std::string(detail).c_str());
 }
 
 Covered show_naming(Console& console, const NamingPrompt& prompt, const std::string& name,
                     std::string_view detail) {
-    const std::string_view tail = upper_tail(prompt);
-    const std::string beside = naming_line(prompt, "", detail);
+    const Language language = console.language();
+    const std::string_view tail = upper_tail(prompt, language);
+    const std::string beside = naming_line(prompt, "", language, detail);
     const int columns = row_columns(console);
     const int room = columns - static_cast<int>(beside.size()) - prompt.after;
     Covered covered;
@@ -64,7 +65,8 @@ Covered show_naming(Console& console, const NamingPrompt& prompt, const std::str
     covered.upper = show_message(console, STATUS_AREA.upper_row,
                                  fitted_name(console, name, name_room) + std::string(tail), 0);
     covered.lower =
-        show_message(console, STATUS_AREA.lower_row, lower_text(prompt, detail), prompt.after);
+        show_message(console, STATUS_AREA.lower_row, lower_text(prompt, detail, language),
+                     prompt.after);
     return covered;
 }
 
@@ -130,13 +132,14 @@ Answer<Number> read_number_answer(Console& console) {
 }  // namespace
 
 std::string naming_line(const NamingPrompt& prompt, std::string_view shown_name,
-                        std::string_view detail) {
-    return std::string(shown_name) + std::string(upper_tail(prompt)) + " " +
-           lower_text(prompt, detail);
+                        Language language, std::string_view detail) {
+    return std::string(shown_name) + std::string(upper_tail(prompt, language)) + " " +
+           lower_text(prompt, detail, language);
 }
 
-std::string held_by_other_line(std::string_view shown_name, std::string_view process) {
-    return naming_line(HELD_BY_OTHER, shown_name, process);
+std::string held_by_other_line(std::string_view shown_name, std::string_view process,
+                               Language language) {
+    return naming_line(HELD_BY_OTHER, shown_name, language, process);
 }
 
 std::string holder_shown(long holder) {
@@ -174,12 +177,12 @@ void clear_status_rows(Console& console) {
 }
 
 void show_status_lines(Console& console) {
-    show_line(console, STATUS_AREA.upper_row, words(STATUS_LINES[0]));
-    show_line(console, STATUS_AREA.lower_row, words(STATUS_LINES[1]));
+    show_line(console, STATUS_AREA.upper_row, words(STATUS_LINES[0], console.language()));
+    show_line(console, STATUS_AREA.lower_row, words(STATUS_LINES[1], console.language()));
 }
 
 void show_prompt(Console& console, const Prompt& prompt) {
-    show_prompt_as(console, prompt, words(prompt.text));
+    show_prompt_as(console, prompt, words(prompt.text, console.language()));
 }
 
 void show_at_cursor(Console& console, std::string_view text) {
@@ -220,9 +223,10 @@ Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t
 }
 
 Answer<bool> ask_yes_no(Console& console) {
-    Answer<char> letter = choose_letter(console, "YN", ChoiceKeys::Raw);
+    const YesNoLetters& answers = yes_no_letters(console.language());
+    Answer<char> letter = choose_letter(console, answers.letters, answers.keys);
     if (letter.ended()) return ENDED;
-    return *letter == 'Y';
+    return *letter != 'N';
 }
 
 Answer<bool> ask_yes_no(Console& console, const Prompt& prompt) {
@@ -270,19 +274,23 @@ Answer<> wait_for_key(Console& console, const NamingPrompt& prompt, const std::s
 }
 
 Answer<float> ask_reading(Console& console, Wording label) {
-    show_prompt_as(console, READING_PROMPT, words_with(READING_PROMPT.text, format_of(label)));
+    const Language language = console.language();
+    show_prompt_as(console, READING_PROMPT,
+                   words_in(language, READING_PROMPT.text, format_of(label, language)));
     return ask_number(console);
 }
 
 Answer<bool> ask_to_change_reading(Console& console, Wording label, float value) {
+    const Language language = console.language();
     show_prompt_as(console, CHANGE_READING,
-                   words_with(CHANGE_READING.text, format_of(label), static_cast<double>(value)));
+                   words_in(language, CHANGE_READING.text, format_of(label, language),
+                            static_cast<double>(value)));
     return ask_yes_no(console);
 }
 
 SavingMessage saving_message(const Console& console, const SaveMessages& messages,
                              const std::string& file_name) {
-    const std::string_view word = words(SAVING_WORD);
+    const std::string_view word = words(SAVING_WORD, console.language());
     const int room = row_columns(console) - static_cast<int>(word.size()) - messages.tail;
     std::string name = fitted_name(console, file_name, room);
     if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
@@ -301,12 +309,12 @@ void clear_saving(Console& console, const SavingMessage& saving) {
 }
 
 Answer<> show_save_failed(Console& console, const SavingMessage& saving) {
-    show_line(console, STATUS_AREA.lower_row, words(SAVE_FAILED));
+    show_line(console, STATUS_AREA.lower_row, words(SAVE_FAILED, console.language()));
     if (saving.cursor_at_start) console.set_cursor(STATUS_AREA.lower_row, 1);
     return wait_for_key(console);
 }
 
 void show_menu_line(Console& console, char letter, Wording label) {
-    const std::string_view text = words(label);
+    const std::string_view text = words(label, console.language());
     console.print("%c) %.*s\n", letter - 'A' + 'a', static_cast<int>(text.size()), text.data());
 }

@@ -130,13 +130,28 @@ inline constexpr NamingPrompt HELD_BY_OTHER{Wording::OpenElsewhere, Wording::Ope
 // The about box's request, on the lower row.
 inline constexpr Prompt PRESS_A_KEY{PromptPlace::Row, 8, Wording::PressAKey};
 
-// A naming prompt's message as one line: the name as shown, its tail, a blank and the
-// lower text with `detail`.
+// The letters that answer a question of Y or N, in either case: the language's own (O for
+// oui in French), and Y for yes wherever, so a hand used to it does no harm. English
+// judges raw codes, as the first version did (Shift+F6's 89 is a Y); in French a key
+// without a character is no answer, since End's 79 would be an O.
+struct YesNoLetters {
+    std::string_view letters;  // N is no, every other letter yes
+    ChoiceKeys keys;
+};
+inline const YesNoLetters& yes_no_letters(Language language) {
+    static constexpr YesNoLetters ENGLISH{"YN", ChoiceKeys::Raw};
+    static constexpr YesNoLetters FRENCH{"OYN", ChoiceKeys::Whole};
+    return language == Language::English ? ENGLISH : FRENCH;
+}
+
+// A naming prompt's message as one line in `language`: the name as shown, its tail, a
+// blank and the lower text with `detail`.
 std::string naming_line(const NamingPrompt& prompt, std::string_view shown_name,
-                        std::string_view detail = {});
+                        Language language, std::string_view detail = {});
 // "NAME is open in another Fernlowe (process N)", as the save's message lays it out on one
 // row; `process` is the holder's id as shown (see holder_shown).
-std::string held_by_other_line(std::string_view shown_name, std::string_view process);
+std::string held_by_other_line(std::string_view shown_name, std::string_view process,
+                               Language language);
 // A holder's process id as the messages show it: "?" for one that shows no id (-1).
 std::string holder_shown(long holder);
 
@@ -172,7 +187,7 @@ Answer<double> ask_amount(Console& console, const Prompt& prompt);
 // A line typed at the cursor, at most `room` - 1 bytes of it. Kept and ended as for a number.
 Answer<std::string> ask_text(Console& console, std::size_t room);
 Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room);
-// Y (true) or N (false), either case, as raw codes.
+// Yes (true) or no (false), as yes_no_letters says for the console's language.
 Answer<bool> ask_yes_no(Console& console);
 Answer<bool> ask_yes_no(Console& console, const Prompt& prompt);
 Answer<bool> ask_yes_no(Console& console, const NamingPrompt& prompt, const std::string& name,

@@ -12,8 +12,10 @@
 
 namespace {
 constexpr std::size_t TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
-// The top border between the program's name and the file's.
-constexpr std::string_view TITLE_RULE = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+constexpr std::size_t TITLE_NAME_COLUMN = 28;
+// The top border between the program's name and the word before the file's, as long as
+// the words leave it (eight characters in English).
+constexpr char TITLE_RULE = '\xC4';
 
 void write_at(Console& console, int row, int column, std::string_view text) {
     console.set_cursor(row, column);
@@ -51,17 +53,21 @@ std::string amount_text(double amount) {
 }
 
 void draw_main_screen(Console& console, std::string_view file_name) {
+    const Language language = console.language();
     console.draw_box(1, 1, 6, 40, BOX_SINGLE);
-    std::string title(words(Wording::Title));
-    title.append(TITLE_RULE).append(words(Wording::TitleFile));
+    std::string title(words(Wording::Title, language));
+    const std::string_view file_word = words(Wording::TitleFile, language);
+    // The title starts at column 2; the name stands at its column whatever the words.
+    title.append(TITLE_NAME_COLUMN - 2 - title.size() - file_word.size(), TITLE_RULE);
+    title.append(file_word);
     title += shown_name(file_name,
                         on_screen(console.charset(), NameFit::FinalComponent, TITLE_NAME_COLUMNS));
     write_at(console, 1, 2, title);
-    write_at(console, 2, 2, words(Wording::RecordLabels));
-    write_at(console, 3, 2, words(Wording::DescriptionLabel));
-    write_at(console, 4, 2, words(Wording::AmountLabels));
+    write_at(console, 2, 2, words(Wording::RecordLabels, language));
+    write_at(console, 3, 2, words(Wording::DescriptionLabel, language));
+    write_at(console, 4, 2, words(Wording::AmountLabels, language));
     write_at(console, 5, 2, "     0.00     0.00     0.00     0.00  ");
-    write_at(console, 6, 12, words(Wording::QuitHint));
+    write_at(console, 6, 12, words(Wording::QuitHint, language));
 }
 
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record) {
@@ -77,16 +83,17 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
             write_amount(console, field.home, *field_amount(record, field.field));
         }
     }
-    write_at(console, 6, 12, words(Wording::QuitHint));
+    write_at(console, 6, 12, words(Wording::QuitHint, console.language()));
     show_status_lines(console);
 }
 
 Answer<> show_about(Console& console) {
+    const Language language = console.language();
     console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
-    write_at(console, 3, 14, words(Wording::AboutTitle));
-    write_at(console, 4, 5, words(Wording::AboutWhat));
-    write_at(console, 5, 5, words(Wording::AboutTaxes));
-    write_at(console, 6, 5, words(Wording::AboutReports));
+    write_at(console, 3, 14, words(Wording::AboutTitle, language));
+    write_at(console, 4, 5, words(Wording::AboutWhat, language));
+    write_at(console, 5, 5, words(Wording::AboutTaxes, language));
+    write_at(console, 6, 5, words(Wording::AboutReports, language));
     return wait_for_key(console, PRESS_A_KEY);
 }
 

@@ -213,7 +213,7 @@ int open_private_folder(const char* path, bool make_missing, FolderVerdict& verd
 }
 
 std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* out,
-                               std::size_t room) {
+                               std::size_t room, Language language, const WordGlyphs* glyphs) {
     BoundedText reason(out, room);
     switch (verdict.fault) {
         case FolderFault::None:
@@ -223,20 +223,22 @@ std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* ou
             break;
         case FolderFault::OthersFolder:
             if (verdict.on_the_way) {
-                reason.add_with_name(words(Wording::FolderOnTheWayOthers), verdict.at, utf8);
+                reason.add_with_name(words(Wording::FolderOnTheWayOthers, language), verdict.at,
+                                     utf8, glyphs);
             } else {
-                reason.add(words(Wording::FolderOthers));
+                reason.add_words(words(Wording::FolderOthers, language), glyphs);
             }
             break;
         case FolderFault::OthersMayWrite:
             if (verdict.on_the_way) {
-                reason.add_with_name(words(Wording::OthersMayWriteIn), verdict.at, utf8);
+                reason.add_with_name(words(Wording::OthersMayWriteIn, language), verdict.at, utf8,
+                                     glyphs);
             } else {
-                reason.add(words(Wording::OthersMayWriteInIt));
+                reason.add_words(words(Wording::OthersMayWriteInIt, language), glyphs);
             }
             break;
         case FolderFault::OthersLink:
-            reason.add_with_name(words(Wording::OthersLink), verdict.at, utf8);
+            reason.add_with_name(words(Wording::OthersLink, language), verdict.at, utf8, glyphs);
             break;
     }
     return reason.size();

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 
+#include "text/bounded_text.h"
+#include "text/wording.h"
+
 enum class FolderFault : unsigned char {
     None,
     Error,           // a system call failed; `error` says why
@@ -39,6 +42,8 @@ int open_private_folder(const char* path, bool make_missing, FolderVerdict& verd
 
 // What a message says of a refused folder ("it belongs to another user", "others may write
 // in /srv/x", "Permission denied"), into `out` of `room` bytes with its zero byte; gives the
-// length. A folder named is shown as printable_name shows it (`utf8`: the terminal's set).
+// length. A folder named is shown as printable_name shows it (`utf8`: the terminal's set),
+// the words in `language` as `glyphs` writes them. Async-signal-safe.
 std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* out,
-                               std::size_t room);
+                               std::size_t room, Language language = Language::English,
+                               const WordGlyphs* glyphs = nullptr);

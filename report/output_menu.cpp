@@ -40,19 +40,22 @@ Answer<> write_report(Console& console, const Session& session, std::string_view
     const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
-        return report_failure(console, unable_to_open(shown_on_screen(console, output_name)));
+        return report_failure(console, unable_to_open(shown_on_screen(console, output_name),
+                                                      console.language()));
     }
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
     if (const long holder = held_by_other(output_name)) {
         return report_failure(console, held_by_other_line(shown_on_screen(console, output_name),
-                                                          holder_shown(holder)));
+                                                          holder_shown(holder),
+                                                          console.language()));
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
         const std::string shown = shown_on_screen(console, output_name);
-        return report_failure(console, words_with(Wording::UnableToWrite, shown.c_str()));
+        return report_failure(
+            console, words_in(console.language(), Wording::UnableToWrite, shown.c_str()));
     }
     return ANSWERED;
 }
@@ -72,8 +75,12 @@ Answer<> claim_form_output(Console& console, Session& session, const Charset& ch
                            const ClaimFormLayout& form) {
     if (ask_claim_details(console, session).ended()) return ENDED;
     console.reset_screen();
+    // In the words of the screens, its amounts as the user types them.
+    ClaimFormLayout layout = form;
+    layout.language = console.language();
+    layout.decimal_separator = console.decimal_separator();
     return write_report(console, session, ".TXT", [&] {
-        return write_claim_form(session.sheet, session.values.claim, charset, form);
+        return write_claim_form(session.sheet, session.values.claim, charset, layout);
     });
 }
 
@@ -113,11 +120,11 @@ Answer<float> ask_personal_expenses(Console& console, const Prompt& prompt) {
 }
 
 // The answers read back for confirmation, one a line, and the question below them.
-std::string claim_summary(const ClaimDetails& claim) {
+std::string claim_summary(const ClaimDetails& claim, Language language) {
     return report_format("%s\n%s\n%s\n%s\n%.2f\n", claim.claimant_name, claim.company_name,
                          claim.claim_date, claim.travel_purpose,
                          static_cast<double>(claim.personal_expenses)) +
-           std::string(words(Wording::ClaimConfirm)) + "\n";
+           std::string(words(Wording::ClaimConfirm, language)) + "\n";
 }
 
 }  // namespace
@@ -144,7 +151,7 @@ Answer<> ask_claim_details(Console& console, Session& session) {
         }
 
         console.reset_screen();
-        show_at_cursor(console, claim_summary(claim));
+        show_at_cursor(console, claim_summary(claim, console.language()));
         Answer<bool> confirmed = ask_yes_no(console);
         // What followed the number on its line must not answer the next name.
         console.discard_pending_input();

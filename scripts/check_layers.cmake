@@ -16,6 +16,9 @@ set(LAYER_text "")
 set(LAYER_files text)
 set(LAYER_sheet text files)
 set(LAYER_console text files)
+# The in-memory terminal the tests drive the console with: no folder of the program may
+# use it, so no other row names it.
+set(LAYER_console/testing text files console)
 set(LAYER_editor text files sheet console)
 # What only computes or formats stands on the sheet alone.
 set(LAYER_calc/formulas text files sheet)
@@ -25,7 +28,7 @@ set(LAYER_report text files sheet console editor report/formats)
 # The commands for scripts: no terminal, and the program's exit statuses.
 set(LAYER_app/scripts text files sheet calc/formulas report/formats app/exit_status.h)
 set(LAYER_app text files sheet console editor calc calc/formulas report report/formats app/scripts)
-set(LAYERS text files sheet console editor calc/formulas report/formats calc report app/scripts app)
+set(LAYERS text files sheet console console/testing editor calc/formulas report/formats calc report app/scripts app)
 
 # Targets held to a stricter rule than their folder's: the demo writer links no terminal.
 set(TARGET_RULE_flowe-demo text files sheet calc/formulas report/formats)

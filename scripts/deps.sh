@@ -11,9 +11,13 @@ packages=(cmake g++ make)
 # the tests check the package with lintian.
 [ "$what" = test ] || [ "$what" = deb ] && packages+=(dpkg-dev file)
 [ "$what" = test ] && packages+=(lintian)
+# The test builds use Ninja.
+[ "$what" = test ] && packages+=(ninja-build)
 # The tests make the locales they run in (fr_CA in Latin-1 and UTF-8, en_CA, de_DE) with
 # localedef, in a folder of their own, from the sources the locales package holds.
 [ "$what" = test ] && packages+=(locales)
+# The French manual page is asked of man, as `man -L fr flowe` asks it, and read as text.
+[ "$what" = test ] && packages+=(man-db bsdextrautils)
 # The README's printing recipe is run to a PDF and read back.
 [ "$what" = test ] && packages+=(enscript ghostscript poppler-utils)
 [ "$what" = fuzz ] && packages+=(clang libclang-rt-dev)

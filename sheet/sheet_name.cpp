@@ -5,8 +5,8 @@
 
 #include "sheet/sheet.h"
 #include "text/ascii.h"
+#include "text/message_words.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 std::optional<std::string_view> kept_copy_base(std::string_view name) {
     constexpr std::string_view SAVE = ".save";
@@ -40,17 +40,20 @@ bool names_a_folder(std::string_view argument) {
     return !argument.empty() && argument.back() == '/';
 }
 
-std::string folder_name_message(const std::string& argument) {
-    const std::string shown = shown_name(argument, in_message(charset_from_locale()));
-    return words_with(Wording::NamesAFolder, shown.c_str()) + "\n";
+std::string folder_name_message(const std::string& argument, Language language) {
+    const Charset locale = charset_from_locale();
+    const std::string shown = shown_name(argument, in_message(locale));
+    return message_with(language, locale, Wording::NamesAFolder, shown.c_str()) + "\n";
 }
 
-std::string unable_to_open(std::string_view shown_name) {
-    return words_with(Wording::UnableToOpen, std::string(shown_name).c_str());
+std::string unable_to_open(std::string_view shown_name, Language language) {
+    return words_in(language, Wording::UnableToOpen, std::string(shown_name).c_str());
 }
 
-std::string cannot_read_message(std::string_view shown_name, int error) {
-    return unable_to_open(shown_name) + ": " + std::strerror(error);
+std::string cannot_read_message(std::string_view shown_name, int error, Language language) {
+    const std::string name(shown_name);
+    return message_with(language, charset_from_locale(), Wording::UnableToOpen, name.c_str()) +
+           ": " + std::strerror(error);
 }
 
 std::string with_extension(std::string_view file_name, std::string_view extension) {

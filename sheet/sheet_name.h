@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/wording.h"
+
 // The data file's name from the argument: the final path component upper-cased (a-z only),
 // ".FLW" appended when that component holds no '.'; one ending in ".save" or ".save.N" (a
 // kept copy's name) is taken as it is.
@@ -16,13 +18,15 @@ std::string resolve_file_name(std::string_view argument);
 // from it (the default extension alone would give a hidden file).
 bool names_a_folder(std::string_view argument);
 
-// The message for an argument that names a folder, so no sheet (line end included).
-std::string folder_name_message(const std::string& argument);
-// "Unable to open NAME", for a file named as `shown_name` shows it: a sheet that cannot be
-// read, a new sheet's question, a report that cannot be written there.
-std::string unable_to_open(std::string_view shown_name);
-// The same for a sheet that exists but could not be read, with why (`error`, an errno).
-std::string cannot_read_message(std::string_view shown_name, int error);
+// The message for an argument that names a folder, so no sheet (line end included), in
+// `language` and the locale's character set.
+std::string folder_name_message(const std::string& argument, Language language);
+// "Unable to open NAME" in `language`, for a file named as `shown_name` shows it on the
+// screen: a new sheet's question, a report that cannot be written there.
+std::string unable_to_open(std::string_view shown_name, Language language);
+// The message for a sheet that exists but could not be read, with why (`error`, an errno),
+// in `language` and the locale's character set, the name as shown there.
+std::string cannot_read_message(std::string_view shown_name, int error, Language language);
 
 // For a kept copy's name, BASE.save or BASE.save.N (in small letters), the BASE whose copy
 // it is; for any other name nothing.

@@ -4,10 +4,30 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
 #include "text/charset.h"
+
+// How the table's words (code page 437) are written in a plain message in the terminal's
+// set: ASCII as it is, each byte above it as its glyph there. A plain value, filled
+// before any signal can come, so a handler writes words of any language with it.
+struct WordGlyphs {
+    char bytes[128][4] = {};
+    uint8_t length[128] = {};
+
+    static WordGlyphs of(const Charset& charset) {
+        WordGlyphs glyphs;
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            const std::string_view glyph = charset.glyph(static_cast<uint8_t>(byte));
+            const std::size_t length = glyph.size() < 4 ? glyph.size() : 4;
+            for (std::size_t i = 0; i < length; ++i) glyphs.bytes[byte - 0x80][i] = glyph[i];
+            glyphs.length[byte - 0x80] = static_cast<uint8_t>(length);
+        }
+        return glyphs;
+    }
+};
 
 class BoundedText {
   public:
@@ -36,29 +56,46 @@ class BoundedText {
             name.remove_prefix(piece);
         }
     }
+    // Words of the table, each byte above ASCII as `glyphs` writes it (as it is without).
+    void add_words(std::string_view words, const WordGlyphs* glyphs) {
+        if (!glyphs) {
+            add(words);
+            return;
+        }
+        for (char c : words) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                add(std::string_view(&c, 1));
+            } else {
+                add(std::string_view(glyphs->bytes[byte - 0x80], glyphs->length[byte - 0x80]));
+            }
+        }
+    }
     // A format of the wording table (text/wording.h) that takes only %s: each given the
-    // next of `values`.
-    void add_filled(std::string_view format, std::initializer_list<std::string_view> values) {
+    // next of `values`; its words as add_words writes them.
+    void add_filled(std::string_view format, std::initializer_list<std::string_view> values,
+                    const WordGlyphs* glyphs = nullptr) {
         for (std::string_view value : values) {
-            add_to_value(format);
+            add_to_value(format, glyphs);
             add(value);
         }
-        add(format);
+        add_words(format, glyphs);
     }
     // The same with its one %s given a name, as add_name shows it.
-    void add_with_name(std::string_view format, std::string_view name, bool utf8) {
-        add_to_value(format);
+    void add_with_name(std::string_view format, std::string_view name, bool utf8,
+                       const WordGlyphs* glyphs = nullptr) {
+        add_to_value(format, glyphs);
         add_name(name, utf8);
-        add(format);
+        add_words(format, glyphs);
     }
     std::size_t size() const { return size_; }
 
   private:
     // Adds `format` up to its next %s (all of it when it has none) and leaves in `format`
     // what follows that %s.
-    void add_to_value(std::string_view& format) {
+    void add_to_value(std::string_view& format, const WordGlyphs* glyphs) {
         const std::size_t at = format.find("%s");
-        add(format.substr(0, at));
+        add_words(format.substr(0, at), glyphs);
         format.remove_prefix(at == std::string_view::npos ? format.size() : at + 2);
     }
 

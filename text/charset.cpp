@@ -309,3 +309,16 @@ std::string printable_name(std::string_view name, const Charset& charset) {
     out.resize(printable_name_into(name, charset.is_utf8(), out.data()));
     return out;
 }
+
+std::string message_text(std::string_view cp437_words, const Charset& charset) {
+    std::string out;
+    out.reserve(cp437_words.size());
+    for (char c : cp437_words) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out += c;
+        } else {
+            append_glyph(out, static_cast<uint8_t>(c), charset);
+        }
+    }
+    return out;
+}

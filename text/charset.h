@@ -114,3 +114,7 @@ std::string printable_name(std::string_view name, const Charset& charset);
 // The same into `out`, which has room for name.size() bytes (a name never grows), for a
 // set that is UTF-8 or not; gives the length. Async-signal-safe: no allocation.
 std::size_t printable_name_into(std::string_view name, bool utf8, char* out);
+
+// Code page 437 words for a plain message in `charset`: ASCII bytes as they are (line ends
+// and tabs too, which a message keeps), every other byte as its glyph in the set.
+std::string message_text(std::string_view cp437_words, const Charset& charset);

@@ -1,103 +1,137 @@
 // The table of wordings: every text the program writes for a person, one row each, grouped
-// by where it is shown. The rows follow the enum's order (checked below), so a text is
-// found by its index alone.
+// by where it is shown, with its words in each language side by side. The rows follow the
+// enum's order (checked below), so a text is found by its index alone.
+//
+// The French words are written here in UTF-8, as a translator reads them; the program
+// holds them as code page 437, turned so when it is built, and a character the code page
+// lacks stops the build. Nothing is read or converted at run time.
 #include "text/wording.h"
 
+#include <array>
 #include <cstdio>
 #include <iterator>
+
+#include "text/cp437.h"
 
 namespace {
 
 struct WordingRow {
     Wording id;
     std::string_view english;
+    std::string_view french;  // UTF-8 here
 };
 
 constexpr WordingRow ROWS[] = {
     // The status rows 7 and 8 under the main box, placed by the dialogue's table
     // (editor/dialogue.h). A row's blanks cover what stood there; none is wider than the
-    // 39 columns a status line takes, or the 40 of a message naming a file.
-    {Wording::StatusKeys, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT"},
-    {Wording::StatusBrowse, "  PgUp,PgDn,Home,End to browse records "},
-    {Wording::TaxMenu, "    A=One tax  B=GST+PST  C=GST only   "},
-    {Wording::SalesTaxRate, "Enter sales tax rate:                 "},
-    {Wording::PstRate, "Enter PST rate:                       "},
-    {Wording::MileageMenu, "    a) Odometer start | b) Calculate"},
+    // 39 columns a status line takes, or the 40 of a message naming a file. A question's
+    // words end where the English ones do, so its answer is awaited in the same column.
+    {Wording::StatusKeys, "F1=TAX F2=SAVE F3=MILES F4=OUT F5=ABOUT",
+     "F1=TAXE F2=SAUV F3=KM F4=SORTIE F5=INFO"},
+    {Wording::StatusBrowse, "  PgUp,PgDn,Home,End to browse records ",
+     " PgPréc,PgSuiv,Début,Fin : parcourir   "},
+    {Wording::TaxMenu, "    A=One tax  B=GST+PST  C=GST only   ",
+     "    A=Une taxe  B=TPS+TVP  C=TPS seule "},
+    {Wording::SalesTaxRate, "Enter sales tax rate:                 ",
+     "    Taux de la taxe :                 "},
+    {Wording::PstRate, "Enter PST rate:                       ",
+     "  Taux de TVP :                       "},
+    {Wording::MileageMenu, "    a) Odometer start | b) Calculate",
+     "   a) Odomètre au départ | b) Calcul"},
     // The readings' labels, put into the two formats after them.
-    {Wording::OdometerStart, "Odometer start"},
-    {Wording::OdometerEnd, "Odometer end"},
-    {Wording::ReadingPrompt, "%s: "},                   // the label
-    {Wording::ChangeReading, "%s: %.1f Change? (Y/N)"},  // the label, the reading
-    {Wording::CostPrompt, "Cost per m/km?: $"},
-    {Wording::UnitMenu, "Odometer unit?  a)miles  b)kilometers"},
-    {Wording::SaveQuestion, "            Save file? (Y/N)          "},
-    {Wording::ExitQuestion, "        Exit Fernlowe? (Y/N)          "},
-    {Wording::Saving, "          Saving "},  // a piece: the sheet's name follows, cut to the row
-    {Wording::SaveFailed, "Cannot save file: write error          "},
+    {Wording::OdometerStart, "Odometer start", "Relevé début"},
+    {Wording::OdometerEnd, "Odometer end", "Relevé fin"},
+    {Wording::ReadingPrompt, "%s: ", "%s :  "},                              // the label
+    {Wording::ChangeReading, "%s: %.1f Change? (Y/N)", "%s : %.1f Changer? (O/N)"},  // the label, the reading
+    {Wording::CostPrompt, "Cost per m/km?: $", "Coût mi/km ($) : "},
+    {Wording::UnitMenu, "Odometer unit?  a)miles  b)kilometers",
+     "Unité?  a)milles  b)kilomètres       "},
+    {Wording::SaveQuestion, "            Save file? (Y/N)          ",
+     "          Sauvegarder? (O/N)          "},
+    {Wording::ExitQuestion, "        Exit Fernlowe? (Y/N)          ",
+     "     Quitter Fernlowe? (O/N)          "},
+    // A piece: the sheet's name follows, cut to the row.
+    {Wording::Saving, "          Saving ", "   Sauvegarde de "},
+    {Wording::SaveFailed, "Cannot save file: write error          ",
+     "Échec de sauvegarde : erreur d'écriture"},
     // The messages naming a file, in pieces the dialogue lays out on one row or two: the
     // name, its tail when there is one, then the lower text (with the call's detail).
-    {Wording::ChangedOnDisk, "changed on disk. Replace it? (Y/N)"},
-    {Wording::KeptAside, "holds another program's file"},
-    {Wording::OpenElsewhere, " is open in another Fernlowe"},  // the tail
-    {Wording::OpenElsewhereProcess, "(process %s)"},         // the process id, or ?
-    {Wording::PressAKey, "Press a key..."},
+    {Wording::ChangedOnDisk, "changed on disk. Replace it? (Y/N)",
+     "a changé sur disque. Remplacer? (O/N)"},
+    {Wording::KeptAside, "holds another program's file", "est le fichier d'un autre programme"},
+    {Wording::OpenElsewhere, " is open in another Fernlowe", " est ouvert dans un autre"},  // the tail
+    {Wording::OpenElsewhereProcess, "(process %s)", "Fernlowe (processus %s)"},  // the process id, or ?
+    {Wording::PressAKey, "Press a key...", "Appuyez sur une touche..."},
 
     // The main screen's frame and labels, each row a whole line of the box (its blanks are
     // where the fields stand), and the about box.
-    {Wording::Title, "Fernlowe 1.2"},
-    {Wording::TitleFile, "File: "},  // a piece: the name follows, cut to the box
-    {Wording::RecordLabels, "RECORD:                DATE:          "},
-    {Wording::DescriptionLabel, "DESCRIPTION:                          "},
-    {Wording::AmountLabels, "   TOTAL    OTHER   TAX/GST    PST    "},
-    {Wording::QuitHint, "< Esc to quit >"},
+    {Wording::Title, "Fernlowe 1.2", "Fernlowe 1.2"},
+    // A piece: the name follows, cut to the box; the border between them gives way to it.
+    {Wording::TitleFile, "File: ", "Fichier : "},
+    {Wording::RecordLabels, "RECORD:                DATE:          ",
+     "FICHE :               DATE :          "},
+    {Wording::DescriptionLabel, "DESCRIPTION:                          ",
+     "LIBELLÉ :                             "},
+    {Wording::AmountLabels, "   TOTAL    OTHER   TAX/GST    PST    ",
+     "   TOTAL    AUTRE  TAXE/TPS    TVP    "},
+    {Wording::QuitHint, "< Esc to quit >", "< Échap pour quitter >"},
     // The about box has always said 1.1 while the title says 1.2: kept on purpose.
-    {Wording::AboutTitle, "Fernlowe 1.1"},
-    {Wording::AboutWhat, "Travel expenses, one trip a sheet"},
-    {Wording::AboutTaxes, "sales tax, GST, PST and mileage,"},
-    {Wording::AboutReports, "a claim form and a CSV file."},
+    {Wording::AboutTitle, "Fernlowe 1.1", "Fernlowe 1.1"},
+    {Wording::AboutWhat, "Travel expenses, one trip a sheet", "Un voyage par feuille de dépenses"},
+    {Wording::AboutTaxes, "sales tax, GST, PST and mileage,", "taxes, TPS, TVP et kilométrage,"},
+    {Wording::AboutReports, "a claim form and a CSV file.", "un formulaire et un fichier CSV."},
 
     // F3's mileage line, stored in the record as its description: the distance, the cost.
-    {Wording::MileageMiles, "%.1f m @ $%.2f/m"},
-    {Wording::MileageKilometres, "%.1f km @ $%.2f/km"},
+    {Wording::MileageMiles, "%.1f m @ $%.2f/m", "%.1f mi à %.2f $/mi"},
+    {Wording::MileageKilometres, "%.1f km @ $%.2f/km", "%.1f km à %.2f $/km"},
 
     // At the cursor of a cleared screen: F4's menu, its questionnaire (each answer typed on
     // the line below its question), the answers read back and the report's failure.
-    {Wording::OutputMenu, "Type of output desired:"},
-    {Wording::OutputClaimForm, "Expense claim form"},
-    {Wording::OutputCsv, "Comma delimited (separated) format"},
-    {Wording::ClaimName, "Enter your name:"},
-    {Wording::ClaimCompany, "The company name:"},
-    {Wording::ClaimDate, "The claim date:"},
-    {Wording::ClaimPurpose, "The purpose of travel:"},
+    {Wording::OutputMenu, "Type of output desired:", "Document à produire :"},
+    {Wording::OutputClaimForm, "Expense claim form", "Demande de remboursement de frais"},
+    {Wording::OutputCsv, "Comma delimited (separated) format", "Fichier délimité par des virgules"},
+    {Wording::ClaimName, "Enter your name:", "Votre nom :"},
+    {Wording::ClaimCompany, "The company name:", "Nom de l'entreprise :"},
+    {Wording::ClaimDate, "The claim date:", "Date de la demande :"},
+    {Wording::ClaimPurpose, "The purpose of travel:", "Motif du voyage :"},
     // "personnal" is the questionnaire's own spelling, kept on purpose.
-    {Wording::ClaimPersonal, "Enter personnal expenses (0.0 if none):"},
-    {Wording::ClaimConfirm, "Is this information OK? (Y/N)"},
-    {Wording::UnableToWrite, "Unable to write %s"},  // the report's name
+    {Wording::ClaimPersonal, "Enter personnal expenses (0.0 if none):",
+     "Dépenses personnelles (0 si aucune) :"},
+    {Wording::ClaimConfirm, "Is this information OK? (Y/N)", "Renseignements exacts? (O/N)"},
+    {Wording::UnableToWrite, "Unable to write %s", "Impossible d'écrire %s"},  // the report's name
 
     // A file that cannot be used: at the cursor (start-up, F4) and on standard output or
     // error (start-up, the commands for scripts). Each format takes the file's name.
-    {Wording::UnableToOpen, "Unable to open %s"},
-    {Wording::NotASheet, "This is not a Fernlowe file"},
-    {Wording::NotASheetNamed, "This is not a Fernlowe file: %s"},
-    {Wording::NamesAFolder, "This is not a Fernlowe file: %s names a folder"},
+    {Wording::UnableToOpen, "Unable to open %s", "Impossible d'ouvrir %s"},
+    {Wording::NotASheet, "This is not a Fernlowe file", "Ce n'est pas un fichier Fernlowe"},
+    {Wording::NotASheetNamed, "This is not a Fernlowe file: %s",
+     "Ce n'est pas un fichier Fernlowe : %s"},
+    {Wording::NamesAFolder, "This is not a Fernlowe file: %s names a folder",
+     "Ce n'est pas un fichier Fernlowe : %s est un dossier"},
 
     // At the cursor of the plain screen before the editor starts: the new-file question
     // and recovery's, each on a line of its own.
-    {Wording::NewFileQuestion, "Is it a new file? (Y/N)"},
-    {Wording::NotASheetLeft, "Not a Fernlowe file, left as it is: %s"},  // the file's name
+    {Wording::NewFileQuestion, "Is it a new file? (Y/N)", "Est-ce un nouveau fichier? (O/N)"},
+    {Wording::NotASheetLeft, "Not a Fernlowe file, left as it is: %s",
+     "Pas un fichier Fernlowe, intact : %s"},  // the file's name
     // The sheet, the name the file written to was given.
     {Wording::WrittenDuringSave,
-     "Another program wrote to %s while it was being saved; that file is kept as %s"},
-    {Wording::WorkKeptIn, "Unsaved work was kept in %s"},                 // the copy's name
-    {Wording::KeptOn, "on %s"},  // when the copy was made, local time: 2027-01-04 14:32
-    {Wording::OneOtherCopy, "1 other copy is kept too"},
-    {Wording::OtherCopies, "%zu other copies are kept too"},  // how many, two or more
-    {Wording::OpenCopy, "Open it, leave it or delete it? (Y/N/D)"},
+     "Another program wrote to %s while it was being saved; that file is kept as %s",
+     "Un autre programme a écrit dans %s pendant sa sauvegarde; ce fichier est gardé sous %s"},
+    {Wording::WorkKeptIn, "Unsaved work was kept in %s",
+     "Travail non sauvegardé : %s"},  // the copy's name
+    // When the copy was made, in local time: 2027-01-04 14:32.
+    {Wording::KeptOn, "on %s", "le %s"},
+    {Wording::OneOtherCopy, "1 other copy is kept too", "1 autre copie est aussi conservée"},
+    {Wording::OtherCopies, "%zu other copies are kept too",
+     "%zu autres copies sont aussi conservées"},  // how many, two or more
+    {Wording::OpenCopy, "Open it, leave it or delete it? (Y/N/D)",
+     "Ouvrir, laisser ou supprimer? (O/N/S)"},
 
     // On standard output or error before a terminal is open: the usage's first line (the
     // usage, --help and the scripts' usage start with it), --help after it and a blank
     // line, and why a run cannot edit (each with the sheet's name).
-    {Wording::Usage, "Usage: FLOWE <filename>"},
+    {Wording::Usage, "Usage: FLOWE <filename>", "Usage : FLOWE [--language fr|en] <fichier>"},
     {Wording::Help,
      "Fernlowe keeps the travel expenses of one trip: twenty expense records and the\n"
      "odometer reading at the start, in one data file (FILENAME.FLW when the name has no\n"
@@ -137,13 +171,65 @@ constexpr WordingRow ROWS[] = {
      "                       file of a province or territory: ON NS NB NL PE BC SK MB QC AB\n"
      "                       YT NT NU\n"
      "\n"
-     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h."},
+     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.",
+     "Fernlowe tient les frais d'un voyage : vingt fiches de dépense et le relevé de\n"
+     "l'odomètre au départ, dans un fichier de données (FICHIER.FLW quand le nom n'a pas\n"
+     "d'extension). Il montre une fiche à la fois; ses touches sont indiquées à l'écran :\n"
+     "  PgPréc PgSuiv Haut Bas Début Fin   parcourir les fiches\n"
+     "  Tab Maj+Tab Entrée                 d'un champ à l'autre; tapez pour les remplir\n"
+     "  Alt+RetArr F6                      annuler la dernière modification, la rétablir\n"
+     "  F1 taxes   F2 sauvegarde   F3 kilométrage   F4 formulaire ou fichier CSV   F5 info\n"
+     "  Échap                              sauvegarder et quitter\n"
+     "Là où la langue du système écrit 12,50 (fr_CA), une virgule tapée dans un nombre est\n"
+     "sa virgule décimale : dans un montant, à une question et dans --personal. En\n"
+     "français, O ou Y répond oui, N non.\n"
+     "Une limite stricte de fichiers ouverts (ulimit -Hn) sous 12 arrête le démarrage avec\n"
+     "le code 8.\n"
+     "\n"
+     "Pour les scripts, quand le premier argument commence par -- (une feuille de ce nom\n"
+     "s'ouvre comme ./--NOM); chacun écrit sur la sortie standard seulement :\n"
+     "  --csv NOM... [--header] [--filled]\n"
+     "                       le fichier délimité par des virgules, comme l'écrit F4 B; de\n"
+     "                       plusieurs feuilles, chaque ligne menée du nom de sa feuille;\n"
+     "                       --header : les noms des colonnes d'abord; --filled : sans\n"
+     "                       les fiches vides\n"
+     "  --form NOM... [--filled] [--name TEXTE] [--company TEXTE] [--date TEXTE]\n"
+     "       [--purpose TEXTE] [--personal MONTANT] [--language fr|en]\n"
+     "                       le formulaire avec ces réponses, comme l'écrit F4 A; de\n"
+     "                       plusieurs feuilles, un seul formulaire de toutes leurs fiches;\n"
+     "                       le MONTANT au cent près, tel que la simple précision le garde\n"
+     "                       (tout montant jusqu'à 131071.99)\n"
+     "  --list NOM... [--language fr|en]\n"
+     "                       les fiches et les totaux de chaque feuille en tableau, puis un\n"
+     "                       total général\n"
+     "  --json NOM...        chaque feuille et ses vingt fiches en un seul tableau JSON\n"
+     "Code de sortie 2 : une feuille ne peut être ouverte, 3 : un fichier n'est pas une\n"
+     "feuille, 6 : la sortie standard n'a pu être écrite (ou était fermée), 7 : --form a\n"
+     "trouvé une faute dans le fichier de paramètres.\n"
+     "\n"
+     "Les règles de taxes de F1 (le taux de TPS, ce sur quoi la TVP est calculée, cents\n"
+     "arrondis ou non), son taux de départ, le total de TVP du formulaire et la langue\n"
+     "viennent de $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf); sans ce\n"
+     "fichier, ce sont ceux de la première version : TPS à 7 pour cent, la TVP sur le prix\n"
+     "avec TPS, pas de total de TVP, en anglais. Un fichier fautif arrête le démarrage\n"
+     "avec le code 7.\n"
+     "  --settings [--province CODE] [--language fr|en]\n"
+     "                       les paramètres en vigueur, écrits comme un fichier de\n"
+     "                       paramètres; ou le fichier prêt d'une province ou d'un\n"
+     "                       territoire : ON NS NB NL PE BC SK MB QC AB YT NT NU\n"
+     "\n"
+     "Options : -h ou --help (ce texte), --version, --language fr|en (la langue de cette\n"
+     "exécution, avant le nom de la feuille). Une feuille nommée -h s'ouvre comme ./-h."},
     {Wording::NeedsCursorTerminal,
-     "FLOWE: %s needs a terminal that can move the cursor, and TERM is dumb"},
-    {Wording::NeedsKeysTerminal, "FLOWE: %s needs a terminal to read keys from, and there is none"},
+     "FLOWE: %s needs a terminal that can move the cursor, and TERM is dumb",
+     "FLOWE : %s demande un terminal qui peut déplacer le curseur, et TERM vaut dumb"},
+    {Wording::NeedsKeysTerminal, "FLOWE: %s needs a terminal to read keys from, and there is none",
+     "FLOWE : %s demande un terminal d'où lire les touches, et il n'y en a aucun"},
     {Wording::TooFewFiles,
      "Fernlowe needs %ld open files to save the sheet and keep unsaved work, and the limit is "
-     "%ld (ulimit -Hn)"},  // the files needed, the hard limit
+     "%ld (ulimit -Hn)",
+     "Fernlowe a besoin de %ld fichiers ouverts pour sauvegarder la feuille et garder le "
+     "travail non sauvegardé, et la limite est de %ld (ulimit -Hn)"},  // the files needed, the hard limit
 
     // The commands for scripts, on standard error: the usage after its first line, and the
     // faults of a command line and of its output.
@@ -154,88 +240,119 @@ constexpr WordingRow ROWS[] = {
      "       FLOWE --list NAME...\n"
      "       FLOWE --json NAME...\n"
      "       FLOWE --settings [--province CODE]\n"
-     "A sheet whose name begins with -- is opened as ./--NAME."},
-    {Wording::UnknownOption, "unknown option %s"},       // the option
-    {Wording::NotANumber, "%s: not a number: %s"},       // the option, its value
-    {Wording::CentsNotHeld, "%s: too large to keep to the cent: %s"},  // the option, its value
-    {Wording::NoTripForm, "No claim form: every sheet of the trip must be read."},
-    {Wording::StandardOutputFailed, "Unable to write to standard output: %s"},  // why
+     "A sheet whose name begins with -- is opened as ./--NAME.",
+     "        FLOWE --csv NOM... [--header] [--filled]\n"
+     "        FLOWE --form NOM... [--filled] [--name TEXTE] [--company TEXTE]\n"
+     "                            [--date TEXTE] [--purpose TEXTE] [--personal MONTANT]\n"
+     "                            [--language fr|en]\n"
+     "        FLOWE --list NOM... [--language fr|en]\n"
+     "        FLOWE --json NOM...\n"
+     "        FLOWE --settings [--province CODE] [--language fr|en]\n"
+     "Une feuille dont le nom commence par -- s'ouvre comme ./--NOM."},
+    {Wording::UnknownOption, "unknown option %s", "option inconnue %s"},   // the option
+    {Wording::NotANumber, "%s: not a number: %s", "%s : pas un nombre : %s"},  // the option, its value
+    {Wording::CentsNotHeld, "%s: too large to keep to the cent: %s",
+     "%s : trop grand pour être gardé au cent près : %s"},  // the option, its value
+    {Wording::NoTripForm, "No claim form: every sheet of the trip must be read.",
+     "Pas de formulaire : il faut lire toutes les feuilles du voyage."},
+    {Wording::StandardOutputFailed, "Unable to write to standard output: %s",
+     "Impossible d'écrire sur la sortie standard : %s"},  // why
 
     // --list's tables: the columns' heads (the table's widths place them), a sheet's totals
     // line and the grand total's.
-    {Wording::ListNumber, "R#"},
-    {Wording::ListDate, "DATE"},
-    {Wording::ListDescription, "DESCRIPTION"},
-    {Wording::ListTotal, "TOTAL"},
-    {Wording::ListOther, "OTHER"},
-    {Wording::ListTaxGst, "TAX/GST"},
-    {Wording::ListPst, "PST"},
-    {Wording::ListSheetTotal, "Total"},
-    {Wording::ListGrandTotal, "Grand total, %d sheets"},  // how many sheets
+    {Wording::ListNumber, "R#", "Nº"},
+    {Wording::ListDate, "DATE", "DATE"},
+    {Wording::ListDescription, "DESCRIPTION", "LIBELLÉ"},
+    {Wording::ListTotal, "TOTAL", "TOTAL"},
+    {Wording::ListOther, "OTHER", "AUTRE"},
+    {Wording::ListTaxGst, "TAX/GST", "TAXE/TPS"},
+    {Wording::ListPst, "PST", "TVP"},
+    {Wording::ListSheetTotal, "Total", "Total"},
+    {Wording::ListGrandTotal, "Grand total, %d sheets", "Total des %d feuilles"},  // how many sheets
 
     // The claim form, each row a whole line with its margin; the formats take the answer
-    // or the amount.
-    {Wording::FormTitle, "  Travel expense claim form"},
-    {Wording::FormName, "  Name: %s"},
-    {Wording::FormClaimDate, "  Claim date: %s"},
-    {Wording::FormPurpose, "  Purpose of travel:"},
+    // or the amount, which ends the line.
+    {Wording::FormTitle, "  Travel expense claim form", "  Demande de remboursement de frais de voyage"},
+    {Wording::FormName, "  Name: %s", "  Nom : %s"},
+    {Wording::FormClaimDate, "  Claim date: %s", "  Date de la demande : %s"},
+    {Wording::FormPurpose, "  Purpose of travel:", "  Motif du voyage :"},
     {Wording::FormHeading,
-     "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL"},
-    {Wording::FormTotalTaxGst, "  Total TAX/GST: %.2f"},
-    {Wording::FormTotalPst, "  Total PST: %.2f"},
-    {Wording::FormTotalExpenses, "  Total expenses: %.2f"},
+     "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL",
+     "  DATE       Nº  LIBELLÉ                   TAXE/TPS      TVP    AUTRE    TOTAL"},
+    {Wording::FormTotalTaxGst, "  Total TAX/GST: %.2f", "  Total TAXE/TPS : %.2f"},
+    {Wording::FormTotalPst, "  Total PST: %.2f", "  Total TVP : %.2f"},
+    {Wording::FormTotalExpenses, "  Total expenses: %.2f", "  Total des dépenses : %.2f"},
     // "Personnal" is the form's own spelling, kept on purpose.
-    {Wording::FormPersonal, "  Personnal expenses: %.2f"},
-    {Wording::FormTotalClaimed, "  Total claimed: %.2f"},
-    {Wording::FormSignature, "                                            Signature"},
+    {Wording::FormPersonal, "  Personnal expenses: %.2f", "  Dépenses personnelles : %.2f"},
+    {Wording::FormTotalClaimed, "  Total claimed: %.2f", "  Total réclamé : %.2f"},
+    {Wording::FormSignature, "                                            Signature",
+     "                                            Signature"},
 
     // The settings file, on standard error: a fault, after the file's name and line (the
     // settings' keys and values stand in it as the file spells them), and why a file could
     // not be read; then --settings' comments (after "# ") on where each setting came from.
-    {Wording::SettingNoEquals, "no '=' in \"%s\""},         // the line
-    {Wording::SettingNoKey, "no setting before '='"},
-    {Wording::SettingUnknown, "unknown setting %s"},         // the key
-    {Wording::SettingAgain, "%s is set again (first on line %d)"},  // the key, the line
-    {Wording::SettingTakes, "%s takes %s, not \"%s\""},  // the key, what it takes, the value
-    {Wording::TakesPercentage, "a percentage from 0 to 100"},
-    {Wording::TakesPstBase, "price or price-and-gst"},
-    {Wording::TakesYesNo, "yes or no"},
-    {Wording::SettingsCannotRead, "cannot be read: %s"},  // why
-    {Wording::SettingsNotRegular, "not a regular file"},
-    {Wording::SettingsTooLarge, "larger than %zu bytes, so no settings file"},  // the limit
+    {Wording::SettingNoEquals, "no '=' in \"%s\"", "pas de « = » dans « %s »"},  // the line
+    {Wording::SettingNoKey, "no setting before '='", "aucun paramètre avant « = »"},
+    {Wording::SettingUnknown, "unknown setting %s", "paramètre inconnu %s"},  // the key
+    {Wording::SettingAgain, "%s is set again (first on line %d)",
+     "%s est donné une seconde fois (d'abord à la ligne %d)"},  // the key, the line
+    {Wording::SettingTakes, "%s takes %s, not \"%s\"",
+     "%s prend %s, pas « %s »"},  // the key, what it takes, the value
+    {Wording::TakesPercentage, "a percentage from 0 to 100", "un pourcentage de 0 à 100"},
+    {Wording::TakesPstBase, "price or price-and-gst", "price ou price-and-gst"},
+    {Wording::TakesYesNo, "yes or no", "yes ou no"},
+    {Wording::TakesLanguage, "en or fr", "en ou fr"},
+    {Wording::SettingsCannotRead, "cannot be read: %s", "illisible : %s"},  // why
+    {Wording::SettingsNotRegular, "not a regular file", "pas un fichier ordinaire"},
+    {Wording::SettingsTooLarge, "larger than %zu bytes, so no settings file",
+     "plus de %zu octets : ce n'est pas un fichier de paramètres"},  // the limit
     {Wording::SettingsNoHome,
      "Fernlowe's settings in force: no settings file (no home folder is known), every one the "
-     "default"},
-    {Wording::SettingsNoFile, "Fernlowe's settings in force: no file %s, every one the default"},
-    {Wording::SettingsReadFrom, "Fernlowe's settings in force, read from %s"},  // the file
-    {Wording::SettingFromLine, "from %s, line %d"},  // the file, the line
-    {Wording::SettingDefault, "the default"},
-    {Wording::UnknownProvince, "unknown province or territory %s; the codes are %s"},
+     "default",
+     "Paramètres de Fernlowe en vigueur : aucun fichier de paramètres (aucun dossier "
+     "personnel n'est connu), tous par défaut"},
+    {Wording::SettingsNoFile, "Fernlowe's settings in force: no file %s, every one the default",
+     "Paramètres de Fernlowe en vigueur : pas de fichier %s, tous par défaut"},
+    {Wording::SettingsReadFrom, "Fernlowe's settings in force, read from %s",
+     "Paramètres de Fernlowe en vigueur, lus dans %s"},  // the file
+    {Wording::SettingFromLine, "from %s, line %d", "de %s, ligne %d"},  // the file, the line
+    {Wording::SettingDefault, "the default", "par défaut"},
+    {Wording::UnknownProvince, "unknown province or territory %s; the codes are %s",
+     "province ou territoire inconnu %s; les codes sont %s"},
+    {Wording::UnknownLanguage, "unknown language %s; the codes are %s",
+     "langue inconnue %s; les codes sont %s"},  // the code, the codes
 
     // The kept copy, said on standard error once the terminal is restored, by a signal
     // handler too: its formats take only %s, which BoundedText::add_filled puts in.
-    {Wording::ChangesKept, "Unsaved changes to %s were kept in %s"},  // the sheet, the copy
+    {Wording::ChangesKept, "Unsaved changes to %s were kept in %s",
+     "Les modifications non sauvegardées de %s ont été conservées dans %s"},  // the sheet, the copy
     // The same for a copy written whole whose sync had not ended when time ran out.
     {Wording::ChangesKeptUnconfirmed,
-     "Unsaved changes to %s were kept in %s, though the disk had not yet confirmed it"},
-    {Wording::ChangesNotKept, "Could not keep the unsaved changes to %s: %s"},  // the sheet, why
-    {Wording::NorIn, "; nor in %s: %s"},  // a further folder, why
-    {Wording::CopyTookTooLong, "writing %s took longer than a quarter of a second"},  // the copy
-    {Wording::NoStateFolder, "a state folder"},
-    {Wording::NoStateFolderWhy, "none is known"},
+     "Unsaved changes to %s were kept in %s, though the disk had not yet confirmed it",
+     "Les modifications non sauvegardées de %s ont été conservées dans %s, mais le disque ne "
+     "l'a pas encore confirmé"},
+    {Wording::ChangesNotKept, "Could not keep the unsaved changes to %s: %s",
+     "Impossible de conserver les modifications non sauvegardées de %s : %s"},  // the sheet, why
+    {Wording::NorIn, "; nor in %s: %s", "; ni dans %s : %s"},  // a further folder, why
+    {Wording::CopyTookTooLong, "writing %s took longer than a quarter of a second",
+     "l'écriture de %s a pris plus d'un quart de seconde"},  // the copy
+    {Wording::NoStateFolder, "a state folder", "un dossier d'état"},
+    {Wording::NoStateFolderWhy, "none is known", "aucun n'est connu"},
 
     // Why the folder rule refused a folder for the kept copies, said as the reason of the
     // message above (the formats take the folder on the way, as %s); and the words for a
     // system error the C library has none for.
-    {Wording::FolderOthers, "it belongs to another user"},
-    {Wording::FolderOnTheWayOthers, "%s belongs to another user"},
-    {Wording::OthersMayWriteInIt, "others may write in it"},
-    {Wording::OthersMayWriteIn, "others may write in %s"},
-    {Wording::OthersLink, "%s is another user's link in a folder others may write in"},
-    {Wording::UnknownError, "Unknown error"},
+    {Wording::FolderOthers, "it belongs to another user", "il appartient à un autre utilisateur"},
+    {Wording::FolderOnTheWayOthers, "%s belongs to another user",
+     "%s appartient à un autre utilisateur"},
+    {Wording::OthersMayWriteInIt, "others may write in it", "d'autres peuvent y écrire"},
+    {Wording::OthersMayWriteIn, "others may write in %s", "d'autres peuvent écrire dans %s"},
+    {Wording::OthersLink, "%s is another user's link in a folder others may write in",
+     "%s est un lien d'un autre utilisateur dans un dossier où d'autres peuvent écrire"},
+    {Wording::UnknownError, "Unknown error", "Erreur inconnue"},
 
     // At the top left of a window too small for the screen: the least size, the window's.
-    {Wording::WindowTooSmall, "Fernlowe needs %dx%d (now %dx%d)"},
+    {Wording::WindowTooSmall, "Fernlowe needs %dx%d (now %dx%d)", "Fernlowe exige %dx%d (ici %dx%d)"},
 };
 
 constexpr bool one_row_each_in_order() {
@@ -247,11 +364,140 @@ constexpr bool one_row_each_in_order() {
 }
 static_assert(one_row_each_in_order(), "one row for each Wording, in the enum's order");
 
+// The English words as the program reads them; the table above is read only here, while
+// the program is built, so its UTF-8 is no part of the program.
+constexpr auto ENGLISH = [] {
+    std::array<std::string_view, WORDING_COUNT> column{};
+    for (std::size_t i = 0; i < WORDING_COUNT; ++i) column[i] = ROWS[i].english;
+    return column;
+}();
+
+// One UTF-8 character at `at` of a row: its code point, `at` moved past it. The table's
+// own text, so nothing but well-formed UTF-8 comes here (a malformed byte stops the build).
+constexpr char32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (more < 0 || at + static_cast<std::size_t>(more) > text.size()) {
+        throw "a row of the table is not UTF-8";
+    }
+    char32_t code_point = lead & (0x3F >> more);
+    for (; more > 0; --more) code_point = code_point << 6 | (text[at++] & 0x3F);
+    return code_point;
+}
+
+// The code page byte of a character of the table; one the code page lacks stops the build.
+constexpr char code_page_byte(char32_t code_point) {
+    if (code_point < 0x80) return static_cast<char>(code_point);
+    for (std::size_t byte = 0x80; byte < 256; ++byte) {
+        if (CP437_GLYPHS[byte] == code_point) return static_cast<char>(byte);
+    }
+    throw "a row of the table holds a character that code page 437 lacks";
+}
+
+// Whether a row names the provincial sales tax, which Quebec's words name otherwise.
+constexpr bool names_the_pst(std::string_view french) {
+    return french.find("TVP") != std::string_view::npos;
+}
+
+// A column of words as code page 437 bytes: the rows one after the other, each ended by a
+// zero byte, found by where each starts. A row a column does not hold has `at` NONE.
+inline constexpr uint16_t NONE = 0xFFFF;
+enum class Words { French, Quebec };
+
+// The rows a column holds: Quebec's only where its words differ from the French.
+constexpr bool holds(Words words, std::size_t row) {
+    return words == Words::French || names_the_pst(ROWS[row].french);
+}
+
+constexpr std::size_t column_bytes(Words words) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < WORDING_COUNT; ++i) {
+        if (!holds(words, i)) continue;
+        for (std::size_t at = 0; at < ROWS[i].french.size(); ++bytes) {
+            next_code_point(ROWS[i].french, at);
+        }
+        ++bytes;  // the zero byte
+    }
+    return bytes;
+}
+
+template <std::size_t Bytes>
+struct Column {
+    std::array<char, Bytes> text{};
+    std::array<uint16_t, WORDING_COUNT> at{};
+    std::array<uint16_t, WORDING_COUNT> length{};
+};
+
+template <std::size_t Bytes>
+constexpr Column<Bytes> make_column(Words words) {
+    static_assert(Bytes < NONE, "a column's rows are found by 16-bit offsets");
+    Column<Bytes> column;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < WORDING_COUNT; ++i) {
+        column.at[i] = NONE;
+        if (!holds(words, i)) continue;
+        const std::string_view french = ROWS[i].french;
+        column.at[i] = static_cast<uint16_t>(end);
+        for (std::size_t at = 0; at < french.size();) {
+            if (words == Words::Quebec && french.substr(at, 3) == "TVP") {
+                for (char c : {'T', 'V', 'Q'}) column.text[end++] = c;
+                at += 3;
+                continue;
+            }
+            column.text[end++] = code_page_byte(next_code_point(french, at));
+        }
+        column.length[i] = static_cast<uint16_t>(end - column.at[i]);
+        column.text[end++] = '\0';
+    }
+    return column;
+}
+
+constexpr auto FRENCH = make_column<column_bytes(Words::French)>(Words::French);
+constexpr auto QUEBEC = make_column<column_bytes(Words::Quebec)>(Words::Quebec);
+
+template <std::size_t Bytes>
+std::string_view row_of(const Column<Bytes>& column, std::size_t index) {
+    return {column.text.data() + column.at[index], column.length[index]};
+}
+
 }  // namespace
+
+std::optional<Language> language_named(std::string_view code) {
+    if (code == "en") return Language::English;
+    if (code == "fr") return Language::French;
+    return std::nullopt;
+}
+
+std::string_view language_code(Language language) {
+    return language == Language::English ? "en" : "fr";
+}
+
+Language language_in_province(Language language, std::string_view province) {
+    const bool quebec = province.size() == 2 && (province[0] == 'Q' || province[0] == 'q') &&
+                        (province[1] == 'C' || province[1] == 'c');
+    if (language == Language::English) return language;
+    return quebec ? Language::FrenchQuebec : Language::French;
+}
 
 std::string_view words(Wording id) {
     const auto index = static_cast<std::size_t>(id);
-    return index < std::size(ROWS) ? ROWS[index].english : std::string_view();
+    return index < WORDING_COUNT ? ENGLISH[index] : std::string_view();
+}
+
+std::string_view words(Wording id, Language language) {
+    const auto index = static_cast<std::size_t>(id);
+    if (index >= WORDING_COUNT) return {};
+    switch (language) {
+        case Language::English:
+            break;
+        case Language::FrenchQuebec:
+            if (QUEBEC.at[index] != NONE) return row_of(QUEBEC, index);
+            return row_of(FRENCH, index);
+        case Language::French:
+            return row_of(FRENCH, index);
+    }
+    return ENGLISH[index];
 }
 
 std::string vformatted(const char* format, va_list args) {

@@ -9,15 +9,40 @@
 // format (every row is a string literal, so words(id).data() ends in a zero byte); a text
 // the layout cuts or places in pieces is one row a piece. A text for the screen or for a
 // report is code page 437 bytes, one a cell; a message on standard output or error is
-// written as it stands. Every row is plain ASCII.
+// written as it stands in English, and in the terminal's set otherwise (message_text in
+// text/charset.h). Every English row is plain ASCII.
+//
+// Each row has its words in every language the program speaks, one column each, all of
+// them compiled in: the English ones are the program's own, the others say the same in
+// the same place (as wide as the place allows, an answer awaited where the English one
+// is), with the same conversions in the same order.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+// The languages the program speaks: English, its own, unless the user asks for another.
+enum class Language : uint8_t {
+    English,
+    French,
+    // French where the settings name Quebec: its provincial tax is the TVQ, not the TVP.
+    FrenchQuebec,
+};
+
+// The language the settings and --language name "en" or "fr"; nothing for another code.
+std::optional<Language> language_named(std::string_view code);
+// The code that names `language` ("fr" for both French columns).
+std::string_view language_code(Language language);
+// The codes, as a fault message lists them.
+inline constexpr const char* LANGUAGE_CODES = "en fr";
+// The language a run speaks in the province `province` (its two-letter code, in either
+// case; empty when none is known): French in Quebec names its sales tax the TVQ.
+Language language_in_province(Language language, std::string_view province);
 
 // The rows of the table, in its order; the comment on each group says where it is shown.
 enum class Wording : uint16_t {
@@ -126,6 +151,7 @@ enum class Wording : uint16_t {
     TakesPercentage,
     TakesPstBase,
     TakesYesNo,
+    TakesLanguage,
     SettingsCannotRead,
     SettingsNotRegular,
     SettingsTooLarge,
@@ -135,6 +161,7 @@ enum class Wording : uint16_t {
     SettingFromLine,
     SettingDefault,
     UnknownProvince,
+    UnknownLanguage,
     // The kept copy of unsaved work, on standard error once the terminal is restored.
     ChangesKept,
     ChangesKeptUnconfirmed,
@@ -158,12 +185,17 @@ enum class Wording : uint16_t {
 
 inline constexpr std::size_t WORDING_COUNT = static_cast<std::size_t>(Wording::Count);
 
-// The words of `id`. Async-signal-safe.
+// The words of `id`, in English or in `language`: code page 437 bytes ending in a zero
+// byte. Async-signal-safe.
 std::string_view words(Wording id);
+std::string_view words(Wording id, Language language);
 
 // The row `id` as a C string: a printf format, or a value for another's %s.
 inline const char* format_of(Wording id) {
     return words(id).data();
+}
+inline const char* format_of(Wording id, Language language) {
+    return words(id, language).data();
 }
 
 // printf into a string of the length it needs.
@@ -176,4 +208,11 @@ std::string words_with(Wording id, Values... values) {
     static_assert(((std::is_arithmetic_v<Values> || std::is_pointer_v<Values>) && ...),
                   "a format takes numbers and C strings");
     return formatted(format_of(id), values...);
+}
+// The same in `language`.
+template <typename... Values>
+std::string words_in(Language language, Wording id, Values... values) {
+    static_assert(((std::is_arithmetic_v<Values> || std::is_pointer_v<Values>) && ...),
+                  "a format takes numbers and C strings");
+    return formatted(format_of(id, language), values...);
 }

@@ -22,9 +22,9 @@
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/decimal_separator.h"
+#include "text/message_words.h"
 #include "text/number.h"
 #include "text/shown_name.h"
-#include "text/wording.h"
 
 namespace {
 
@@ -41,15 +41,17 @@ struct Request {
     bool filled = false;  // --csv, --form: the records that hold something alone
 };
 
-std::string unknown_option(std::string_view option, const Charset& charset) {
+std::string unknown_option(std::string_view option, const Charset& charset, Language language) {
     const std::string shown = shown_name(option, in_message(charset));
-    return words_with(Wording::UnknownOption, shown.c_str()) + "\n" + script_usage();
+    return message_with(language, charset, Wording::UnknownOption, shown.c_str()) + "\n" +
+           script_usage(language);
 }
 
 // The command line read into `request`; when it is not well formed, what standard error
-// is told instead (and nothing is written).
+// is told instead (and nothing is written), in `language`.
 std::optional<std::string> parse_request(std::span<const std::string> args, const Charset& charset,
-                                         char decimal_separator, Request& request) {
+                                         char decimal_separator, Language language,
+                                         Request& request) {
     const std::string& first = args[0];
     if (first == "--csv") {
         request.command = Command::Csv;
@@ -60,7 +62,7 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
     } else if (first == "--json") {
         request.command = Command::Json;
     } else {
-        return unknown_option(first, charset);
+        return unknown_option(first, charset, language);
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -79,21 +81,21 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             continue;
         }
         if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
-            return unknown_option(arg, charset);
+            return unknown_option(arg, charset, language);
         }
         // An answer is the next argument, whatever it holds.
-        if (i + 1 == args.size()) return script_usage();
+        if (i + 1 == args.size()) return script_usage(language);
         const AnswerTaken taken =
             take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator);
         if (taken == AnswerTaken::NotANumber || taken == AnswerTaken::CentsNotHeld) {
             const std::string shown = shown_name(args[i + 1], in_message(charset));
             const Wording why =
                 taken == AnswerTaken::NotANumber ? Wording::NotANumber : Wording::CentsNotHeld;
-            return words_with(why, arg.c_str(), shown.c_str()) + "\n";
+            return message_with(language, charset, why, arg.c_str(), shown.c_str()) + "\n";
         }
         ++i;
     }
-    if (request.names.empty()) return script_usage();
+    if (request.names.empty()) return script_usage(language);
     return std::nullopt;
 }
 
@@ -131,13 +133,13 @@ class OutputPieces {
 };
 
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
-                        const ErrorWriter& write_err, const Charset& charset) {
+                        const ErrorWriter& write_err, const Charset& charset, Language language) {
     const std::string name = shown_name(sheet.file_name, in_message(charset));
     if (loaded.result == LoadResult::NotASheetFile) {
-        write_err(words_with(Wording::NotASheetNamed, name.c_str()) + "\n");
+        write_err(message_with(language, charset, Wording::NotASheetNamed, name.c_str()) + "\n");
         return EXIT_NOT_A_SHEET;
     }
-    write_err(cannot_read_message(name, loaded.error) + "\n");
+    write_err(cannot_read_message(name, loaded.error, language) + "\n");
     return EXIT_CANNOT_OPEN;
 }
 
@@ -184,25 +186,31 @@ bool script_command_needs_settings(std::span<const std::string> args) {
     return !args.empty() && args[0] == "--form";
 }
 
-std::string script_usage() {
-    return std::string(words(Wording::Usage)) + "\n" + std::string(words(Wording::ScriptUsage)) +
-           "\n";
+std::string script_usage(Language language) {
+    const Charset locale = charset_from_locale();
+    return message_words(Wording::Usage, language, locale) + "\n" +
+           message_words(Wording::ScriptUsage, language, locale) + "\n";
 }
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form, bool output_closed) {
+                       const ClaimFormLayout& form, Language language, bool output_closed) {
     ScriptOutput out{output_closed ? write_closed_output : write_standard_output,
                      finish_standard_output};
     return run_script_command(args, out, write_err, typing_charset_from_locale(),
-                              locale_decimal_separator(), form);
+                              locale_decimal_separator(), form, language);
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator, const ClaimFormLayout& form) {
+                       char decimal_separator, const ClaimFormLayout& layout,
+                       Language language) {
+    // The form's words are the run's, its amounts as the locale writes them.
+    ClaimFormLayout form = layout;
+    form.language = language;
+    form.decimal_separator = decimal_separator;
     auto request = std::make_unique<Request>();
     if (std::optional<std::string> fault =
-            parse_request(args, charset, decimal_separator, *request)) {
+            parse_request(args, charset, decimal_separator, language, *request)) {
         write_err(*fault);
         return EXIT_USAGE;
     }
@@ -224,7 +232,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     for (std::string_view name : request->names) {
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
-            write_err(folder_name_message(std::string(name)));
+            write_err(folder_name_message(std::string(name), language));
             status = std::max(status, EXIT_NOT_A_SHEET);
             continue;
         }
@@ -232,7 +240,8 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         sheet->odometer_start = 0;
         LoadOutcome loaded = load_sheet(*sheet);
         if (loaded.result != LoadResult::Loaded) {
-            status = std::max(status, report_load_failure(loaded, *sheet, write_err, charset));
+            status = std::max(status,
+                              report_load_failure(loaded, *sheet, write_err, charset, language));
             continue;
         }
         switch (request->command) {
@@ -250,7 +259,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 break;
             case Command::List:
                 if (!first) text += '\n';
-                text += write_sheet_list(*sheet, charset, grand);
+                text += write_sheet_list(*sheet, charset, grand, language);
                 break;
             case Command::Json:
                 text += first ? "\n" : ",\n";
@@ -265,16 +274,18 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         if (status == EXIT_DONE) {
             text += write_trip_claim_form(trip_rows, request->claim, charset, form);
         } else {
-            write_err(std::string(words(Wording::NoTripForm)) + "\n");
+            write_err(message_words(Wording::NoTripForm, language, charset) + "\n");
         }
     }
     if (request->command == Command::Json) text += "\n]\n";
     if (request->command == Command::List && grand.sheets > 1) {
         text += '\n';
-        text += write_grand_total(grand, charset);
+        text += write_grand_total(grand, charset, language);
     }
     if (int error = pieces.finish()) {
-        write_err(words_with(Wording::StandardOutputFailed, std::strerror(error)) + "\n");
+        write_err(message_with(language, charset, Wording::StandardOutputFailed,
+                               std::strerror(error)) +
+                  "\n");
         return EXIT_WRITE_ERROR;
     }
     return status;

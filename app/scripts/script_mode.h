@@ -10,6 +10,7 @@
 #include "report/formats/claim_form.h"
 #include "sheet/claim_details.h"
 #include "text/charset.h"
+#include "text/wording.h"
 
 // Where a command for scripts writes; every failure is reported, as an errno.
 struct ScriptOutput {
@@ -26,20 +27,25 @@ bool is_script_command(std::span<const std::string> args);
 // The command reads the user's settings first (--form, for the claim form's layout); the
 // others write what is stored in the sheets alone.
 bool script_command_needs_settings(std::span<const std::string> args);
-// The commands' usage, for a command line that is not well formed.
-std::string script_usage();
+// The commands' usage, for a command line that is not well formed, in `language` and the
+// locale's character set.
+std::string script_usage(Language language = Language::English);
 
 // Runs it on the process's standard output, in the locale's character set, a claim form
-// laid out as `form` says. SIGPIPE keeps the action the process inherited: by default a
-// closed pipe ends the run quietly. `output_closed`: standard output was closed when the
-// run began (it is on /dev/null now), so the first write fails as a write to it would have.
+// laid out as `form` says; the words of --form and --list and every fault in `language`.
+// SIGPIPE keeps the action the process inherited: by default a closed pipe ends the run
+// quietly. `output_closed`: standard output was closed when the run began (it is on
+// /dev/null now), so the first write fails as a write to it would have.
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form = {}, bool output_closed = false);
+                       const ClaimFormLayout& form = {}, Language language = Language::English,
+                       bool output_closed = false);
 // The same on `out`, in `charset`, with --personal read with `decimal_separator` as the
-// point too; gives the exit status, the worst one seen over the names.
+// point too (and a form in another language than English written with it); gives the
+// exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator = '.', const ClaimFormLayout& form = {});
+                       char decimal_separator = '.', const ClaimFormLayout& form = {},
+                       Language language = Language::English);
 
 enum class AnswerTaken { Taken, UnknownOption, NotANumber, CentsNotHeld };
 

@@ -9,12 +9,12 @@
 #include "text/wording.h"
 
 namespace {
-// Room for the longest text two single-precision values make: 95 characters.
-constexpr std::size_t LONGEST_DESCRIPTION = 96;
+// Room for the longest text two single-precision values make: 100 characters, in French.
+constexpr std::size_t LONGEST_DESCRIPTION = 101;
 }  // namespace
 
 MileageLine mileage_line(float odometer_start, float odometer_end, float cost_per_unit,
-                         MileageUnit unit) {
+                         MileageUnit unit, Language language) {
     MileageLine line;
     const double distance = double(odometer_end) - odometer_start;
     const double cost = cost_per_unit;
@@ -25,7 +25,8 @@ MileageLine mileage_line(float odometer_start, float odometer_end, float cost_pe
     char text[LONGEST_DESCRIPTION];
     std::snprintf(text, sizeof text,
                   format_of(unit == MileageUnit::Miles ? Wording::MileageMiles
-                                                       : Wording::MileageKilometres),
+                                                       : Wording::MileageKilometres,
+                            language),
                   distance, cost);
     line.text = text;
     return line;

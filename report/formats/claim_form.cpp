@@ -14,23 +14,31 @@ constexpr const char* RULE =
 constexpr const char* SIGNATURE_LINE =
     "                                            _________________________";
 
+// An amount's text with `point` for its decimal point: the last point of a line whose
+// amount ends it, as every amount of the form does.
+std::string pointed(std::string text, char point) {
+    const std::size_t at = text.rfind('.');
+    if (at != std::string::npos) text[at] = point;
+    return text;
+}
+
 // An amount in its nine columns; one wider than them is led by a blank, so it never runs
 // into the amount before it.
-std::string amount_column(double value) {
-    std::string text = report_format("%9.2f", value);
+std::string amount_column(double value, char point) {
+    std::string text = pointed(report_format("%9.2f", value), point);
     return text.size() > 9 ? " " + text : text;
 }
 
 // Widths are filled on the code page 437 bytes, before the character set turns one byte
 // into up to three, so the columns line up in either set.
-std::string record_row(const ExpenseRecord& r, int number) {
+std::string record_row(const ExpenseRecord& r, int number, char point) {
     int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
     int description_length =
         static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
     return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, number, description_length,
                          r.description) +
-           amount_column(r.tax_gst) + amount_column(r.pst) + amount_column(r.other) +
-           amount_column(r.total);
+           amount_column(r.tax_gst, point) + amount_column(r.pst, point) +
+           amount_column(r.other, point) + amount_column(r.total, point);
 }
 
 // An answer of the claim, which fills its field or ends in a zero byte.
@@ -45,17 +53,22 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
                        const ClaimFormLayout& layout) {
     std::string out;
     auto line = [&](std::string_view text) { append_report_line(out, text, charset); };
+    const Language language = layout.language;
+    const char point = language == Language::English ? '.' : layout.decimal_separator;
+    auto total_line = [&](Wording total, double value) {
+        line(pointed(report_format(format_of(total, language), value), point));
+    };
 
     const std::string name = claim_text(claim.claimant_name, sizeof claim.claimant_name);
     const std::string date = claim_text(claim.claim_date, sizeof claim.claim_date);
     line("  " + claim_text(claim.company_name, sizeof claim.company_name));
-    line(words(Wording::FormTitle));
-    line(words_with(Wording::FormName, name.c_str()));
-    line(words_with(Wording::FormClaimDate, date.c_str()));
-    line(words(Wording::FormPurpose));
+    line(words(Wording::FormTitle, language));
+    line(words_in(language, Wording::FormName, name.c_str()));
+    line(words_in(language, Wording::FormClaimDate, date.c_str()));
+    line(words(Wording::FormPurpose, language));
     line("  " + claim_text(claim.travel_purpose, sizeof claim.travel_purpose));
     line("");
-    line(words(Wording::FormHeading));
+    line(words(Wording::FormHeading, language));
     line(RULE);
 
     // Started afresh for every form, whatever forms the run wrote before.
@@ -65,7 +78,7 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     int counted = 0;
     for (const ExpenseRecord& r : rows) {
         ++counted;
-        line(record_row(r, numbers == RowNumber::Record ? r.number : counted));
+        line(record_row(r, numbers == RowNumber::Record ? r.number : counted, point));
         total_expenses += r.total;
         total_tax_gst += r.tax_gst;
         total_pst += r.pst;
@@ -74,14 +87,14 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     const double total_claimed = total_expenses - personal_expenses;
 
     line(RULE);
-    line(report_format(format_of(Wording::FormTotalTaxGst), total_tax_gst));
-    if (layout.pst_total) line(report_format(format_of(Wording::FormTotalPst), total_pst));
-    line(report_format(format_of(Wording::FormTotalExpenses), total_expenses));
-    line(report_format(format_of(Wording::FormPersonal), personal_expenses));
-    line(report_format(format_of(Wording::FormTotalClaimed), total_claimed));
+    total_line(Wording::FormTotalTaxGst, total_tax_gst);
+    if (layout.pst_total) total_line(Wording::FormTotalPst, total_pst);
+    total_line(Wording::FormTotalExpenses, total_expenses);
+    total_line(Wording::FormPersonal, personal_expenses);
+    total_line(Wording::FormTotalClaimed, total_claimed);
     for (int i = 0; i < 4; ++i) line("");
     line(SIGNATURE_LINE);
-    append_report_text(out, words(Wording::FormSignature), charset);
+    append_report_text(out, words(Wording::FormSignature, language), charset);
     return out;
 }
 }  // namespace

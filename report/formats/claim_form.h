@@ -8,10 +8,17 @@
 #include "sheet/claim_details.h"
 #include "sheet/sheet.h"
 #include "text/charset.h"
+#include "text/wording.h"
 
-// What the settings may change on the form. The defaults give the form as it always was.
+// What the settings and the locale may change on the form. The defaults give the form as
+// it always was.
 struct ClaimFormLayout {
     bool pst_total = false;  // a "Total PST" line after the GST's
+    Language language = Language::English;
+    // The decimal sign of the amounts on a form in a language other than English: the
+    // locale's (12,50 in fr_CA), so the claim reads as its reader writes. English keeps
+    // the point.
+    char decimal_separator = '.';
 };
 
 // The whole form as the file's bytes, in the terminal's character set.

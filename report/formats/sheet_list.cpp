@@ -26,13 +26,15 @@ void add_line(std::string& out, std::string_view cp437_text, const Charset& char
 
 }  // namespace
 
-std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand) {
+std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand,
+                             Language language) {
     std::string out = shown_name(sheet.file_name, in_message(charset)) + "\n";
+    auto head = [language](Wording id) { return format_of(id, language); };
     add_line(out,
-             report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", format_of(Wording::ListNumber),
-                           format_of(Wording::ListDate), format_of(Wording::ListDescription),
-                           format_of(Wording::ListTotal), format_of(Wording::ListOther),
-                           format_of(Wording::ListTaxGst), format_of(Wording::ListPst)),
+             report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", head(Wording::ListNumber),
+                           head(Wording::ListDate), head(Wording::ListDescription),
+                           head(Wording::ListTotal), head(Wording::ListOther),
+                           head(Wording::ListTaxGst), head(Wording::ListPst)),
              charset);
     ListTotals sums;
     for (const ExpenseRecord& r : sheet.records) {
@@ -50,7 +52,7 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
                            description_length, r.description, amounts),
                  charset);
     }
-    const std::string_view total = words(Wording::ListSheetTotal);
+    const std::string_view total = words(Wording::ListSheetTotal, language);
     add_line(out, table_row("", 0, "", static_cast<int>(total.size()), total.data(), sums), charset);
     grand.total += sums.total;
     grand.other += sums.other;
@@ -60,8 +62,8 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
     return out;
 }
 
-std::string write_grand_total(const ListTotals& grand, const Charset& charset) {
-    std::string label = words_with(Wording::ListGrandTotal, grand.sheets);
+std::string write_grand_total(const ListTotals& grand, const Charset& charset, Language language) {
+    std::string label = words_in(language, Wording::ListGrandTotal, grand.sheets);
     std::string out;
     add_line(out, table_row("", 0, "", static_cast<int>(label.size()), label.c_str(), grand),
              charset);

@@ -7,6 +7,7 @@
 
 #include "sheet/sheet.h"
 #include "text/charset.h"
+#include "text/wording.h"
 
 struct ListTotals {
     double total = 0;
@@ -18,7 +19,10 @@ struct ListTotals {
 
 // The sheet's table, lines ending in LF, texts in `charset`. A record is blank when its
 // date and description hold only blanks and its four amounts are zero. Adds the sheet's
-// sums (of all twenty records) to `grand`.
-std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand);
+// sums (of all twenty records) to `grand`. The heads and totals' words are in `language`;
+// the amounts keep the point, for the scripts that read them.
+std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand,
+                             Language language = Language::English);
 // The line that totals every sheet listed.
-std::string write_grand_total(const ListTotals& grand, const Charset& charset);
+std::string write_grand_total(const ListTotals& grand, const Charset& charset,
+                              Language language = Language::English);

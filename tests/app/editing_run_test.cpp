@@ -19,7 +19,7 @@
 #include "app/commands.h"
 #include "app/settings.h"
 #include "console/crash_copy.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
 
@@ -29,9 +29,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-bool exists(const std::string& name) {
-    return access(name.c_str(), F_OK) == 0;
-}
+using test_support::exists;
 
 // A sheet saved blank as `leaf` in a folder of its own, loaded and held as start-up leaves
 // it, and the run on it over the in-memory terminal.
@@ -46,7 +44,7 @@ class RunOnSheet {
         SheetLock lock;
         lock.acquire(name);
         run = std::make_unique<EditingRun>(session, std::move(lock), loaded,
-                                           std::vector<std::string>{}, '.');
+                                           std::vector<std::string>{}, '.', Language::English);
     }
     // The sheet opened as the program opens it, `before` done, then the editor with the
     // program's table until `keys` run out (as a hang-up ends it) or a command ends it.

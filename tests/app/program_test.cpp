@@ -28,7 +28,7 @@
 #include "app/kept_copy.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"

@@ -21,7 +21,7 @@
 
 #include "app/kept_copy.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "files/file_path.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
@@ -69,9 +69,7 @@ void write_aged(const std::string& name, const std::string& bytes, int seconds_a
     ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
 }
 
-bool exists(const std::string& name) {
-    return ::access(name.c_str(), F_OK) == 0;
-}
+using test_support::exists;
 
 TEST(FindKeptCopies, NewestFirstWithFilesThatAreNoSheetsApartAndCopiesEqualToTheSheetGone) {
     TempDir dir;
@@ -390,6 +388,15 @@ TEST_F(RecoveryOffer, DeleteRemovesOnlyTheFileAskedAboutAndGoesOnWithTheSheet) {
     EXPECT_EQ(told(recovery_.offer(console_, found, sheet_)), Told::Declined);
     EXPECT_EQ(read_file(found.offered[0].name), sheet_dated("6/6"));
     EXPECT_EQ(serialize_sheet(sheet_), before);
+
+    // In French, S for supprimer.
+    MemoryTerminal terminal;
+    Console french(terminal, '.', Language::French);
+    ::unlink(found.offered[0].name.c_str());
+    found = copies(1);
+    terminal.press('s');
+    EXPECT_EQ(told(recovery_.offer(french, found, sheet_)), Told::Declined);
+    EXPECT_FALSE(exists(found.offered[0].name));
 }
 
 TEST_F(RecoveryOffer, NoAndTheEndOfInputLeaveTheSheetAsItWas) {

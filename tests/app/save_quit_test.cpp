@@ -20,9 +20,7 @@ namespace {
 using test_support::read_file;
 using test_support::RenameCall;
 
-bool exists(const std::string& name) {
-    return std::filesystem::exists(name);
-}
+using test_support::exists;
 
 const std::string RECORD_ONE_ROW_2 = "\xB3RECORD:  1             DATE:          \xB3";
 

@@ -18,7 +18,7 @@
 
 #include "app/exit_status.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "report/output_menu.h"
 #include "sheet/sheet_file.h"
 #include "tests/report/crlf_lines.h"
@@ -513,6 +513,55 @@ TEST(ScriptOutputFailure, IsStatusSixWithAMessageNeverSuccess) {
             EXPECT_EQ(writes, 1);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In French, --list's heads and totals and --form's words are French, the form's amounts
+// with the decimal sign given (the locale's), the list's with the point; a fault is said
+// in French too.
+TEST(ScriptFrench, ListAndFormSpeakTheRunsLanguage) {
+    TempDir dir;
+    test_files::write_file(dir / "A.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "B.FLW", serialize_sheet(typical_sheet()));
+    Captured list;
+    ScriptOutput out{[&](std::string_view bytes) {
+                         list.out += bytes;
+                         return 0;
+                     },
+                     [] { return 0; }};
+    auto err = [&](std::string_view t) { list.err += t; };
+    auto in_french = [&](std::vector<std::string> args, ScriptOutput& to) {
+        return run_script_command(args, to, err, Charset::Utf8, ',', {}, Language::French);
+    };
+    list.status = in_french({"--list", dir / "a", dir / "b"}, out);
+    EXPECT_EQ(list.status, EXIT_DONE);
+    EXPECT_NE(list.out.find("\n N\xC2\xBA  DATE       LIBELL\xC3\x89                         TOTAL  "
+                            "     AUTRE    TAXE/TPS         TVP\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("                Total                          160.50"),
+              std::string::npos);
+    EXPECT_NE(list.out.find("                Total des 2 feuilles           321.00"),
+              std::string::npos);
+
+    std::string form;
+    ScriptOutput form_out{[&](std::string_view bytes) {
+                              form += bytes;
+                              return 0;
+                          },
+                          [] { return 0; }};
+    EXPECT_EQ(in_french({"--form", dir / "a", "--personal", "0,5"}, form_out), EXIT_DONE);
+    const std::vector<std::string> lines = report_test::crlf_lines(form);
+    ASSERT_EQ(lines.size(), 40u);
+    EXPECT_EQ(lines[1], "  Demande de remboursement de frais de voyage");
+    EXPECT_EQ(lines[32], "  D\xC3\xA9penses personnelles : 0,50");
+
+    list.err.clear();
+    EXPECT_EQ(in_french({"--list", dir / "none"}, out), EXIT_CANNOT_OPEN);
+    EXPECT_TRUE(list.err.starts_with("Impossible d'ouvrir ")) << list.err;
 }
 
 }  // namespace

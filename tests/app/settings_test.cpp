@@ -2,7 +2,8 @@
 // file and line; files that cannot be read; the settings written back as a file. Then the
 // whole program: the rules and the starting rate reach F1, no file keeps every first-version
 // result, a bad file stops the start before a terminal is opened, --settings, the claim
-// form's PST total, and each province's ready file against the README's table of them.
+// form's PST total, and each province's ready file against the README's table of them;
+// the language, from the file or the command line, and what the run says in it.
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -18,8 +20,9 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/language_option.h"
 #include "app/program.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
@@ -103,6 +106,8 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         {"tax-rate = 100.5", "tax-rate takes a percentage from 0 to 100, not \"100.5\""},
         {"form-pst-total = 1", "form-pst-total takes yes or no, not \"1\""},
         {"form-pst-total = Yes", "form-pst-total takes yes or no, not \"Yes\""},
+        {"language = FR", "language takes en or fr, not \"FR\""},
+        {"language = fr_CA", "language takes en or fr, not \"fr_CA\""},
         // Nothing from the file can steer the terminal the message is shown on.
         {"\x1b[2J = 1", "unknown setting ?[2J"},
     };
@@ -514,6 +519,128 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
         EXPECT_EQ(out_, "");
         EXPECT_NE(err_.find("FLOWE --settings [--province CODE]"), std::string::npos) << err_;
     }
+}
+
+// Messages are written in the locale's character set: UTF-8 here, as on most terminals.
+class InUtf8 {
+  public:
+    InUtf8() : saved_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+    ~InUtf8() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+
+  private:
+    std::string saved_;
+};
+
+TEST(Settings, TheLanguageAndTheFaultsSaidInIt) {
+    InUtf8 utf8;
+    EXPECT_EQ(parse_settings("", FILE_NAME).settings.language, Language::English);
+    EXPECT_EQ(parse_settings("language = fr", FILE_NAME).settings.language, Language::French);
+    EXPECT_EQ(parse_settings("language=en", FILE_NAME).settings.language, Language::English);
+    // A file in French says its faults in French, wherever its language line stands; the
+    // language asked for the run comes before the file's.
+    const char* text = "gts-rate = 5\nlanguage = fr\nround-taxes = oui\n";
+    const std::vector<std::string> french = {
+        FILE_NAME + ":1: param\xC3\xA8tre inconnu gts-rate",
+        FILE_NAME + ":3: round-taxes prend yes ou no, pas \xC2\xAB oui \xC2\xBB"};
+    EXPECT_EQ(parse_settings(text, FILE_NAME).faults, french);
+    EXPECT_EQ(parse_settings(text, FILE_NAME, Language::English).faults,
+              (std::vector<std::string>{FILE_NAME + ":1: unknown setting gts-rate",
+                                        FILE_NAME + ":3: round-taxes takes yes or no, not \"oui\""}));
+    EXPECT_EQ(parse_settings("gts-rate = 5", FILE_NAME, Language::French).faults[0], french[0]);
+
+    // Listed when the file sets it, so a file of the first five settings reads back whole as
+    // it did; the comments in the language asked for.
+    const std::string listed = settings_file_text(parse_settings("language = fr\n", FILE_NAME));
+    EXPECT_TRUE(listed.ends_with("\n# from " + FILE_NAME + ", line 1\nlanguage = fr\n")) << listed;
+    EXPECT_EQ(settings_file_text(parse_settings("", FILE_NAME)).find("language"), std::string::npos);
+    const std::string in_french =
+        settings_file_text(parse_settings("pst-base = price\n", FILE_NAME), Language::French);
+    EXPECT_TRUE(in_french.starts_with("# Param\xC3\xA8tres de Fernlowe en vigueur, lus dans " +
+                                      FILE_NAME + "\n\n# par d\xC3\xA9" "faut\ngst-rate = 7\n"))
+        << in_french;
+    EXPECT_NE(in_french.find("\n# de " + FILE_NAME + ", ligne 1\npst-base = price\n"),
+              std::string::npos);
+}
+
+// --language before the sheet's name or a command, or among the options of the commands
+// that write words; a command's own value that reads "--language" stays its value.
+TEST(LanguageOption, TakenFromTheCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> left;
+        std::optional<Language> language;
+    } cases[] = {
+        {{"trip"}, {"trip"}, std::nullopt},
+        {{"--language", "fr", "trip"}, {"trip"}, Language::French},
+        {{"--language", "fr", "--language", "en", "trip"}, {"trip"}, Language::English},
+        {{"--language", "fr"}, {}, Language::French},
+        {{"--help", "--language", "fr"}, {"--help"}, Language::French},
+        {{"--list", "a", "--language", "fr", "b"}, {"--list", "a", "b"}, Language::French},
+        {{"--settings", "--language", "fr", "--province", "QC"},
+         {"--settings", "--province", "QC"}, Language::French},
+        {{"--form", "a", "--purpose", "--language", "--language", "fr"},
+         {"--form", "a", "--purpose", "--language"}, Language::French},
+        // After the sheet's name, or among the options of a command that writes no words,
+        // it is no run option: the command line is not well formed, as it always was.
+        {{"trip", "--language", "fr"}, {"trip", "--language", "fr"}, std::nullopt},
+        {{"--csv", "a", "--language", "fr"}, {"--csv", "a", "--language", "fr"}, std::nullopt},
+        {{"./--language", "fr"}, {"./--language", "fr"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const LanguageOption taken = take_language_option(c.args);
+        EXPECT_EQ(taken.args, c.left) << c.args[0];
+        EXPECT_EQ(taken.language, c.language) << c.args[0];
+        EXPECT_FALSE(taken.unknown || taken.missing);
+    }
+    const std::vector<std::string> unknown = {"--language", "de", "trip"};
+    EXPECT_EQ(take_language_option(unknown).unknown, "de");
+    const std::vector<std::string> missing = {"--list", "a", "--language"};
+    EXPECT_TRUE(take_language_option(missing).missing);
+}
+
+TEST_F(ProgramSettings, TheRunSpeaksTheLanguageOfTheFileOrOfTheCommandLine) {
+    InUtf8 utf8;
+    EXPECT_EQ(run_as_given({"--help"}), EXIT_DONE);
+    const std::string english = out_;
+    EXPECT_TRUE(english.starts_with("Usage: FLOWE <filename>\n\nFernlowe keeps")) << english;
+
+    write_conf("language = fr\n");
+    EXPECT_EQ(run_as_given({"--help"}), EXIT_DONE);
+    const std::string french = out_;
+    EXPECT_TRUE(french.starts_with("Usage : FLOWE [--language fr|en] <fichier>\n\nFernlowe tient"))
+        << french;
+    EXPECT_NE(french.find("kilom\xC3\xA9trage"), std::string::npos);  // in the locale's UTF-8
+    EXPECT_EQ(run_as_given({"--help", "--language", "en"}), EXIT_DONE);
+    EXPECT_EQ(out_, english);
+    EXPECT_EQ(run_as_given({"--language", "en", "-h"}), EXIT_DONE);
+    EXPECT_EQ(out_, english);
+
+    unlink(conf().c_str());
+    EXPECT_EQ(run_as_given({"--language", "fr", "--help"}), EXIT_DONE);
+    EXPECT_EQ(out_, french);
+    EXPECT_EQ(run_as_given({"--language", "fr"}), EXIT_USAGE);
+    EXPECT_EQ(out_, "\nUsage : FLOWE [--language fr|en] <fichier>\n");
+    EXPECT_EQ(run_as_given({"--language", "fr", "--settings", "--province", "XX"}), EXIT_USAGE);
+    EXPECT_TRUE(err_.starts_with("province ou territoire inconnu XX; les codes sont ON ")) << err_;
+
+    // A code that names no language is named with the codes, and the run goes no further.
+    EXPECT_EQ(run_as_given({"--language", "de", "trip"}), EXIT_USAGE);
+    EXPECT_EQ(err_, "unknown language de; the codes are en fr\n");
+    EXPECT_FALSE(terminal_opened_);
+    EXPECT_EQ(run_as_given({"--list", "trip", "--language"}), EXIT_USAGE);
+    EXPECT_NE(err_.find("FLOWE --list"), std::string::npos) << err_;
+
+    // A file whose faults stop the start says them in its language, unless the run asks
+    // for another.
+    write_conf("language = fr\ngts-rate = 5\n");
+    EXPECT_EQ(run({"trip"}, std::make_unique<MemoryTerminal>()), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, conf() + ":2: param\xC3\xA8tre inconnu gts-rate\n");
+    EXPECT_EQ(run_as_given({"--language", "en", path("trip")}, std::make_unique<MemoryTerminal>()),
+              EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, conf() + ":2: unknown setting gts-rate\n");
+    // --help needs no settings: a file with a fault still gives it, in the file's language.
+    EXPECT_EQ(run_as_given({"--help"}), EXIT_DONE);
+    EXPECT_EQ(out_, french);
 }
 
 }  // namespace

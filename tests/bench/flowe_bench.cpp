@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/bench/program_measured.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -73,13 +74,6 @@ double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     size_t at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[at];
-}
-
-// The program measured: this build's, or another build named by FLOWE_BENCH_PROGRAM, so two
-// builds can be run one after the other on the same machine and compared.
-const char* program_measured() {
-    const char* other = std::getenv("FLOWE_BENCH_PROGRAM");
-    return other && *other ? other : FLOWE_BUILT_BINARY;
 }
 
 PtyOptions options_for(const std::string& directory) {

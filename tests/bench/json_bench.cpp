@@ -17,6 +17,7 @@
 
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
+#include "tests/bench/program_measured.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ ExpenseSheet sample_sheet(int seed) {
 
 // Runs the program in `folder` with standard output to /dev/null; the microseconds taken.
 double time_run(const std::vector<std::string>& args, const std::string& folder) {
-    std::vector<std::string> words{FLOWE_BUILT_BINARY};
+    std::vector<std::string> words{program_measured()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

@@ -8,21 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_terminal.h"
 #include "console/menu_choice.h"
+#include "console/testing/memory_terminal.h"
+#include "tests/console/positions.h"
 #include "tests/support/key_names.h"
 
 namespace {
 
+using console_test::at;
 using test_support::key_name;
 
 // A yes-or-no question's letter, each raw code judged by itself; nothing once input ended.
 std::optional<char> yes_no(Console& console) {
     return read_choice(console, "YN", ChoiceKeys::Raw);
-}
-
-Position at(int row, int column) {
-    return Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
 }
 
 // A console whose screen is in use, over a small in-memory terminal.

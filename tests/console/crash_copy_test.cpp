@@ -56,6 +56,18 @@ TEST(CrashCopyState, TheImageOnDiskOutlivesANewPlanWhoseNamesAreLonger) {
               "Unsaved changes to TRIP.FLW were kept in " + (dir / "T.save") + "\n");
 }
 
+TEST(CrashCopyState, AnImageNotedBeforeTheFirstPlanIsTheOneItArmsWith) {
+    TempDir dir;
+    std::string work = "the sheet as saved";
+    note_crash_copy_saved(work);
+    ASSERT_TRUE(prepare_crash_copy(plan_beside(dir / "T.save", &work)));
+    // A crash the moment the plan is armed: the work is on disk already.
+    keep_crash_copy();
+    EXPECT_EQ(crash_copy_message(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "T.save"));
+    forget_crash_copy();
+}
+
 TEST(CrashCopyState, ANameTooLongForItsRoomPreparesNothing) {
     TempDir dir;
     std::string work = "work";
@@ -64,6 +76,29 @@ TEST(CrashCopyState, ANameTooLongForItsRoomPreparesNothing) {
     EXPECT_FALSE(prepare_crash_copy(plan));
     keep_crash_copy();
     EXPECT_FALSE(std::filesystem::exists(dir / "T.save"));
+}
+
+// The language is fixed in the plan: the handler says in it, in the terminal's set, where the
+// work went or why it could not go anywhere.
+TEST(CrashCopyState, TheHandlerSpeaksThePlansLanguage) {
+    TempDir dir;
+    std::string work = "work";
+    CrashCopyPlan plan = plan_beside(dir / "T.save", &work);
+    plan.language = Language::French;
+    plan.glyphs = WordGlyphs::of(Charset::Utf8);
+    ASSERT_TRUE(prepare_crash_copy(plan));
+    keep_crash_copy();
+    EXPECT_EQ(crash_copy_message(), "Les modifications non sauvegard\xC3\xA9" "es de TRIP.FLW ont "
+                                    "\xC3\xA9t\xC3\xA9 conserv\xC3\xA9" "es dans " +
+                                        (dir / "T.save") + "\n");
+
+    plan.beside = dir / "missing/T.save";
+    plan.glyphs = WordGlyphs::of(Charset::Ascii);
+    ASSERT_TRUE(prepare_crash_copy(plan));
+    keep_crash_copy();
+    EXPECT_EQ(crash_copy_message(),
+              "Impossible de conserver les modifications non sauvegard?es de TRIP.FLW : "
+              "No such file or directory\n");
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ TEST(FrameRenderer, FramesSendOnlyWhatTheTerminalLacks) {
         {"a window too small", [](Screen&) {}, TerminalSize{6, 30},
          CLEAR + "Fernlowe needs 40x8 (now 30x6)"},
         {"a notice cut to the width", [](Screen&) {}, TerminalSize{7, 12}, CLEAR + "Fernlowe nee"},
+        {"a notice in French",
+         [](Screen& s) { s = Screen(s.rows(), s.columns(), Language::French); },
+         TerminalSize{6, 30}, CLEAR + "Fernlowe exige 40x8 (ici 30x6)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

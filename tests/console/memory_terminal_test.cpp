@@ -1,5 +1,5 @@
 // The in-memory terminal delivers scripted keys and raw codes as keys, in order, then ends.
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/console/positions.h"
+
 namespace {
 
-Position at(int row, int column) {
-    return Position{static_cast<int16_t>(row), static_cast<int16_t>(column)};
-}
+using console_test::at;
 
 TEST(Screen, StartsBlankWithTheCursorHome) {
     Screen screen(3, 5);

@@ -20,19 +20,6 @@ namespace {
 
 constexpr uid_t USER = 65534;  // nobody: the runs that must be refused a folder
 
-std::set<std::string> files_in(const std::string& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-bool holds(const std::string& path, const ExpenseSheet& sheet) {
-    return read_file_bytes(path) == serialize_sheet(sheet);
-}
-
 // The line of the output that begins with `start`, without its line end; "" for none.
 std::string line_from(const std::string& output, const std::string& start) {
     std::size_t at = output.find(start);

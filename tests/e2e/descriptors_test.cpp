@@ -26,13 +26,6 @@ ExpenseSheet filled_sheet() {
     return sheet;
 }
 
-// Whether the file holds exactly that sheet; else its first bytes, which say what took it.
-testing::AssertionResult holds(const std::string& path, const ExpenseSheet& sheet) {
-    const std::string bytes = read_file_bytes(path);
-    if (bytes == serialize_sheet(sheet)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << path << " begins with \"" << bytes.substr(0, 60) << '"';
-}
-
 // Where the program's descriptor `fd` leads, as the kernel names it.
 std::string target_of(const PtySession& session, int fd) {
     std::error_code error;

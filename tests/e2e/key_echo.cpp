@@ -65,5 +65,7 @@ int main(int argc, char** argv) {
     terminal.reset();
     if (int signal_number = terminal_signal_received()) terminal_exit_by_signal(signal_number);
     if (end == InputEnd::Break) terminal_exit_by_signal(SIGINT);
+    // The terminal went away before its hang-up signal came: said as flowe says it.
+    if (end == InputEnd::Hangup) return EXIT_HANGUP;
     return 0;
 }

@@ -33,14 +33,6 @@ ExpenseSheet type_date(PtySession& session, ExpenseSheet sheet, std::string_view
     return sheet;
 }
 
-std::set<std::string> files_in(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 struct Ending {
     const char* name;
     bool change;      // type over record 1's date first

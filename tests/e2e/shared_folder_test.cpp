@@ -12,12 +12,11 @@
 
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/sheet_session.h"
+#include "tests/e2e/victim_run.h"
 
 namespace {
 
-constexpr uid_t VICTIM = 65534;   // nobody
 constexpr uid_t PLANTER = 65533;  // the other user
-const std::string SETPRIV = "/usr/bin/setpriv";
 const std::string SETTINGS = "the victim's own settings\n";
 
 void quit_without_saving(PtySession& session) {
@@ -53,10 +52,7 @@ class SharedFolder : public ::testing::Test {
         ASSERT_EQ(lchown(link.c_str(), PLANTER, PLANTER), 0);
     }
     std::unique_ptr<PtySession> run_as_victim(const std::string& argument) {
-        PtyOptions options;
-        options.binary = SETPRIV;
-        options.args = {"--reuid=" + std::to_string(VICTIM), "--regid=" + std::to_string(VICTIM),
-                        "--clear-groups", dir_.file("flowe"), argument};
+        PtyOptions options = as_victim(dir_.file("flowe"), argument);
         options.directory = shared();
         return std::make_unique<PtySession>(options);
     }

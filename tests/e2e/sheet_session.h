@@ -8,10 +8,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
@@ -67,6 +70,24 @@ inline ExpenseSheet blank_sheet() {
     ExpenseSheet sheet;
     make_blank_sheet(sheet);
     return sheet;
+}
+
+// The file at `path` holds `sheet`, byte for byte as the data file's writer stores it.
+inline bool holds(const std::string& path, const ExpenseSheet& sheet) {
+    return read_file_bytes(path) == serialize_sheet(sheet);
+}
+
+// The names in `folder`; none when it cannot be read.
+inline std::set<std::string> files_in(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+inline std::set<std::string> files_in(const TempDir& dir) {
+    return files_in(dir.path());
 }
 
 // What field entry leaves in a text field: the typed bytes and a zero byte after them; what

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -37,18 +38,6 @@ ExpenseSheet change_date(PtySession& session, ExpenseSheet sheet) {
 }
 
 // Whether the file holds exactly that sheet (a failure then prints no kilobytes of bytes).
-bool holds(const std::string& path, const ExpenseSheet& sheet) {
-    return read_file_bytes(path) == serialize_sheet(sheet);
-}
-
-std::set<std::string> files_in(const TempDir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 enum class Fate {
     Kept,     // ends by the signal once the work is kept
     Crashed,  // ends by the signal at once, nothing written (the user's Ctrl+C)
@@ -264,8 +253,13 @@ bool stall_output(PtySession& session) {
 }
 
 // Each trial is a case of its own, so they run side by side: whether the copy comes in
-// time can depend on where the output stalled, so each signal is tried twenty times.
-constexpr int STALL_TRIALS = 20;
+// time can depend on where the output stalled, so each signal is tried a few times on every
+// run, and FLOWE_SOAK_TRIALS times on a long one.
+int stall_trials() {
+    const char* trials = std::getenv("FLOWE_SOAK_TRIALS");
+    const int asked = trials ? std::atoi(trials) : 0;
+    return asked > 0 ? asked : 3;
+}
 class StalledTerminal : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(StalledTerminal, StillLetsTheCopyBeWrittenAtOnce) {
@@ -294,7 +288,7 @@ TEST_P(StalledTerminal, StillLetsTheCopyBeWrittenAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
                          ::testing::Combine(::testing::Values(SIGHUP, SIGTERM),
-                                            ::testing::Range(0, STALL_TRIALS)),
+                                            ::testing::Range(0, stall_trials())),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return "SIG" + std::string(sigabbrev_np(std::get<0>(info.param))) +
                                     "_trial" + std::to_string(std::get<1>(info.param));

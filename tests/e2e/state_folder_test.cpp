@@ -15,21 +15,11 @@
 #include <vector>
 
 #include "tests/e2e/sheet_session.h"
+#include "tests/e2e/victim_run.h"
 
 namespace {
 
-constexpr uid_t VICTIM = 65534;  // nobody
-constexpr uid_t OTHER = 65533;   // the other user
-const std::string SETPRIV = "/usr/bin/setpriv";
-
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
+constexpr uid_t OTHER = 65533;  // the other user
 
 void folder_of(const std::string& path, uid_t owner, mode_t mode) {
     std::filesystem::create_directories(path);
@@ -57,10 +47,7 @@ class StateFolder : public ::testing::Test {
 
     // The user's Fernlowe on TRIP.FLW, record 1's date typed over; `now` the work then.
     std::unique_ptr<PtySession> start(std::vector<std::string> environment, ExpenseSheet& now) {
-        PtyOptions options;
-        options.binary = SETPRIV;
-        options.args = {"--reuid=" + std::to_string(VICTIM), "--regid=" + std::to_string(VICTIM),
-                        "--clear-groups", dir_ / "flowe", "TRIP.FLW"};
+        PtyOptions options = as_victim(dir_ / "flowe", "TRIP.FLW");
         options.directory = dir_ / "sheets";
         environment.push_back("HOME=" + home());
         options.environment = environment;
@@ -73,11 +60,11 @@ class StateFolder : public ::testing::Test {
     // The one copy in `folder` holds `now`, and the last message names it there.
     void expect_kept_in(const PtySession& session, const std::string& folder,
                         const ExpenseSheet& now) {
-        std::vector<std::string> copies = files_in(folder);
+        std::set<std::string> copies = files_in(folder);
         ASSERT_EQ(copies.size(), 1u) << folder;
-        EXPECT_EQ(read_file_bytes(folder + "/" + copies[0]), serialize_sheet(now));
-        EXPECT_NE(session.output().find("were kept in " + folder + "/" + copies[0]),
-                  std::string::npos)
+        const std::string copy = *copies.begin();
+        EXPECT_EQ(read_file_bytes(folder + "/" + copy), serialize_sheet(now));
+        EXPECT_NE(session.output().find("were kept in " + folder + "/" + copy), std::string::npos)
             << session.output();
     }
 

@@ -228,13 +228,15 @@ TEST(Terminal, RestoredOnEveryWayOut) {
     }
 }
 
-TEST(Terminal, ClosedTerminalEndsTheProgramBySighup) {
+TEST(Terminal, ClosedTerminalEndsTheProgramAsAHangUp) {
     PtySession session(echo_options());
     start_screen(session);
     session.hang_up();
     std::optional<ExitStatus> status = session.wait_exit();
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, ExitStatus::killed(SIGHUP)) << describe(*status);
+    // By the signal, or by the hang-up status when the read saw the terminal gone first.
+    EXPECT_TRUE(*status == ExitStatus::killed(SIGHUP) || *status == ExitStatus::exited(129))
+        << describe(*status);
 }
 
 TEST(Terminal, NoTerminalAtAll) {

@@ -9,14 +9,14 @@
 namespace {
 
 // A record typed earlier, so that undoing shows something other than blanks.
-ExpenseSheet earlier_sheet() {
+ExpenseSheet dated_sheet() {
     ExpenseSheet sheet = blank_sheet();
     typed_into(sheet.records[0].date, "01/05/93");
     return sheet;
 }
 
 std::unique_ptr<PtySession> start(const TempDir& dir, const char* term) {
-    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(earlier_sheet()));
+    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(dated_sheet()));
     PtyOptions options = options_in(dir, "TRIP.FLW");
     options.term = term;
     auto session = std::make_unique<PtySession>(options);
@@ -92,7 +92,7 @@ TEST(Undo, WhatAClosedTerminalKeepsFollowsTheSavedFile) {
         auto session = start(dir, "xterm-256color");
         ASSERT_TRUE(session);
         ASSERT_TRUE(change_and_move_on(*session)) << session->screen_text();
-        ExpenseSheet changed = earlier_sheet();
+        ExpenseSheet changed = dated_sheet();
         typed_into(changed.records[0].date, "12/05/93");
         if (c.save_first) {
             session->function_key(2);
@@ -108,7 +108,7 @@ TEST(Undo, WhatAClosedTerminalKeepsFollowsTheSavedFile) {
         EXPECT_TRUE(ended_by_hang_up(*status)) << describe(*status);
         EXPECT_EQ(std::filesystem::exists(dir.file("TRIP.FLW.save")), c.copy_kept);
         if (c.copy_kept) {
-            EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW.save")), serialize_sheet(earlier_sheet()));
+            EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW.save")), serialize_sheet(dated_sheet()));
         }
     }
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "tests/support/wording_columns.h"
 
 namespace {

@@ -27,6 +27,7 @@ class Editor : public test_support::SessionFixture<Editor> {
   public:
     explicit Editor(std::string file_name = "TRIP.FLW") : SessionFixture(std::move(file_name)) {}
     explicit Editor(test_support::TypedDecimals decimals) : SessionFixture("TRIP.FLW", decimals) {}
+    explicit Editor(test_support::Spoken spoken) : SessionFixture("TRIP.FLW", spoken) {}
 
     // Runs the editor until a command ends it or the scripted keys run out.
     int run(std::span<const EditorCommand> commands) {
@@ -41,7 +42,7 @@ class Editor : public test_support::SessionFixture<Editor> {
     const EditingRun& editing_run() const { return run_; }
 
   private:
-    EditingRun run_{session(), SheetLock(), FileStamp(), {}, '.'};
+    EditingRun run_{session(), SheetLock(), FileStamp(), {}, '.', Language::English};
     // The program's commands these tests need; the others ring the bell like any unknown key.
     std::vector<EditorCommand> commands_ = [this] {
         std::vector<EditorCommand> needed;

@@ -38,7 +38,7 @@ class Window : public test_support::SessionFixture<Window, test_support::Recordi
     }
 
   private:
-    EditingRun run_{session(), SheetLock(), FileStamp(), {}, '.'};
+    EditingRun run_{session(), SheetLock(), FileStamp(), {}, '.', Language::English};
 };
 
 struct Path {

@@ -24,7 +24,7 @@
 #include "app/commands.h"
 #include "app/editing_run.h"
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "editor/editor_loop.h"
 #include "editor/main_screen.h"
 #include "editor/session.h"
@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Console console(terminal);
     // Loaded from a file that is gone now: whatever is on disk at the end, a save wrote.
-    EditingRun run(*session, SheetLock(), FileStamp(), {}, '.');
+    EditingRun run(*session, SheetLock(), FileStamp(), {}, '.', Language::English);
     run_editor(console, *session, editor_commands(run, {}));
     terminal.check_step();
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "text/charset.h"
 

@@ -184,7 +184,13 @@ KilledSave kill_a_save(const ExpenseSheet& next, SharedProgress& progress, int s
     return killed;
 }
 
-TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
+// The sweep runs in shards side by side, each with kills of its own and a seed of its own:
+// together they make 1,200 random kills and 50 at each hook.
+constexpr int SWEEP_SHARDS = 5;
+class SweepShard : public ::testing::TestWithParam<int> {};
+
+TEST_P(SweepShard, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
+    const int shard = GetParam();
     SweepSheets sheets;
     ASSERT_FALSE(sheets.dir.path().empty());
     const auto& [dir, name, a, b, a_bytes, b_bytes] = sheets;
@@ -197,20 +203,20 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
 
     SharedProgress* progress = map_progress();
     ASSERT_NE(progress, nullptr);
-    std::mt19937 random(20240611);
+    std::mt19937 random(20240611 + shard);
 
     // Each kill picks a step to start from and a delay after it that reaches past the end
     // of the save; a few stop the child right at a hook instead.
-    constexpr int RANDOM_KILLS = 1200;
+    constexpr int RANDOM_KILLS = 1200 / SWEEP_SHARDS;
     // On a busy machine the delays land less evenly: random kills go on, up to this many,
-    // until every part of the save has had its share.
+    // until every part of the save has had its share, one in a hundred kills at least.
     constexpr int RANDOM_KILLS_MAX = 3 * RANDOM_KILLS;
-    constexpr int KILLS_AT_EACH_HOOK = 50;
+    constexpr int KILLS_AT_EACH_HOOK = 50 / SWEEP_SHARDS;
+    constexpr int SHARE = (RANDOM_KILLS + 99) / 100;
     std::array<int, STEP_COUNT> killed_at{};  // the random kills, by the step reached
     auto spread_enough = [&] {
-        return killed_at[FILE_CREATED] >= RANDOM_KILLS / 100 &&
-               killed_at[ABOUT_TO_RENAME] >= RANDOM_KILLS / 100 &&
-               killed_at[SAVE_RETURNED] >= RANDOM_KILLS / 100;
+        return killed_at[FILE_CREATED] >= SHARE && killed_at[ABOUT_TO_RENAME] >= SHARE &&
+               killed_at[SAVE_RETURNED] >= SHARE;
     };
     int random_kills = 0;
     int hook_kills = 0;
@@ -269,9 +275,9 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
         "%d after\n",
         random_kills, killed_at[SAVE_CALLED], killed_at[FILE_CREATED], killed_at[ABOUT_TO_RENAME],
         killed_at[SAVE_RETURNED]);
-    EXPECT_GE(killed_at[FILE_CREATED], RANDOM_KILLS / 100);
-    EXPECT_GE(killed_at[ABOUT_TO_RENAME], RANDOM_KILLS / 100);
-    EXPECT_GE(killed_at[SAVE_RETURNED], RANDOM_KILLS / 100);
+    EXPECT_GE(killed_at[FILE_CREATED], SHARE);
+    EXPECT_GE(killed_at[ABOUT_TO_RENAME], SHARE);
+    EXPECT_GE(killed_at[SAVE_RETURNED], SHARE);
 
     // A kill can leave a temporary beside the file, but never one that passes for a sheet.
     std::vector<std::string> left = others_in(dir, "TRIP.FLW");
@@ -287,6 +293,8 @@ TEST(KillSweep, EveryKillLeavesTheOldSheetOrTheNewOneAndNoLock) {
     EXPECT_EQ(static_cast<std::size_t>(removed), left.size());
     EXPECT_EQ(others_in(dir, "TRIP.FLW"), before_sweep);
 }
+
+INSTANTIATE_TEST_SUITE_P(KillSweep, SweepShard, ::testing::Range(0, SWEEP_SHARDS));
 
 // A sheet with a second name is rewritten in place, as in a folder that takes no new file:
 // a kill at any moment still leaves the old sheet or the new one, never an empty or short
@@ -314,7 +322,12 @@ TEST(KillSweep, InPlaceKillsLeaveNoEmptyOrShortSheet) {
     int kill_number = 0;
     for (; kill_number < KILLS || (kill_number < KILLS_MAX && !spread_enough()); ++kill_number) {
         int anchor = std::uniform_int_distribution<int>(SAVE_CALLED, FILE_CREATED)(random);
-        double delay = std::uniform_real_distribution<double>(0, 1.3 * remaining[anchor])(random);
+        // Past the first share, a side still short of kills is aimed at: the old sheet's
+        // moment is one write long, and on a busy machine the kills land late.
+        const bool old_short = kill_number >= KILLS && old_whole < KILLS / 100;
+        if (old_short) anchor = SAVE_CALLED;
+        const double reach = (old_short ? 0.1 : 1.3) * remaining[anchor];
+        double delay = std::uniform_real_distribution<double>(0, reach)(random);
         const ExpenseSheet& next = holds_a ? b : a;
         const std::string& old_bytes = holds_a ? a_bytes : b_bytes;
         const std::string& new_bytes = holds_a ? b_bytes : a_bytes;

@@ -30,6 +30,9 @@ drwxr-xr-x root/root ./usr/share/doc/flowe/
 -rw-r--r-- root/root ./usr/share/doc/flowe/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/flowe/copyright
 drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/fr/
+drwxr-xr-x root/root ./usr/share/man/fr/man1/
+-rw-r--r-- root/root ./usr/share/man/fr/man1/flowe.1.gz
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/flowe.1.gz
 LIST
@@ -48,7 +51,8 @@ lintian --fail-on error "$deb" || fail "lintian reports an error"
 dpkg-deb -x "$deb" "$scratch/root"
 out=$("$scratch/root/usr/bin/flowe" --version) || fail "the unpacked flowe --version"
 [ "$out" = "Fernlowe $version" ] || fail "unpacked flowe --version says '$out'"
-gzip -t "$scratch/root/usr/share/man/man1/flowe.1.gz" "$scratch/root/usr/share/doc/flowe/changelog.gz" ||
+gzip -t "$scratch/root/usr/share/man/man1/flowe.1.gz" "$scratch/root/usr/share/man/fr/man1/flowe.1.gz" \
+    "$scratch/root/usr/share/doc/flowe/changelog.gz" ||
     fail "a gzipped document is damaged"
 
 # The licence: the copyright file in Debian's machine-readable form, every file under the
@@ -64,9 +68,10 @@ licence=$(awk '/^License: Expat$/ { n++; next } n == 2' "$copyright" | sed 's/^ 
     fail "the licence in the copyright file differs from LICENSE"
 ! grep -qi 'all rights reserved' "$copyright" "$source/LICENSE" || fail "all rights reserved"
 
-# `cmake --install`: the program, the completion and the manual page as it is.
+# `cmake --install`: the program, the completion and the manual pages as they are.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 installed=$(cd "$scratch/prefix" && find . -type f | sort)
 [ "$installed" = "$(printf '%s\n' ./bin/flowe ./share/bash-completion/completions/flowe \
-    ./share/man/man1/flowe.1)" ] || fail "cmake --install put in place:"$'\n'"$installed"
+    ./share/man/fr/man1/flowe.1 ./share/man/man1/flowe.1)" ] ||
+    fail "cmake --install put in place:"$'\n'"$installed"
 echo "package $deb: contents, Depends ($depends), lintian and the unpacked flowe are right"

@@ -306,3 +306,53 @@ TEST(ClaimForm, TripFormNumbersItsRowsAndTotalsThemAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A French form: the same lines in the same columns as the English one of the same sheet,
+// the words French, the amounts with the decimal sign of the user's locale; in Quebec the
+// provincial tax is the TVQ.
+TEST(ClaimForm, InFrenchItIsTheEnglishFormsLayoutWithTheLocalesAmounts) {
+    Form f;
+    std::strcpy(f.claim.claimant_name, "Zoe Tremblay");
+    f.claim.personal_expenses = 12.5f;
+    f.sheet.records[0].total = 1234.5;
+    f.sheet.records[0].tax_gst = 53.72;
+    f.sheet.records[0].pst = 107.16;
+    std::strcpy(f.sheet.records[0].description, "H\x93tel");
+    const std::vector<std::string> english = report_test::crlf_lines(f.bytes());
+    const ClaimFormLayout in_french{true, Language::French, ','};
+    const std::vector<std::string> french =
+        report_test::crlf_lines(f.bytes(Charset::Utf8, in_french));
+    const std::vector<std::string> with_pst =
+        report_test::crlf_lines(f.bytes(Charset::Utf8, ClaimFormLayout{true}));
+    ASSERT_EQ(french.size(), with_pst.size());
+    for (std::size_t i = 0; i < french.size(); ++i) {
+        // The words and the amounts differ; the row of each record and the rules do not move.
+        if (i >= 9 && i < 29) {
+            EXPECT_EQ(french[i].size(), with_pst[i].size()) << i;
+        }
+    }
+    EXPECT_EQ(english.size() + 1, french.size());
+    EXPECT_EQ(french[1], "  Demande de remboursement de frais de voyage");
+    EXPECT_EQ(french[2], "  Nom : Zoe Tremblay");
+    EXPECT_EQ(french[7],
+              "  DATE       N\xC2\xBA  LIBELL\xC3\x89                   TAXE/TPS      TVP    "
+              "AUTRE    TOTAL");
+    EXPECT_EQ(french[9], "              1  H\xC3\xB4tel                        53,72   107,16"
+                         "     0,00  1234,50");
+    EXPECT_EQ(french[30], "  Total TAXE/TPS : 53,72");
+    EXPECT_EQ(french[31], "  Total TVP : 107,16");
+    EXPECT_EQ(french[33], "  D\xC3\xA9penses personnelles : 12,50");
+    EXPECT_EQ(french[34], "  Total r\xC3\xA9" "clam\xC3\xA9 : 1222,00");
+    EXPECT_EQ(french.back(), "                                            Signature");
+    // Where the locale writes a point, so does the form.
+    const ClaimFormLayout with_point{false, Language::French, '.'};
+    EXPECT_EQ(report_test::crlf_lines(f.bytes(Charset::Utf8, with_point))[29 + 1],
+              "  Total TAXE/TPS : 53.72");
+    const ClaimFormLayout in_quebec{true, Language::FrenchQuebec, ','};
+    EXPECT_EQ(report_test::crlf_lines(f.bytes(Charset::Utf8, in_quebec))[31],
+              "  Total TVQ : 107,16");
+}
+
+}  // namespace

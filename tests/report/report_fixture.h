@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "report/output_menu.h"
 #include "tests/support/session_fixture.h"
 

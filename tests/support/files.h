@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <ctime>
+#include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,6 +84,11 @@ inline bool set_local_mtime(const std::string& name, int year, int month, int da
     const std::time_t when = std::mktime(&local);
     const struct timespec times[2] = {{when, 0}, {when, 0}};
     return when != -1 && ::utimensat(AT_FDCWD, name.c_str(), times, 0) == 0;
+}
+
+// Whether anything stands under the name (a broken link counts as nothing).
+inline bool exists(const std::string& name) {
+    return access(name.c_str(), F_OK) == 0;
 }
 
 }  // namespace test_support

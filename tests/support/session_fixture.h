@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 #include "editor/command.h"
 #include "editor/session.h"
 #include "sheet/sheet.h"
@@ -43,6 +43,11 @@ class RecordingTerminal : public MemoryTerminal {
 // The decimal separator numbers are typed with, beside the point: ',' as in fr_CA.
 struct TypedDecimals {
     char separator;
+};
+// The language the session speaks, and the separator as above.
+struct Spoken {
+    Language language;
+    char separator = '.';
 };
 
 // Self: the deriving fixture, which the chained calls give back.
@@ -90,8 +95,13 @@ class SessionFixture {
     // The same with numbers typed as a locale of `decimals` writes them.
     template <typename... TerminalArgs>
     SessionFixture(std::string file_name, TypedDecimals decimals, TerminalArgs&&... terminal_args)
+        : SessionFixture(std::move(file_name), Spoken{Language::English, decimals.separator},
+                         std::forward<TerminalArgs>(terminal_args)...) {}
+    // The same in a language of the user's.
+    template <typename... TerminalArgs>
+    SessionFixture(std::string file_name, Spoken spoken, TerminalArgs&&... terminal_args)
         : terminal_(std::forward<TerminalArgs>(terminal_args)...),
-          console_(terminal_, decimals.separator) {
+          console_(terminal_, spoken.separator, spoken.language) {
         make_blank_sheet(session_->sheet);
         session_->sheet.file_name = std::move(file_name);
     }

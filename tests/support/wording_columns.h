@@ -15,6 +15,11 @@ struct WordingColumn {
 
 inline const WordingColumn WORDING_COLUMNS[] = {
     {"English", [](Wording id) { return words(id); }},
+    {"French", [](Wording id) { return words(id, Language::French); }},
+    {"French in Quebec", [](Wording id) { return words(id, Language::FrenchQuebec); }},
 };
+
+// The languages besides English, each of whose texts must fit where the English one stands.
+inline const WordingColumn TRANSLATIONS[] = {WORDING_COLUMNS[1], WORDING_COLUMNS[2]};
 
 }  // namespace test_support

@@ -1,6 +1,6 @@
 // The in-memory terminal: keys and answer lines scripted by a test, and what the program
 // wrote before its screen was in use.
-#include "console/memory_terminal.h"
+#include "console/testing/memory_terminal.h"
 
 #include <algorithm>
 
