@@ -46,7 +46,6 @@ bool may_be_opened(int dir, const char* leaf, bool& is_link) {
     return !is_link || (::fstat(dir, &folder) == 0 && link_may_be_followed(folder, link));
 }
 
-
 // Whether `bytes` are a sheet written whole: they load, and write back to the very same
 // bytes (a sheet cut short loads as far as it goes, but never writes back so).
 bool whole_sheet(std::string_view bytes) {
