@@ -1,18 +1,23 @@
-// The settings file: its place, its lines read into the settings with every fault named by
-// file and line, and the settings in force written back as a file. Money is at stake, so a
-// line that is not understood is a fault, never skipped.
+// The settings files: their places, their lines read into the settings with every fault
+// named by file and line, the layers made one key by key, the settings in force written
+// back as a file. Money is at
+// stake, so a line that is not understood is a fault, never skipped, and a folder's file
+// that someone else could have written is never read.
 #include "app/settings.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/exit_status.h"
-#include "app/scripts/script_mode.h"
 #include "app/xdg_folder.h"
+#include "files/file_path.h"
+#include "files/folder_file.h"
 #include "files/regular_file.h"
 #include "text/ascii.h"
 #include "text/number.h"
@@ -22,6 +27,15 @@ namespace {
 
 // A settings file is a few lines; anything much larger is something else.
 constexpr std::size_t SETTINGS_FILE_MAX = 64 * 1024;
+
+constexpr const char* NOT_REGULAR = "not a regular file";
+constexpr const char* NOT_READ_OTHERS_FILE = "it belongs to another user, so it is not read";
+constexpr const char* NOT_READ_OTHERS_MAY_WRITE = "others may write in it, so it is not read";
+constexpr const char* NOT_READ_OTHERS_MAY_WRITE_FOLDER =
+    "others may write in its folder, so it is not read";
+constexpr const char* NOT_READ_OTHERS_LINK =
+    "it is another user's link in a folder others may write in, so it is not read";
+constexpr const char* NO_HOME_FOLDER = "# no settings file of your own: no home folder is known\n";
 
 // One setting: its key, what it takes (for the fault message), and how its value is read
 // and written back.
@@ -44,6 +58,44 @@ std::optional<double> percentage(std::string_view value, NumberPrecision precisi
     std::optional<double> rate = whole_number(value, precision);
     if (!rate || *rate < 0 || *rate > 100) return std::nullopt;
     return *rate + 0.0;
+}
+
+// A province's or territory's taxes in 2026: its file's comment line names the F1 choice
+// to use there, `tax_rate` stands for the rate that choice asks for (none where the GST
+// is the only tax), and `taxes` names what the TAX/GST and PST columns hold there. Every
+// province's file shares today's GST rules.
+struct Province {
+    const char* code;
+    const char* comment;
+    const char* tax_rate;  // nullptr: GST only
+    const char* taxes;
+};
+
+constexpr Province PROVINCES[] = {
+    {"ON", "Ontario: HST 13, F1 A at 13", "13", "HST"},
+    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14", "HST"},
+    {"NB", "New Brunswick: HST 15, F1 A at 15", "15", "HST"},
+    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15", "HST"},
+    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15", "HST"},
+    {"BC", "British Columbia: PST 7, F1 B at 7", "7", "GST and PST"},
+    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6", "GST and PST"},
+    {"MB", "Manitoba: RST 7, F1 B at 7", "7", "GST and RST"},
+    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975", "GST and QST"},
+    {"AB", "Alberta: GST only, F1 C", nullptr, "GST"},
+    {"YT", "Yukon: GST only, F1 C", nullptr, "GST"},
+    {"NT", "Northwest Territories: GST only, F1 C", nullptr, "GST"},
+    {"NU", "Nunavut: GST only, F1 C", nullptr, "GST"},
+};
+
+// The province a code names, in either case; nullptr for none.
+const Province* province_of(std::string_view code) {
+    for (const Province& province : PROVINCES) {
+        if (code.size() == 2 && ascii_upper(code[0]) == province.code[0] &&
+            ascii_upper(code[1]) == province.code[1]) {
+            return &province;
+        }
+    }
+    return nullptr;
 }
 
 bool take_gst_rate(std::string_view value, Settings& settings) {
@@ -105,38 +157,30 @@ std::string form_pst_total_text(const Settings& settings) {
     return yes_no_text(settings.form.pst_total);
 }
 
+// No province, or one by its code (in either case).
+bool take_province(std::string_view value, Settings& settings) {
+    if (value == "none") {
+        settings.province[0] = '\0';
+        return true;
+    }
+    const Province* province = province_of(value);
+    if (!province) return false;
+    std::memcpy(settings.province, province->code, sizeof settings.province);
+    return true;
+}
+std::string province_text(const Settings& settings) {
+    return settings.province[0] ? settings.province : "none";
+}
+
 constexpr SettingKind KINDS[SETTING_COUNT] = {
     {"gst-rate", "a percentage from 0 to 100", take_gst_rate, gst_rate_text},
     {"pst-base", "price or price-and-gst", take_pst_base, pst_base_text},
     {"round-taxes", "yes or no", take_round_taxes, round_taxes_text},
     {"tax-rate", "a percentage from 0 to 100", take_tax_rate, tax_rate_text},
     {"form-pst-total", "yes or no", take_form_pst_total, form_pst_total_text},
+    {"province", "a province's or territory's code or none", take_province, province_text},
 };
 
-// A province's or territory's taxes in 2026: its file's comment line names the F1 choice
-// to use there, and `tax_rate` stands for the rate that choice asks for (none where the
-// GST is the only tax). Every province's file shares today's GST rules.
-struct Province {
-    const char* code;
-    const char* comment;
-    const char* tax_rate;  // nullptr: GST only
-};
-
-constexpr Province PROVINCES[] = {
-    {"ON", "Ontario: HST 13, F1 A at 13", "13"},
-    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14"},
-    {"NB", "New Brunswick: HST 15, F1 A at 15", "15"},
-    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15"},
-    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15"},
-    {"BC", "British Columbia: PST 7, F1 B at 7", "7"},
-    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6"},
-    {"MB", "Manitoba: RST 7, F1 B at 7", "7"},
-    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975"},
-    {"AB", "Alberta: GST only, F1 C", nullptr},
-    {"YT", "Yukon: GST only, F1 C", nullptr},
-    {"NT", "Northwest Territories: GST only, F1 C", nullptr},
-    {"NU", "Nunavut: GST only, F1 C", nullptr},
-};
 constexpr const char* TODAYS_GST = "gst-rate = 5\npst-base = price\nround-taxes = yes\n";
 
 std::string_view trimmed(std::string_view text) {
@@ -189,11 +233,64 @@ SettingsRead unreadable(const std::string& path, const std::string& why) {
     return read;
 }
 
+// The settings of a file's bytes, read whole, or the fault of one too large to be one.
+SettingsRead settings_of(const std::string& path, const std::string& bytes) {
+    if (bytes.size() > SETTINGS_FILE_MAX) {
+        return unreadable(path, "larger than " + std::to_string(SETTINGS_FILE_MAX) +
+                                    " bytes, so no settings file");
+    }
+    return parse_settings(bytes, path);
+}
+
+std::string cannot_be_read(int error) {
+    return std::string("cannot be read: ") + std::strerror(error);
+}
+
+// Why a folder's file that breaks the rule is not read.
+std::string refusal_words(FolderFileRead::Refusal refusal) {
+    switch (refusal) {
+        case FolderFileRead::OthersFile:
+            return NOT_READ_OTHERS_FILE;
+        case FolderFileRead::OthersMayWrite:
+            return NOT_READ_OTHERS_MAY_WRITE;
+        case FolderFileRead::OthersMayWriteFolder:
+            return NOT_READ_OTHERS_MAY_WRITE_FOLDER;
+        case FolderFileRead::OthersLink:
+        case FolderFileRead::None:
+            break;
+    }
+    return NOT_READ_OTHERS_LINK;
+}
+
+std::string joined(const std::string& folder, std::string_view leaf) {
+    if (folder == ".") return std::string(leaf);
+    return (folder.ends_with('/') ? folder : folder + "/") + std::string(leaf);
+}
+
+// One setting's value from `from` into `to`, as the file would carry it: every value reads
+// back from its text to the same value.
+void take_setting(int kind, const Settings& from, Settings& to) {
+    KINDS[kind].take(KINDS[kind].text(from), to);
+}
+
+// The last layer that sets `kind`; LAYER_COUNT for none (the default).
+int layer_of(const SettingsInForce& in_force, int kind) {
+    for (int layer = LAYER_COUNT; layer-- > 0;) {
+        if (in_force.layers[layer].line_of[kind] != 0) return layer;
+    }
+    return LAYER_COUNT;
+}
+
 }  // namespace
 
-std::string settings_path(const char* xdg_config_home, const char* home) {
+std::string settings_folder(const char* xdg_config_home, const char* home) {
     std::string config = xdg_folder(xdg_config_home, home, ".config");
-    return config.empty() ? "" : config + "/flowe/flowe.conf";
+    return config.empty() ? "" : config + "/flowe";
+}
+
+std::string settings_path(const char* xdg_config_home, const char* home) {
+    std::string folder = settings_folder(xdg_config_home, home);
+    return folder.empty() ? "" : joined(folder, SETTINGS_FILE_NAME);
 }
 
 SettingsRead parse_settings(std::string_view text, const std::string& path) {
@@ -223,7 +320,6 @@ SettingsRead read_settings(const std::string& path) {
     // Read without blocking, so a FIFO under the name cannot hold the start up.
     std::string bytes;
     RegularRead file = read_regular_file(path, bytes, SETTINGS_FILE_MAX + 1);
-    std::string why;
     switch (file.result) {
         case RegularRead::CannotOpen: {
             const int error = file.error;
@@ -232,76 +328,142 @@ SettingsRead read_settings(const std::string& path) {
             // sudo) holds no file of theirs; a file they may see but not read is a fault.
             struct stat st;
             if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
-            return unreadable(path, std::string("cannot be read: ") + std::strerror(error));
+            return unreadable(path, cannot_be_read(error));
         }
         case RegularRead::CannotRead:
-            why = std::string("cannot be read: ") + std::strerror(file.error);
-            break;
+            return unreadable(path, cannot_be_read(file.error));
         case RegularRead::NotRegular:
-            why = "not a regular file";
-            break;
+            return unreadable(path, NOT_REGULAR);
         case RegularRead::Read:
-            if (bytes.size() > SETTINGS_FILE_MAX) {
-                why = "larger than " + std::to_string(SETTINGS_FILE_MAX) +
-                      " bytes, so no settings file";
-            }
             break;
     }
-    if (!why.empty()) return unreadable(path, why);
-    return parse_settings(bytes, path);
+    return settings_of(path, bytes);
 }
 
 SettingsRead read_user_settings() {
     return read_settings(settings_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 }
 
-std::string settings_file_text(const SettingsRead& read) {
-    const std::string where = shown(read.path);
-    std::string text = "# Fernlowe's settings in force";
-    if (read.path.empty()) {
-        text += ": no settings file (no home folder is known), every one the default\n";
-    } else if (!read.found) {
-        text += ": no file " + where + ", every one the default\n";
-    } else {
-        text += ", read from " + where + "\n";
+SettingsRead read_folder_settings(const std::string& folder) {
+    std::string bytes;
+    FolderFileRead file =
+        read_folder_file(folder, std::string(SETTINGS_FILE_NAME), bytes, SETTINGS_FILE_MAX + 1);
+    switch (file.result) {
+        case FolderFileRead::Missing: {
+            SettingsRead none;
+            none.path = file.path;
+            return none;
+        }
+        case FolderFileRead::Refused:
+            return unreadable(file.path, refusal_words(file.refusal));
+        case FolderFileRead::NotRegular:
+            return unreadable(file.path, NOT_REGULAR);
+        case FolderFileRead::CannotRead:
+            return unreadable(file.path, cannot_be_read(file.error));
+        case FolderFileRead::Read:
+            break;
     }
+    return settings_of(file.path, bytes);
+}
+
+SettingsInForce settings_in_force(const std::string& folder, SettingsRead user,
+                                  SettingsRead folder_file, SettingsRead option) {
+    SettingsInForce in_force;
+    in_force.folder = folder;
+    in_force.layers[USER_FILE] = std::move(user);
+    in_force.layers[FOLDER_FILE] = std::move(folder_file);
+    in_force.layers[PROVINCE_OPTION] = std::move(option);
     for (int kind = 0; kind < SETTING_COUNT; ++kind) {
+        const int layer = layer_of(in_force, kind);
+        if (layer < LAYER_COUNT) {
+            take_setting(kind, in_force.layers[layer].settings, in_force.settings);
+        }
+    }
+    return in_force;
+}
+
+SettingsRead province_option(std::string_view code) {
+    const Province* province = province_of(code);
+    if (!province) return {};
+    std::string text = province_settings_text(code);
+    // The province's rules whole: where the GST is the only tax, no rate of a file's either.
+    if (!province->tax_rate) text += "tax-rate = 0\n";
+    return parse_settings(text, std::string("--province ") + province->code);
+}
+
+std::vector<std::string> settings_faults(const SettingsInForce& in_force) {
+    std::vector<std::string> faults;
+    for (const SettingsRead& layer : in_force.layers) {
+        faults.insert(faults.end(), layer.faults.begin(), layer.faults.end());
+    }
+    return faults;
+}
+
+std::string settings_file_text(const SettingsInForce& in_force) {
+    const SettingsRead& user = in_force.layers[USER_FILE];
+    const SettingsRead& folder_file = in_force.layers[FOLDER_FILE];
+    const SettingsRead& option = in_force.layers[PROVINCE_OPTION];
+    std::string text;
+    text += "# Fernlowe's settings in force for a sheet in ";
+    text += in_force.folder == "." ? "this folder" : shown(in_force.folder);
+    text += "\n";
+    if (user.path.empty()) text += NO_HOME_FOLDER;
+    for (const SettingsRead* file : {&user, &folder_file}) {
+        if (file->path.empty()) continue;
+        text += (file->found ? "# read from " : "# no file ") + shown(file->path) + "\n";
+    }
+    if (option.found) text += "# over them the option " + option.path + "\n";
+    for (int kind = 0; kind < SETTING_COUNT; ++kind) {
+        const int layer = layer_of(in_force, kind);
         text += "\n# ";
-        text += read.line_of[kind] != 0
-                    ? "from " + where + ", line " + std::to_string(read.line_of[kind])
-                    : std::string("the default");
+        if (layer == LAYER_COUNT) {
+            text += "the default";
+        } else if (layer == PROVINCE_OPTION) {
+            text += "from the option " + option.path;
+        } else {
+            text += "from " + shown(in_force.layers[layer].path) + ", line " +
+                    std::to_string(in_force.layers[layer].line_of[kind]);
+        }
         text += "\n";
         text += KINDS[kind].key;
-        text += " = " + KINDS[kind].text(read.settings) + "\n";
+        text += " = " + KINDS[kind].text(in_force.settings) + "\n";
     }
     return text;
 }
 
-namespace {
-bool report_faults(const SettingsRead& read, const SettingsWriter& write_err) {
-    for (const std::string& fault : read.faults) write_err(fault + "\n");
-    return read.faults.empty();
-}
-}  // namespace
-
-bool settings_for_run(const SettingsWriter& write_err, Settings& settings) {
-    SettingsRead read = read_user_settings();
-    if (!report_faults(read, write_err)) return false;
-    settings = read.settings;
-    return true;
+bool settings_for_folders(std::span<const std::string> folders, std::string_view province,
+                          const SettingsWriter& write_err, std::vector<Settings>& settings) {
+    settings.clear();
+    // No sheet wants settings: no file is read, so none can stand in the way.
+    if (folders.empty()) return true;
+    const SettingsRead user = read_user_settings();
+    const SettingsRead option = province.empty() ? SettingsRead{} : province_option(province);
+    // Each folder read once, however many of the sheets are in it.
+    std::vector<SettingsInForce> read;
+    std::vector<std::string> faults = user.faults;
+    for (const std::string& folder : folders) {
+        auto seen = std::find_if(read.begin(), read.end(), [&folder](const SettingsInForce& f) {
+            return f.folder == folder;
+        });
+        if (seen == read.end()) {
+            read.push_back(settings_in_force(folder, user, read_folder_settings(folder), option));
+            seen = read.end() - 1;
+            const std::vector<std::string>& own = seen->layers[FOLDER_FILE].faults;
+            faults.insert(faults.end(), own.begin(), own.end());
+        }
+        settings.push_back(seen->settings);
+    }
+    for (const std::string& fault : faults) write_err(fault + "\n");
+    return faults.empty();
 }
 
 std::string province_settings_text(std::string_view code) {
-    for (const Province& province : PROVINCES) {
-        if (code.size() != 2 || ascii_upper(code[0]) != province.code[0] ||
-            ascii_upper(code[1]) != province.code[1]) {
-            continue;
-        }
-        std::string text = std::string("# ") + province.comment + "\n" + TODAYS_GST;
-        if (province.tax_rate) text += std::string("tax-rate = ") + province.tax_rate + "\n";
-        return text;
-    }
-    return "";
+    const Province* province = province_of(code);
+    if (!province) return "";
+    std::string text = std::string("# ") + province->comment + "\nprovince = " + province->code +
+                       "\n" + TODAYS_GST;
+    if (province->tax_rate) text += std::string("tax-rate = ") + province->tax_rate + "\n";
+    return text;
 }
 
 std::string province_codes() {
@@ -313,25 +475,68 @@ std::string province_codes() {
     return codes;
 }
 
-int settings_command(std::span<const std::string> options, const SettingsWriter& write_out,
-                     const SettingsWriter& write_err) {
-    if (options.size() == 2 && options[0] == "--province") {
-        // Never the user's own file: a ready file is the same wherever it is asked for.
-        const std::string text = province_settings_text(options[1]);
-        if (text.empty()) {
-            write_err("unknown province or territory " + shown(options[1]) + "; the codes are " +
-                      province_codes() + "\n");
-            return EXIT_USAGE;
+std::string province_code_fault(std::string_view code) {
+    if (province_of(code)) return "";
+    return "unknown province or territory " + shown(code) + "; the codes are " + province_codes() +
+           "\n";
+}
+
+std::string province_taxes(std::string_view code) {
+    const Province* province = province_of(code);
+    return province ? province->taxes : "";
+}
+
+namespace {
+
+// What follows --settings.
+struct SettingsRequest {
+    std::optional<std::string_view> province;  // --province CODE
+    std::optional<std::string> name;  // the sheet whose settings in force are shown
+};
+
+std::optional<SettingsRequest> parse_settings_request(std::span<const std::string> options) {
+    SettingsRequest request;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string& option = options[i];
+        if (option == "--province" && !request.province && i + 1 < options.size()) {
+            request.province = options[++i];
+        } else if (!option.starts_with("--") && !request.name) {
+            request.name = option;
+        } else {
+            return std::nullopt;
         }
-        write_out(text);
-        return EXIT_DONE;
     }
-    if (!options.empty()) {
+    return request;
+}
+
+}  // namespace
+
+int settings_command(std::span<const std::string> options, ScriptOutput& out,
+                     const SettingsWriter& write_err) {
+    std::optional<SettingsRequest> request = parse_settings_request(options);
+    if (!request) {
         write_err(std::string(script_usage()));
         return EXIT_USAGE;
     }
-    SettingsRead read = read_user_settings();
-    if (!report_faults(read, write_err)) return EXIT_BAD_SETTINGS;
-    write_out(settings_file_text(read));
-    return EXIT_DONE;
+    if (request->province) {
+        const std::string fault = province_code_fault(*request->province);
+        if (!fault.empty()) {
+            write_err(fault);
+            return EXIT_USAGE;
+        }
+        // Never the user's own file: a ready file is the same wherever it is asked for.
+        if (!request->name) {
+            return write_script_text(out, province_settings_text(*request->province), write_err);
+        }
+    }
+    const std::string folder = request->name ? directory_of(*request->name) : ".";
+    SettingsInForce in_force =
+        settings_in_force(folder, read_user_settings(), read_folder_settings(folder),
+                          request->province ? province_option(*request->province) : SettingsRead{});
+    const std::vector<std::string> faults = settings_faults(in_force);
+    if (!faults.empty()) {
+        for (const std::string& fault : faults) write_err(fault + "\n");
+        return EXIT_BAD_SETTINGS;
+    }
+    return write_script_text(out, settings_file_text(in_force), write_err);
 }

@@ -1,6 +1,9 @@
-// The user's settings: the tax rules F1 works under, the rate its prompts start from and
-// the claim form's layout, read from one small file of KEY = VALUE lines. No file, every
-// default: the program's first version. And a ready file for each province and territory.
+// The settings: the tax rules F1 works under, the rate its prompts start from, the claim
+// form's layout and the province they are the rules of, read from small files of
+// KEY = VALUE lines: the user's own, then a folder's file for the sheets in that folder,
+// key by key over it, then a province's ready settings given for one run over both. No
+// file, every default: the program's first version. And a ready file for each province
+// and territory.
 #pragma once
 
 #include <functional>
@@ -9,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/scripts/script_mode.h"
 #include "calc/formulas/tax_split.h"
 #include "report/formats/claim_form.h"
 
@@ -16,20 +20,28 @@ struct Settings {
     TaxRules taxes;
     float tax_rate = 0;  // F1's rate while none has been typed in the run
     ClaimFormLayout form;
+    char province[3] = {};  // the code of the province the rules are of; "" for none
 };
 
-// The settings file a run reads: $XDG_CONFIG_HOME/flowe/flowe.conf, or
-// ~/.config/flowe/flowe.conf when XDG_CONFIG_HOME is unset or not absolute (the home
-// folder from HOME, else from the user database). Empty when no absolute folder is known.
+// The name of a settings file, in the user's settings folder and beside the sheets.
+inline constexpr std::string_view SETTINGS_FILE_NAME = "flowe.conf";
+
+// The user's settings folder: $XDG_CONFIG_HOME/flowe, or ~/.config/flowe when
+// XDG_CONFIG_HOME is unset or not absolute (the home folder from HOME, else from the user
+// database). Empty when no absolute folder is known.
+std::string settings_folder(const char* xdg_config_home, const char* home);
+// The user's settings file: flowe.conf in that folder; empty when there is none.
 std::string settings_path(const char* xdg_config_home, const char* home);
 
-inline constexpr int SETTING_COUNT = 5;
+inline constexpr int SETTING_COUNT = 6;
 
+// One file of settings (or the ready settings a --province option gives) as read from the
+// defaults: the values it gives, and which of them it set.
 struct SettingsRead {
     Settings settings;
     std::string path;                 // the file looked for; empty when there is none to look for
     bool found = false;               // the file exists (and was read, or tried)
-    int line_of[SETTING_COUNT] = {};  // the line each setting came from; 0: the default
+    int line_of[SETTING_COUNT] = {};  // the line each setting came from; 0: not set there
     std::vector<std::string> faults;  // "PATH:LINE: what is wrong", in the file's order
 };
 
@@ -39,26 +51,63 @@ SettingsRead parse_settings(std::string_view text, const std::string& path);
 // The same from the file at `path`: a missing one gives the defaults, one that cannot be
 // read is a fault.
 SettingsRead read_settings(const std::string& path);
-// The run's settings file, as the environment names it.
+// The run's own settings file, as the environment names it.
 SettingsRead read_user_settings();
+// The settings file of the folder `folder` (the folder of a sheet's name as given), held to
+// the rule that no one else may write it or its folder: one that breaks it is a fault that
+// names it and why.
+SettingsRead read_folder_settings(const std::string& folder);
+
+// Where a setting in force comes from: the last of these layers that sets it, else the
+// default.
+enum SettingsLayer { USER_FILE, FOLDER_FILE, PROVINCE_OPTION, LAYER_COUNT };
+
+// The settings in force for the sheets of one folder, and what they were made of.
+struct SettingsInForce {
+    Settings settings;
+    std::string folder;
+    SettingsRead layers[LAYER_COUNT];
+};
+
+// The layers, bottom to top, each as read from the defaults, made one key by key: each
+// setting is the one the last layer that sets it gives.
+SettingsInForce settings_in_force(const std::string& folder, SettingsRead user,
+                                  SettingsRead folder_file, SettingsRead option = {});
+// The layer of a province's ready settings given for a run (--province CODE): its every
+// tax setting, tax-rate 0 included where the GST is the only tax. A code that names none
+// gives a layer that sets nothing.
+SettingsRead province_option(std::string_view code);
+// Every fault of every layer, in the order of the layers.
+std::vector<std::string> settings_faults(const SettingsInForce& in_force);
 
 // The settings in force as a settings file: each line led by a comment saying where it
 // came from.
-std::string settings_file_text(const SettingsRead& read);
+std::string settings_file_text(const SettingsInForce& in_force);
 
 using SettingsWriter = std::function<void(std::string_view)>;
 
-// The run's settings into `settings`; false when the file holds a fault, each one then
-// written with `write_err` (the run must not go on).
-bool settings_for_run(const SettingsWriter& write_err, Settings& settings);
+// The settings in force for each of `folders` (one for each, in order), read now: the
+// user's file once and each folder's once, with `province`'s ready settings over them
+// (none when empty). False when a file holds a fault, every fault then written once with
+// `write_err` (the run must not go on).
+bool settings_for_folders(std::span<const std::string> folders, std::string_view province,
+                          const SettingsWriter& write_err, std::vector<Settings>& settings);
+
 // The ready settings file of a province or territory, by its two-letter postal code (in
 // either case); empty for a code that names none.
 std::string province_settings_text(std::string_view code);
 // The codes, in the order the file's comment lines were written: "ON NS ... NU".
 std::string province_codes();
+// What a message says of a code that names no province or territory, with the codes; empty
+// for one that names one.
+std::string province_code_fault(std::string_view code);
+// The names of a province's taxes as the TAX/GST and PST columns hold them ("HST", "GST
+// and QST"); empty for a code that names none.
+std::string province_taxes(std::string_view code);
 
-// flowe --settings [--province CODE], `options` being what follows --settings: the
-// settings in force (or the faults, as at start) or the province's file with `write_out`;
-// gives the exit status.
-int settings_command(std::span<const std::string> options, const SettingsWriter& write_out,
+// flowe --settings [--province CODE] [NAME], `options` being what follows --settings: the
+// settings in force for a sheet NAME (in this folder when none is named; with --province
+// over its files), the faults as at start; or the province's ready file (without a NAME).
+// Written on `out` as the commands for scripts write; gives the exit status.
+int settings_command(std::span<const std::string> options, ScriptOutput& out,
                      const SettingsWriter& write_err);

@@ -8,6 +8,7 @@
 #include "app/scripts/script_mode.h"
 #include "app/version.h"
 #include "editor/dialogue.h"
+#include "files/file_path.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/shown_name.h"
@@ -34,24 +35,28 @@ constexpr const char* HELP =
     "                       the comma-delimited file, as F4 B writes it; of several sheets,\n"
     "                       each line led by its sheet's name; --header: the columns' names\n"
     "                       first; --filled: records that hold nothing left out\n"
-    "  --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
-    "       [--purpose TEXT] [--personal AMOUNT]\n"
+    "  --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
+    "       [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
     "                       the claim form with those answers, as F4 A writes it; of\n"
     "                       several sheets, one form of all their records\n"
     "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
     "  --json NAME...       every sheet and its twenty records as one JSON array\n"
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-    "could not be written, 7: --form found a fault in the settings file.\n"
+    "could not be written, 7: --form found a fault in a settings file.\n"
     "\n"
     "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
     "starting rate and the claim form's PST total come from\n"
-    "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf); with no such file they\n"
-    "are the first version's: GST 7 percent, the PST on the price with GST, no PST total.\n"
-    "A file that holds a fault stops the start with status 7.\n"
-    "  --settings [--province CODE]\n"
-    "                       the settings in force, written as a settings file; or the ready\n"
-    "                       file of a province or territory: ON NS NB NL PE BC SK MB QC AB\n"
-    "                       YT NT NU\n"
+    "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf), then, key by key over\n"
+    "it, from flowe.conf in the sheet's folder; with no such file they are the first\n"
+    "version's: GST 7 percent, the PST on the price with GST, no PST total. A file that holds\n"
+    "a fault, or a folder's that others may write, stops the start with status 7.\n"
+    "  --province CODE NAME\n"
+    "                       edit NAME with the ready settings of a province or territory\n"
+    "                       in force over the files: ON NS NB NL PE BC SK MB QC AB YT NT NU\n"
+    "  --settings [--province CODE] [NAME]\n"
+    "                       the settings in force for the sheet NAME (for one in this\n"
+    "                       folder without it), each led by where it came from; with\n"
+    "                       --province and no NAME, the province's ready file\n"
     "\n"
     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
@@ -72,13 +77,29 @@ struct EarlyExit {
     int (*run)(Args args, ProgramIo& io);
 };
 
-// As for the editor, nothing runs on a settings file that is not understood.
+// As for the editor, nothing runs on a settings file that is not understood: the settings
+// of every sheet's folder are read first, once.
 int run_scripts(Args args, ProgramIo& io) {
-    Settings settings;
-    if (script_command_needs_settings(args) && !settings_for_run(io.write_err, settings)) {
+    const SettingsNeeded needed = script_settings_needed(args);
+    if (!needed.province.empty()) {
+        const std::string fault = province_code_fault(needed.province);
+        if (!fault.empty()) {
+            io.write_err(fault);
+            return EXIT_USAGE;
+        }
+    }
+    std::vector<Settings> in_force;
+    if (!settings_for_folders(needed.folders, needed.province, io.write_err, in_force)) {
         return EXIT_BAD_SETTINGS;
     }
-    return run_script_command(args, io.write_err, settings.form);
+    std::vector<SheetSettings> sheets;
+    for (const Settings& settings : in_force) sheets.push_back({settings.form});
+    return run_script_command(args, io.write_err, sheets);
+}
+
+// flowe --province CODE NAME: the editor on NAME, the province's settings over the files'.
+bool edits_under_province(Args args) {
+    return !args.empty() && args[0] == "--province";
 }
 
 // Tried in turn; the first that applies ends the program.
@@ -86,10 +107,30 @@ constexpr EarlyExit EARLY_EXITS[] = {
     // Before the commands for scripts, whose form it shares.
     {[](Args args) { return !args.empty() && args[0] == "--settings"; },
      [](Args args, ProgramIo& io) {
-         return settings_command(args.subspan(1), io.write_out, io.write_err);
+         ScriptOutput out = standard_output();
+         return settings_command(args.subspan(1), out, io.write_err);
      }},
-    {is_script_command, run_scripts},
-    {[](Args args) { return args.size() != 1; },
+    // The editor's one sheet follows the code; a name that looks like an option is none.
+    {[](Args args) {
+         return edits_under_province(args) && (args.size() != 3 || args[2].starts_with("-"));
+     },
+     [](Args, ProgramIo& io) {
+         io.write_err(std::string(script_usage()));
+         return EXIT_USAGE;
+     }},
+    {[](Args args) { return edits_under_province(args) && !province_code_fault(args[1]).empty(); },
+     [](Args args, ProgramIo& io) {
+         io.write_err(province_code_fault(args[1]));
+         return EXIT_USAGE;
+     }},
+    {[](Args args) { return edits_under_province(args) && names_a_folder(args[2]); },
+     [](Args args, ProgramIo& io) {
+         io.write_out("\a");
+         io.write_out(folder_name_message(args[2]));
+         return EXIT_NOT_A_SHEET;
+     }},
+    {[](Args args) { return is_script_command(args) && !edits_under_province(args); }, run_scripts},
+    {[](Args args) { return !edits_under_province(args) && args.size() != 1; },
      [](Args, ProgramIo& io) {
          io.write_out(USAGE);
          return EXIT_USAGE;
@@ -152,10 +193,19 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
     for (const EarlyExit& early : EARLY_EXITS) {
         if (early.applies(args)) return ending(early.run(args, io));
     }
+    const std::string province = edits_under_province(args) ? args[1] : "";
+    const std::string& name = edits_under_province(args) ? args[2] : args[0];
     // The settings come first: nothing runs on a settings file that is not understood.
+    // They are the sheet's folder's, the folder of the name as given (a link's own), for
+    // the whole run: a new name F4 gives the sheet keeps it in that folder.
     StartupOutcome start;
-    if (!settings_for_run(io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
-    sheet.file_name = resolve_file_name(args[0]);
+    std::vector<Settings> in_force;
+    const std::string folder[] = {directory_of(name)};
+    if (!settings_for_folders(folder, province, io.write_err, in_force)) {
+        return ending(EXIT_BAD_SETTINGS);
+    }
+    start.settings = in_force.front();
+    sheet.file_name = resolve_file_name(name);
     return load(io, sheet, lock, start);
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/exit_status.h"
 #include "files/fd_io.h"
+#include "files/file_path.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
@@ -30,12 +31,15 @@ namespace {
 constexpr const char* SCRIPT_USAGE =
     "Usage: FLOWE <filename>\n"
     "       FLOWE --csv NAME... [--header] [--filled]\n"
-    "       FLOWE --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
-    "                            [--purpose TEXT] [--personal AMOUNT]\n"
+    "       FLOWE --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
+    "                            [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
     "       FLOWE --json NAME...\n"
-    "       FLOWE --settings [--province CODE]\n"
+    "       FLOWE --province CODE <filename>\n"
+    "       FLOWE --settings [--province CODE] [NAME]\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
+
+constexpr const char* WRITE_FAILED = "Unable to write to standard output: ";
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
@@ -48,6 +52,7 @@ struct Request {
     ClaimDetails claim;
     bool header = false;  // --csv: one header line first
     bool filled = false;  // --csv, --form: the records that hold something alone
+    std::string province;  // --form: the province whose ready settings are in force
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
@@ -84,6 +89,11 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         if (arg == "--header" && request.command == Command::Csv) {
             request.header = true;
+            continue;
+        }
+        if (arg == "--province" && request.command == Command::Form) {
+            if (i + 1 == args.size()) return SCRIPT_USAGE;
+            request.province = args[++i];
             continue;
         }
         if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
@@ -145,6 +155,15 @@ int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
     return EXIT_CANNOT_OPEN;
 }
 
+// The end of a run's output: its status, or the write's failure said.
+int finished(OutputPieces& pieces, const ErrorWriter& write_err, int status) {
+    if (int error = pieces.finish()) {
+        write_err(std::string(WRITE_FAILED) + std::strerror(error) + "\n");
+        return EXIT_WRITE_ERROR;
+    }
+    return status;
+}
+
 int write_standard_output(std::string_view bytes) {
     return write_all(STDOUT_FILENO, bytes) ? 0 : errno;
 }
@@ -177,24 +196,45 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     return AnswerTaken::Taken;
 }
 
-bool script_command_needs_settings(std::span<const std::string> args) {
-    return !args.empty() && args[0] == "--form";
+SettingsNeeded script_settings_needed(std::span<const std::string> args) {
+    SettingsNeeded needed;
+    Request request;
+    if (!is_script_command(args) ||
+        parse_request(args, charset_from_locale(), locale_decimal_separator(), request) ||
+        request.command != Command::Form) {
+        return needed;
+    }
+    for (std::string_view name : request.names) {
+        needed.folders.push_back(directory_of(std::string(name)));
+    }
+    needed.province = request.province;
+    return needed;
 }
 
 std::string_view script_usage() {
     return SCRIPT_USAGE;
 }
 
+ScriptOutput standard_output() {
+    return {write_standard_output, finish_standard_output};
+}
+
+int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWriter& write_err) {
+    OutputPieces pieces(out);
+    pieces.text() = text;
+    return finished(pieces, write_err, EXIT_DONE);
+}
+
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form) {
-    ScriptOutput out{write_standard_output, finish_standard_output};
+                       std::span<const SheetSettings> settings) {
+    ScriptOutput out = standard_output();
     return run_script_command(args, out, write_err, charset_from_locale(),
-                              locale_decimal_separator(), form);
+                              locale_decimal_separator(), settings);
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator, const ClaimFormLayout& form) {
+                       char decimal_separator, std::span<const SheetSettings> settings) {
     auto request = std::make_unique<Request>();
     if (std::optional<std::string> fault =
             parse_request(args, charset, decimal_separator, *request)) {
@@ -216,7 +256,14 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     if (request->command == Command::Csv && request->header) {
         text += write_csv_header(csv, charset);
     }
-    for (std::string_view name : request->names) {
+    // A sheet's own settings, by its place among the names; a trip's form is laid out as
+    // its first sheet's folder has it.
+    auto settings_of = [settings](std::size_t index) {
+        return index < settings.size() ? settings[index] : SheetSettings{};
+    };
+    const ClaimFormLayout trip_layout = settings_of(0).form;
+    for (std::size_t index = 0; index < request->names.size(); ++index) {
+        const std::string_view name = request->names[index];
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
             write_err(folder_name_message(std::string(name)));
@@ -236,7 +283,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 break;
             case Command::Form:
                 if (!trip_form) {
-                    text += write_claim_form(*sheet, request->claim, charset, form);
+                    text += write_claim_form(*sheet, request->claim, charset, settings_of(index).form);
                     break;
                 }
                 for (const ExpenseRecord& r : sheet->records) {
@@ -258,7 +305,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     if (trip_form) {
         // A form short of a sheet would claim too little, with nothing on it to say so.
         if (status == EXIT_DONE) {
-            text += write_trip_claim_form(trip_rows, request->claim, charset, form);
+            text += write_trip_claim_form(trip_rows, request->claim, charset, trip_layout);
         } else {
             write_err("No claim form: every sheet of the trip must be read.\n");
         }
@@ -268,10 +315,5 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         text += '\n';
         text += write_grand_total(grand, charset);
     }
-    if (int error = pieces.finish()) {
-        write_err(std::string("Unable to write to standard output: ") + std::strerror(error) +
-                  "\n");
-        return EXIT_WRITE_ERROR;
-    }
-    return status;
+    return finished(pieces, write_err, status);
 }

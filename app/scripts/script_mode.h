@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/formats/claim_form.h"
 #include "sheet/claim_details.h"
@@ -23,22 +24,42 @@ using ErrorWriter = std::function<void(std::string_view)>;
 // and is neither --help nor --version. A sheet so named is opened as ./--NAME.
 bool is_script_command(std::span<const std::string> args);
 
-// The command reads the user's settings first (--form, for the claim form's layout); the
-// others write what is stored in the sheets alone.
-bool script_command_needs_settings(std::span<const std::string> args);
+// What a command for scripts takes from the settings in force for one of its sheets (those
+// of the folder of its name as given), read at start-up.
+struct SheetSettings {
+    ClaimFormLayout form;
+};
+
+// What a command needs read before it runs: the folder of each sheet it names, in order,
+// and the code given with --province (empty: none). No folders for a command that needs no
+// settings (--csv, --list and --json write what the sheets hold), nor for one that is not
+// well formed (its run says why).
+struct SettingsNeeded {
+    std::vector<std::string> folders;
+    std::string province;
+};
+SettingsNeeded script_settings_needed(std::span<const std::string> args);
 // The commands' usage, for a command line that is not well formed.
 std::string_view script_usage();
 
-// Runs it on the process's standard output, in the locale's character set, a claim form
-// laid out as `form` says. SIGPIPE keeps the action the process inherited: by default a
-// closed pipe ends the run quietly.
+// The process's standard output, as the commands for scripts write to it.
+ScriptOutput standard_output();
+// `text` written whole on `out` and the output ended: EXIT_DONE, or EXIT_WRITE_ERROR with
+// the failure said with `write_err` as every command for scripts says it.
+int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWriter& write_err);
+
+// Runs it on the process's standard output, in the locale's character set, with
+// `settings` for the sheets in the order they are named (the defaults where there are
+// fewer). SIGPIPE keeps the action the process inherited: by default a closed pipe ends
+// the run quietly.
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form = {});
+                       std::span<const SheetSettings> settings = {});
 // The same on `out`, in `charset`, with --personal read with `decimal_separator` as the
 // point too; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator = '.', const ClaimFormLayout& form = {});
+                       char decimal_separator = '.',
+                       std::span<const SheetSettings> settings = {});
 
 enum class AnswerTaken { Taken, UnknownOption, NotANumber };
 

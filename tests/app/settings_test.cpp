@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -70,6 +71,9 @@ TEST(Settings, GoodLines) {
     EXPECT_FALSE(parse_settings("", FILE_NAME).settings.form.pst_total);
     EXPECT_TRUE(parse_settings("form-pst-total = yes", FILE_NAME).settings.form.pst_total);
     EXPECT_FALSE(parse_settings("form-pst-total=no", FILE_NAME).settings.form.pst_total);
+    EXPECT_STREQ(parse_settings("province = QC", FILE_NAME).settings.province, "QC");
+    EXPECT_STREQ(parse_settings("province = nu", FILE_NAME).settings.province, "NU");
+    EXPECT_STREQ(parse_settings("province = none", FILE_NAME).settings.province, "");
     // A GST of -0 is a plain 0.
     EXPECT_FALSE(std::signbit(parse_settings("gst-rate = -0", FILE_NAME).settings.taxes.gst_rate));
 }
@@ -102,6 +106,9 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         {"tax-rate = 100.5", "tax-rate takes a percentage from 0 to 100, not \"100.5\""},
         {"form-pst-total = 1", "form-pst-total takes yes or no, not \"1\""},
         {"form-pst-total = Yes", "form-pst-total takes yes or no, not \"Yes\""},
+        {"province = XX", "province takes a province's or territory's code or none, not \"XX\""},
+        {"province = None", "province takes a province's or territory's code or none, not \"None\""},
+        {"province = BC ON", "province takes a province's or territory's code or none, not \"BC ON\""},
         // Nothing from the file can steer the terminal the message is shown on.
         {"\x1b[2J = 1", "unknown setting ?[2J"},
     };
@@ -226,12 +233,16 @@ TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
 
 TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     SettingsRead read = parse_settings("# mine\npst-base = price\ntax-rate = 9.975\n", FILE_NAME);
-    const std::string text = settings_file_text(read);
+    SettingsRead none_beside;
+    none_beside.path = "trips/bc/flowe.conf";
+    const std::string text = settings_file_text(settings_in_force("trips/bc", read, none_beside));
     const std::string from = "\n# from " + FILE_NAME + ", line ";
-    EXPECT_EQ(text, "# Fernlowe's settings in force, read from " + FILE_NAME + "\n" +
+    EXPECT_EQ(text, "# Fernlowe's settings in force for a sheet in trips/bc\n# read from " + FILE_NAME +
+                        "\n# no file trips/bc/flowe.conf\n" +
                         "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
                         "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n" +
-                        "\n# the default\nform-pst-total = no\n");
+                        "\n# the default\nform-pst-total = no\n" +
+                        "\n# the default\nprovince = none\n");
     const GoodCase cases[] = {
         {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = 99.99999", 9.975,
          PstBase::Price, true, 99.99999f},
@@ -240,18 +251,70 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.text);
-        SettingsRead again =
-            parse_settings(settings_file_text(parse_settings(c.text, FILE_NAME)), FILE_NAME);
+        SettingsRead again = parse_settings(
+            settings_file_text(settings_in_force(".", parse_settings(c.text, FILE_NAME), {})),
+            FILE_NAME);
         EXPECT_TRUE(again.faults.empty());
         EXPECT_EQ(again.settings.taxes.gst_rate, c.gst_rate);
         EXPECT_EQ(again.settings.taxes.pst_base, c.pst_base);
         EXPECT_EQ(again.settings.taxes.round_taxes, c.round_taxes);
         EXPECT_EQ(again.settings.tax_rate, c.tax_rate);
     }
-    SettingsRead none = read_settings("/nowhere/flowe/flowe.conf");
-    EXPECT_TRUE(settings_file_text(none).starts_with(
-        "# Fernlowe's settings in force: no file /nowhere/flowe/flowe.conf, every one the "
-        "default\n"));
+}
+
+// The user's file, then the folder's, then a province for the run: each setting from the
+// last that sets it, and named so.
+TEST(Settings, LayersKeyByKey) {
+    const std::string FOLDER_FILE = "trips/bc/flowe.conf";
+    const SettingsRead user =
+        parse_settings("gst-rate = 5\ntax-rate = 13\nprovince = ON\nform-pst-total = yes\n",
+                       FILE_NAME);
+    const SettingsRead beside =
+        parse_settings("# BC\npst-base = price\ntax-rate = 7\nprovince = bc\n", FOLDER_FILE);
+
+    SettingsInForce both = settings_in_force("trips/bc", user, beside);
+    EXPECT_EQ(both.settings.taxes.gst_rate, 5);
+    EXPECT_EQ(both.settings.taxes.pst_base, PstBase::Price);
+    EXPECT_FALSE(both.settings.taxes.round_taxes);
+    EXPECT_EQ(both.settings.tax_rate, 7);
+    EXPECT_TRUE(both.settings.form.pst_total);
+    EXPECT_STREQ(both.settings.province, "BC");
+    const std::string text = settings_file_text(both);
+    for (const std::string& shown :
+         {"\n# from " + FILE_NAME + ", line 1\ngst-rate = 5\n",
+          "\n# from " + FOLDER_FILE + ", line 2\npst-base = price\n",
+          std::string("\n# the default\nround-taxes = no\n"),
+          "\n# from " + FOLDER_FILE + ", line 3\ntax-rate = 7\n",
+          "\n# from " + FILE_NAME + ", line 4\nform-pst-total = yes\n",
+          "\n# from " + FOLDER_FILE + ", line 4\nprovince = BC\n"}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
+    }
+
+    // Alberta's rules over both, its rate 0 too; the claim form's layout stays the files'.
+    SettingsInForce alberta = settings_in_force("trips/bc", user, beside, province_option("ab"));
+    EXPECT_EQ(alberta.settings.taxes.gst_rate, 5);
+    EXPECT_EQ(alberta.settings.taxes.pst_base, PstBase::Price);
+    EXPECT_TRUE(alberta.settings.taxes.round_taxes);
+    EXPECT_EQ(alberta.settings.tax_rate, 0);
+    EXPECT_TRUE(alberta.settings.form.pst_total);
+    EXPECT_STREQ(alberta.settings.province, "AB");
+    const std::string over = settings_file_text(alberta);
+    EXPECT_NE(over.find("\n# over them the option --province AB\n"), std::string::npos) << over;
+    EXPECT_NE(over.find("\n# from the option --province AB\ntax-rate = 0\n"), std::string::npos)
+        << over;
+    EXPECT_NE(over.find("\n# from " + FILE_NAME + ", line 4\nform-pst-total = yes\n"),
+              std::string::npos)
+        << over;
+    EXPECT_TRUE(settings_faults(alberta).empty());
+
+    // Every layer's faults, in the layers' order.
+    const SettingsRead bad_user = parse_settings("gts-rate = 5\n", FILE_NAME);
+    const SettingsRead bad_beside = parse_settings("\nprovince = XX\n", FOLDER_FILE);
+    EXPECT_EQ(settings_faults(settings_in_force("trips/bc", bad_user, bad_beside)),
+              (std::vector<std::string>{
+                  FILE_NAME + ":1: unknown setting gts-rate",
+                  FOLDER_FILE + ":2: province takes a province's or territory's code or none, "
+                                "not \"XX\""}));
 }
 
 // The whole program with XDG_CONFIG_HOME at the test's folder.
@@ -313,6 +376,18 @@ class ProgramSettings : public SettingsFile {
         return run_program(args, io);
     }
 
+    // flowe --settings with `options`, its output caught as a script's would be.
+    int settings(const std::vector<std::string>& options) {
+        out_.clear();
+        err_.clear();
+        ScriptOutput out{[this](std::string_view bytes) {
+                             out_ += bytes;
+                             return 0;
+                         },
+                         [] { return 0; }};
+        return settings_command(options, out, [this](std::string_view text) { err_ += text; });
+    }
+
     std::string out_, err_;
     bool terminal_opened_ = false;
 };
@@ -368,24 +443,56 @@ TEST_F(ProgramSettings, BadFileStopsTheStartBeforeATerminalOrTheSheet) {
     EXPECT_NE(access(sheet_name().c_str(), F_OK), 0);  // no new-file question, no sheet
 
     // --settings says the same, with the same status.
-    EXPECT_EQ(run({"--settings"}), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(settings({path("trip")}), EXIT_BAD_SETTINGS);
     EXPECT_EQ(err_, faults);
     EXPECT_EQ(out_, "");
 }
 
 TEST_F(ProgramSettings, SettingsInForceAsAFile) {
     write_conf("pst-base = price\n");
-    EXPECT_EQ(run({"--settings"}), EXIT_DONE);
+    write("flowe.conf", "gst-rate = 5\n");
+    EXPECT_EQ(settings({path("trip")}), EXIT_DONE);
     EXPECT_EQ(err_, "");
+    EXPECT_TRUE(out_.starts_with("# Fernlowe's settings in force for a sheet in " + dir_.path() +
+                                 "\n# read from " + conf() + "\n# read from " +
+                                 path("flowe.conf") + "\n"))
+        << out_;
     EXPECT_NE(out_.find("\n# from " + conf() + ", line 1\npst-base = price\n"), std::string::npos)
         << out_;
-    EXPECT_NE(out_.find("\n# the default\ngst-rate = 7\n"), std::string::npos) << out_;
-    EXPECT_FALSE(terminal_opened_);
+    EXPECT_NE(out_.find("\n# from " + path("flowe.conf") + ", line 1\ngst-rate = 5\n"),
+              std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("\n# the default\nround-taxes = no\n"), std::string::npos) << out_;
 
-    // Anything after it is no command the program knows.
-    EXPECT_EQ(run({"--settings", "trip"}), EXIT_USAGE);
+    // A province for the run over both.
+    EXPECT_EQ(settings({"--province", "ON", path("trip")}), EXIT_DONE);
+    EXPECT_NE(out_.find("\n# from the option --province ON\npst-base = price\n"),
+              std::string::npos)
+        << out_;
+
+    // Anything else after it is no command the program knows.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{path("trip"), path("trip2")},
+          std::vector<std::string>{"--write"},
+          std::vector<std::string>{"--province", "BC", "--province", "ON"},
+          std::vector<std::string>{"--filled"}}) {
+        EXPECT_EQ(settings(options), EXIT_USAGE) << options[0];
+        EXPECT_EQ(out_, "");
+        EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
+    }
+}
+
+// A folder's own file that others could have written is named, with why, and stops the run.
+TEST_F(ProgramSettings, AFolderFileOthersMayWriteIsAFault) {
+    write("flowe.conf", "gst-rate = 5\n");
+    ASSERT_EQ(chmod(path("flowe.conf").c_str(), 0666), 0);
+    const std::string fault = path("flowe.conf") + ": others may write in it, so it is not read\n";
+    EXPECT_EQ(settings({path("trip")}), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, fault);
     EXPECT_EQ(out_, "");
-    EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
+    EXPECT_EQ(run({"trip"}, std::make_unique<MemoryTerminal>()), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, fault);
+    EXPECT_FALSE(terminal_opened_);
 }
 
 // F4 A follows the setting as --form does: one line more, the rest the same.
@@ -438,9 +545,11 @@ std::vector<ReadmeProvince> readme_provinces(std::string& shown_file) {
     return rows;
 }
 
-// The README's shown file with another province's first line and tax-rate.
+// The README's shown file with another province's first line, code and tax-rate.
 std::string file_of(const std::string& shown_file, const ReadmeProvince& p) {
     std::string text = p.first_line + shown_file.substr(shown_file.find('\n'));
+    const std::size_t code = text.find("province = ") + std::strlen("province = ");
+    text.replace(code, 2, p.code);
     const std::size_t rate = text.find("tax-rate = ");
     text.erase(rate);
     if (p.tax_rate != "none") text += "tax-rate = " + p.tax_rate + "\n";
@@ -458,7 +567,7 @@ TEST_F(ProgramSettings, EachProvincesFileIsTheReadmesAndGivesItsCents) {
 
     for (const ReadmeProvince& p : provinces) {
         SCOPED_TRACE(p.code);
-        EXPECT_EQ(run_as_given({"--settings", "--province", p.code}), EXIT_DONE);
+        EXPECT_EQ(settings({"--province", p.code}), EXIT_DONE);
         EXPECT_EQ(err_, "");
         EXPECT_EQ(out_, file_of(shown_file, p));
         std::string lower = p.code;
@@ -468,7 +577,8 @@ TEST_F(ProgramSettings, EachProvincesFileIsTheReadmesAndGivesItsCents) {
         // Read back with no fault, and F1's choice from the first line on 100.00, the
         // rate its file's.
         write_conf(out_);
-        EXPECT_EQ(run({"--settings"}), EXIT_DONE) << err_;
+        EXPECT_EQ(settings({path("trip")}), EXIT_DONE) << err_;
+        EXPECT_NE(out_.find("\nprovince = " + p.code + "\n"), std::string::npos) << out_;
         std::smatch choice;
         ASSERT_TRUE(std::regex_search(p.first_line, choice, std::regex("F1 ([ABC])")));
         const char letter = choice[1].str()[0];
@@ -495,7 +605,7 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
     const std::string codes = "ON NS NB NL PE BC SK MB QC AB YT NT NU";
     for (const char* code : {"XX", "B", "BCX", "", "\x1b[2J"}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(run_as_given({"--settings", "--province", code}), EXIT_USAGE);
+        EXPECT_EQ(settings({"--province", code}), EXIT_USAGE);
         EXPECT_EQ(out_, "");
         const std::string shown = code[0] == '\x1b' ? "?[2J" : code;
         EXPECT_EQ(err_,
@@ -503,13 +613,11 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
     }
     // A bad settings file of the user's own does not stand in the way of a ready file.
     write_conf("gts-rate = 5\n");
-    EXPECT_EQ(run_as_given({"--settings", "--province", "QC"}), EXIT_DONE);
+    EXPECT_EQ(settings({"--province", "QC"}), EXIT_DONE);
     EXPECT_TRUE(out_.starts_with("# Quebec: QST 9.975, F1 B at 9.975\n")) << out_;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--settings", "--province"},
-          std::vector<std::string>{"--settings", "--province", "BC", "ON"},
-          std::vector<std::string>{"--settings", "--provence", "BC"}}) {
-        EXPECT_EQ(run_as_given(args), EXIT_USAGE);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--province"},
+                                                     std::vector<std::string>{"--provence", "BC"}}) {
+        EXPECT_EQ(settings(options), EXIT_USAGE);
         EXPECT_EQ(out_, "");
         EXPECT_NE(err_.find("FLOWE --settings [--province CODE]"), std::string::npos) << err_;
     }

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!std::signbit(settings.taxes.gst_rate));
     FUZZ_CHECK(std::isfinite(settings.tax_rate));
 
-    SettingsRead again = parse_settings(settings_file_text(read), PATH);
+    SettingsRead again = parse_settings(settings_file_text(settings_in_force(".", read, {})), PATH);
     FUZZ_CHECK(again.faults.empty());
     FUZZ_CHECK(again.settings.taxes.gst_rate == settings.taxes.gst_rate);
     FUZZ_CHECK(again.settings.taxes.pst_base == settings.taxes.pst_base);

@@ -76,7 +76,7 @@ commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
 check "$commands" "--"
 check "$commands" "-"
 check "" "--n"
-answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--purpose" | sort)"
+answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--province" "--purpose" | sort)"
 check "$(printf '%s\n[--filled]' "$answers" | sort)" "--form" "TRIP.FLW" "--"
 check "$(printf '[%s]\n' "--filled")" "--form" "TRIP.FLW" "--f"
 check "$(printf '[%s]\n' "--name")" "--form" "TRIP.FLW" "--company" "ACME" "--n"
