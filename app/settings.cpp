@@ -1,15 +1,17 @@
 // The settings files: their places, their lines read into the settings with every fault
 // named by file and line, the layers made one key by key, the settings in force written
-// back as a file. Money is at
+// back as a file, and a province's ready file written where it is asked for. Money is at
 // stake, so a line that is not understood is a fault, never skipped, and a folder's file
 // that someone else could have written is never read.
 #include "app/settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -18,6 +20,8 @@
 #include "app/xdg_folder.h"
 #include "files/file_path.h"
 #include "files/folder_file.h"
+#include "files/new_file.h"
+#include "files/private_folder.h"
 #include "files/regular_file.h"
 #include "text/ascii.h"
 #include "text/number.h"
@@ -28,6 +32,10 @@ namespace {
 // A settings file is a few lines; anything much larger is something else.
 constexpr std::size_t SETTINGS_FILE_MAX = 64 * 1024;
 
+// A ready file is the user's to change, and no one else's: a folder's file others may
+// write is never read.
+constexpr mode_t READY_FILE_MODE = 0644;
+
 constexpr const char* NOT_REGULAR = "not a regular file";
 constexpr const char* NOT_READ_OTHERS_FILE = "it belongs to another user, so it is not read";
 constexpr const char* NOT_READ_OTHERS_MAY_WRITE = "others may write in it, so it is not read";
@@ -35,7 +43,15 @@ constexpr const char* NOT_READ_OTHERS_MAY_WRITE_FOLDER =
     "others may write in its folder, so it is not read";
 constexpr const char* NOT_READ_OTHERS_LINK =
     "it is another user's link in a folder others may write in, so it is not read";
+constexpr const char* FIRST_VERSION_NOTE =
+    "# No settings file: these are the rules of Fernlowe's first version, GST at 7 percent\n"
+    "# and the PST charged on the price with its GST. Today's taxes of a province or\n"
+    "# territory, in a file of your own:\n"
+    "#     flowe --settings --province CODE --write\n";
 constexpr const char* NO_HOME_FOLDER = "# no settings file of your own: no home folder is known\n";
+constexpr const char* NO_SETTINGS_FOLDER = "No settings folder to write in: no home folder is known\n";
+constexpr const char* CANNOT_WRITE = "Cannot write ";
+constexpr const char* ALREADY_THERE = " is there already, and is left as it is\n";
 
 // One setting: its key, what it takes (for the fault message), and how its value is read
 // and written back.
@@ -404,6 +420,11 @@ std::string settings_file_text(const SettingsInForce& in_force) {
     const SettingsRead& folder_file = in_force.layers[FOLDER_FILE];
     const SettingsRead& option = in_force.layers[PROVINCE_OPTION];
     std::string text;
+    if (!user.found && !folder_file.found && !option.found) {
+        // Nothing set: a user who has not found the settings should hear of today's rules.
+        text += FIRST_VERSION_NOTE;
+        text += "# (CODE: " + province_codes() + ")\n";
+    }
     text += "# Fernlowe's settings in force for a sheet in ";
     text += in_force.folder == "." ? "this folder" : shown(in_force.folder);
     text += "\n";
@@ -491,6 +512,8 @@ namespace {
 // What follows --settings.
 struct SettingsRequest {
     std::optional<std::string_view> province;  // --province CODE
+    bool write = false;                        // --write [FOLDER]
+    std::optional<std::string> folder;
     std::optional<std::string> name;  // the sheet whose settings in force are shown
 };
 
@@ -500,13 +523,58 @@ std::optional<SettingsRequest> parse_settings_request(std::span<const std::strin
         const std::string& option = options[i];
         if (option == "--province" && !request.province && i + 1 < options.size()) {
             request.province = options[++i];
-        } else if (!option.starts_with("--") && !request.name) {
+        } else if (option == "--write" && !request.write) {
+            request.write = true;
+            if (i + 1 < options.size() && !options[i + 1].starts_with("--")) {
+                request.folder = options[++i];
+            }
+        } else if (!option.starts_with("--") && !request.name && !request.write) {
             request.name = option;
         } else {
             return std::nullopt;
         }
     }
+    // A ready file is written only whole, of a province; it goes to a folder, not a sheet.
+    if (request.write && (!request.province || request.name)) return std::nullopt;
     return request;
+}
+
+// The province's ready file as flowe.conf in `folder`, or in the user's settings folder
+// (made if missing, owner-only, as the rule for a private folder has it).
+int write_ready_file(std::string_view code, const std::optional<std::string>& folder,
+                     const SettingsWriter& write_err) {
+    const std::string text = province_settings_text(code);
+    const std::string leaf(SETTINGS_FILE_NAME);
+    std::string path;
+    SaveOutcome outcome;
+    if (folder) {
+        path = joined(*folder, leaf);
+        outcome = create_file(path, text, READY_FILE_MODE);
+    } else {
+        const std::string own = settings_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        if (own.empty()) {
+            write_err(NO_SETTINGS_FOLDER);
+            return EXIT_WRITE_ERROR;
+        }
+        path = joined(own, leaf);
+        FolderVerdict verdict;
+        const int fd = open_private_folder(own.c_str(), true, verdict);
+        if (fd < 0) {
+            char words[PATH_MAX + 128];
+            folder_fault_words(verdict, charset_from_locale().is_utf8(), words, sizeof words);
+            write_err(CANNOT_WRITE + shown(path) + ": " + words + "\n");
+            return EXIT_WRITE_ERROR;
+        }
+        outcome = create_file_in(fd, leaf, text, READY_FILE_MODE);
+        ::close(fd);
+    }
+    if (outcome.result == SaveResult::Saved) return EXIT_DONE;
+    if (outcome.result == SaveResult::CannotCreate && outcome.error == EEXIST) {
+        write_err(shown(path) + ALREADY_THERE);
+        return EXIT_USAGE;
+    }
+    write_err(CANNOT_WRITE + shown(path) + ": " + std::strerror(outcome.error) + "\n");
+    return EXIT_WRITE_ERROR;
 }
 
 }  // namespace
@@ -524,6 +592,7 @@ int settings_command(std::span<const std::string> options, ScriptOutput& out,
             write_err(fault);
             return EXIT_USAGE;
         }
+        if (request->write) return write_ready_file(*request->province, request->folder, write_err);
         // Never the user's own file: a ready file is the same wherever it is asked for.
         if (!request->name) {
             return write_script_text(out, province_settings_text(*request->province), write_err);

@@ -81,7 +81,8 @@ SettingsRead province_option(std::string_view code);
 std::vector<std::string> settings_faults(const SettingsInForce& in_force);
 
 // The settings in force as a settings file: each line led by a comment saying where it
-// came from.
+// came from; when no file and no option set anything, led by a comment that these are the
+// first version's rules and how to write today's.
 std::string settings_file_text(const SettingsInForce& in_force);
 
 using SettingsWriter = std::function<void(std::string_view)>;
@@ -105,9 +106,11 @@ std::string province_code_fault(std::string_view code);
 // and QST"); empty for a code that names none.
 std::string province_taxes(std::string_view code);
 
-// flowe --settings [--province CODE] [NAME], `options` being what follows --settings: the
-// settings in force for a sheet NAME (in this folder when none is named; with --province
-// over its files), the faults as at start; or the province's ready file (without a NAME).
-// Written on `out` as the commands for scripts write; gives the exit status.
+// flowe --settings [--province CODE] [NAME], and --settings --province CODE --write
+// [FOLDER], `options` being what follows --settings: the settings in force for a sheet
+// NAME (in this folder when none is named; with --province over its files), the faults as
+// at start; the province's ready file (without a NAME); or that file written as flowe.conf
+// in FOLDER (by default the user's settings folder, made if missing), never over one
+// there. Written on `out` as the commands for scripts write; gives the exit status.
 int settings_command(std::span<const std::string> options, ScriptOutput& out,
                      const SettingsWriter& write_err);

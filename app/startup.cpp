@@ -57,6 +57,9 @@ constexpr const char* HELP =
     "                       the settings in force for the sheet NAME (for one in this\n"
     "                       folder without it), each led by where it came from; with\n"
     "                       --province and no NAME, the province's ready file\n"
+    "  --settings --province CODE [--write [FOLDER]]\n"
+    "                       that file written as flowe.conf in FOLDER (by default the\n"
+    "                       settings folder above, made if missing), never over one there\n"
     "\n"
     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";

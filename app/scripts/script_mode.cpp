@@ -37,6 +37,7 @@ constexpr const char* SCRIPT_USAGE =
     "       FLOWE --json NAME...\n"
     "       FLOWE --province CODE <filename>\n"
     "       FLOWE --settings [--province CODE] [NAME]\n"
+    "       FLOWE --settings --province CODE --write [FOLDER]\n"
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 constexpr const char* WRITE_FAILED = "Unable to write to standard output: ";

@@ -262,6 +262,30 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     }
 }
 
+// No file at all: the first version's rules, said first, with the way to today's.
+TEST(Settings, NoFileSaysTheRulesAreTheFirstVersions) {
+    SettingsRead none = read_settings("/nowhere/flowe/flowe.conf");
+    SettingsRead none_beside;
+    none_beside.path = "flowe.conf";
+    const std::string text = settings_file_text(settings_in_force(".", none, none_beside));
+    EXPECT_TRUE(text.starts_with(
+        "# No settings file: these are the rules of Fernlowe's first version, GST at 7 percent\n"
+        "# and the PST charged on the price with its GST. Today's taxes of a province or\n"
+        "# territory, in a file of your own:\n"
+        "#     flowe --settings --province CODE --write\n"
+        "# (CODE: ON NS NB NL PE BC SK MB QC AB YT NT NU)\n"
+        "# Fernlowe's settings in force for a sheet in this folder\n"
+        "# no file /nowhere/flowe/flowe.conf\n# no file flowe.conf\n"))
+        << text;
+    // Any file, or the option, and the rules are someone's choice: nothing more is said.
+    const std::string with_file =
+        settings_file_text(settings_in_force(".", parse_settings("", FILE_NAME), none_beside));
+    EXPECT_TRUE(with_file.starts_with("# Fernlowe's settings in force")) << with_file;
+    const std::string with_option =
+        settings_file_text(settings_in_force(".", none, none_beside, province_option("AB")));
+    EXPECT_TRUE(with_option.starts_with("# Fernlowe's settings in force")) << with_option;
+}
+
 // The user's file, then the folder's, then a province for the run: each setting from the
 // last that sets it, and named so.
 TEST(Settings, LayersKeyByKey) {
@@ -474,6 +498,8 @@ TEST_F(ProgramSettings, SettingsInForceAsAFile) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{path("trip"), path("trip2")},
           std::vector<std::string>{"--write"},
+          std::vector<std::string>{"--province", "BC", "--write", path("a"), path("b")},
+          std::vector<std::string>{"--province", "BC", path("trip"), "--write"},
           std::vector<std::string>{"--province", "BC", "--province", "ON"},
           std::vector<std::string>{"--filled"}}) {
         EXPECT_EQ(settings(options), EXIT_USAGE) << options[0];
@@ -516,6 +542,40 @@ TEST_F(ProgramSettings, PstTotalReachesTheFormF4Writes) {
     const std::size_t at = forms[0].find("  Total expenses: 20.00\r\n");
     ASSERT_NE(at, std::string::npos) << forms[0];
     EXPECT_EQ(forms[1], forms[0].substr(0, at) + "  Total PST: 1.48\r\n" + forms[0].substr(at));
+}
+
+// The ready file written where a settings file is looked for: the user's folder, made if
+// missing and owner-only, or a trip's folder; never over a file there.
+TEST_F(ProgramSettings, WriteMakesTheFileOnceAndNeverOverAnother) {
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", path("fresh/config").c_str(), 1), 0);
+    const std::string own = path("fresh/config/flowe/flowe.conf");
+    EXPECT_EQ(settings({"--province", "bc", "--write"}), EXIT_DONE) << err_;
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(test_support::read_file(own), province_settings_text("BC"));
+    struct stat st;
+    for (const char* folder : {"fresh/config", "fresh/config/flowe"}) {
+        ASSERT_EQ(stat(path(folder).c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 022, 0u);
+    // It is the user's file now: read back as the settings in force.
+    EXPECT_EQ(settings({path("trip")}), EXIT_DONE);
+    EXPECT_NE(out_.find("\n# from " + own + ", line 2\nprovince = BC\n"), std::string::npos) << out_;
+
+    EXPECT_EQ(settings({"--province", "QC", "--write"}), EXIT_USAGE);
+    EXPECT_EQ(err_, own + " is there already, and is left as it is\n");
+    EXPECT_EQ(test_support::read_file(own), province_settings_text("BC"));
+
+    // A trip's folder, named; one that is missing is not made.
+    ASSERT_EQ(mkdir(path("qc").c_str(), 0755), 0);
+    EXPECT_EQ(settings({"--province", "QC", "--write", path("qc")}), EXIT_DONE) << err_;
+    EXPECT_EQ(test_support::read_file(path("qc/flowe.conf")), province_settings_text("QC"));
+    EXPECT_EQ(settings({"--province", "QC", "--write", path("gone")}), EXIT_WRITE_ERROR);
+    EXPECT_EQ(err_, "Cannot write " + path("gone/flowe.conf") + ": No such file or directory\n");
+    EXPECT_EQ(settings({"--province", "XX", "--write", path("qc")}), EXIT_USAGE);
+    EXPECT_TRUE(err_.starts_with("unknown province or territory XX; the codes are ")) << err_;
 }
 
 // One province's line of the README's table, and the file the README shows whole.

@@ -182,7 +182,8 @@ struct Ended {
     std::string err;
 };
 
-// Runs the program in `dir` with standard output on `out_fd` and SIGPIPE as given.
+// Runs the program in `dir` with standard output on `out_fd` (closed when -1) and SIGPIPE
+// as given.
 Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, int out_fd,
                       bool ignore_sigpipe) {
     std::vector<std::string> words{std::getenv("FLOWE_BINARY")};
@@ -195,7 +196,11 @@ Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, 
     pid_t child = fork();
     if (child == 0) {
         ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        dup2(out_fd, STDOUT_FILENO);
+        if (out_fd < 0) {
+            close(STDOUT_FILENO);
+        } else {
+            dup2(out_fd, STDOUT_FILENO);
+        }
         dup2(err[1], STDERR_FILENO);
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         execv(argv[0], argv.data());
@@ -216,7 +221,8 @@ Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, 
 TEST(ScriptOutput, ClosedPipeAndFullDevice) {
     TempDir dir;
     write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(typical_sheet()));
-    for (const char* command : {"--csv", "--form", "--list", "--json"}) {
+    // --settings, of the sheet's folder, writes the same way as the others.
+    for (const char* command : {"--csv", "--form", "--list", "--json", "--settings"}) {
         SCOPED_TRACE(command);
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);
@@ -235,7 +241,18 @@ TEST(ScriptOutput, ClosedPipeAndFullDevice) {
         close(full);
         EXPECT_EQ(no_room.status, ExitStatus::exited(6));
         EXPECT_EQ(no_room.err, "Unable to write to standard output: No space left on device\n");
+
+        Ended closed = run_with_output({command, "trip"}, dir, -1, false);
+        EXPECT_EQ(closed.status, ExitStatus::exited(6));
+        EXPECT_TRUE(closed.err.starts_with("Unable to write to standard output: ")) << closed.err;
     }
+    // A province's ready file too.
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Ended ready = run_with_output({"--settings", "--province", "BC"}, dir, full, false);
+    close(full);
+    EXPECT_EQ(ready.status, ExitStatus::exited(6));
+    EXPECT_EQ(ready.err, "Unable to write to standard output: No space left on device\n");
 }
 
 }  // namespace

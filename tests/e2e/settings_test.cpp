@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -248,6 +250,44 @@ TEST(FolderSettings, EachFormAsItsFolderHasIt) {
     EXPECT_EQ(other.out.find("Total PST"), std::string::npos) << other.out;
     EXPECT_NE(trip.out.find("  Total PST: 17.36\r\n"), std::string::npos) << trip.out;
     EXPECT_EQ(trip_other.out.find("Total PST"), std::string::npos) << trip_other.out;
+}
+
+// A disk that says no midway (a file-size limit; a full file system where one can be made
+// here without root): the folder is made, no flowe.conf is left, empty or not, and the
+// message and status say so.
+TEST(ReadyFile, AWriteThatFailsLeavesNoFile) {
+    TempDir dir;
+    const std::string flowe = std::getenv("FLOWE_BINARY");
+    // The limit in the child alone; SIGXFSZ ignored, so the write fails instead of killing it.
+    PlainRun limited = run_without_terminal(
+        {"-c", "trap '' XFSZ; ulimit -f 0; XDG_CONFIG_HOME=\"$1\" exec \"$0\" --settings "
+               "--province BC --write",
+         flowe, dir.file("config")},
+        dir.path(), "/bin/sh");
+    EXPECT_EQ(limited.status, ExitStatus::exited(6)) << limited.err;
+    EXPECT_EQ(limited.err,
+              "Cannot write " + dir.file("config/flowe/flowe.conf") + ": File too large\n");
+    EXPECT_EQ(dir.names("config"), std::vector<std::string>{"flowe"});
+    EXPECT_EQ(dir.names("config/flowe"), std::vector<std::string>{});
+
+    // A small file system of its own, filled, in a namespace where this user is root.
+    mkdir(dir.file("small").c_str(), 0700);
+    PlainRun full = run_without_terminal(
+        {"-rm", "/bin/sh", "-c",
+         "mount -t tmpfs -o size=64k tmpfs \"$1\" 2>/dev/null || exit 77; "
+         "cat /dev/zero > \"$1/filler\" 2>/dev/null; "
+         "\"$0\" --settings --province BC --write \"$1\"; echo \"status $?\"; ls -A \"$1\"",
+         flowe, dir.file("small")},
+        dir.path(), "/usr/bin/unshare");
+    if (full.status == ExitStatus::exited(77) || full.status == ExitStatus::exited(127) ||
+        full.status == ExitStatus::exited(1)) {
+        std::printf("no small file system can be made here (%s): that case is left out\n",
+                    full.err.c_str());
+        return;
+    }
+    EXPECT_EQ(full.out, "status 6\nfiller\n");
+    EXPECT_EQ(full.err, "Cannot write " + dir.file("small/flowe.conf") +
+                            ": No space left on device\n");
 }
 
 }  // namespace
