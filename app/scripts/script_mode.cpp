@@ -15,6 +15,7 @@
 #include "app/exit_status.h"
 #include "files/fd_io.h"
 #include "files/file_path.h"
+#include "files/file_stamp.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
@@ -41,6 +42,7 @@ constexpr const char* SCRIPT_USAGE =
     "A sheet whose name begins with -- is opened as ./--NAME.\n";
 
 constexpr const char* WRITE_FAILED = "Unable to write to standard output: ";
+constexpr const char* NAMED_MORE_THAN_ONCE = "One sheet named more than once: ";
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
@@ -145,6 +147,31 @@ class OutputPieces {
     bool wrote_ = false;
 };
 
+// Every sheet named more than once (the same file, under one name or several), said with
+// all its names; false when there is one. Its records would count twice on every total.
+bool each_sheet_named_once(const std::vector<std::string_view>& names,
+                           const ErrorWriter& write_err, const Charset& charset) {
+    std::vector<std::string> files;
+    for (std::string_view name : names) {
+        // A folder's name is refused on its own, as at start-up.
+        files.push_back(names_a_folder(name) ? "" : resolve_file_name(name));
+    }
+    const std::vector<std::size_t> first = first_names_of_files(files);
+    bool once = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (first[i] != i || std::count(first.begin(), first.end(), i) < 2) continue;
+        std::string said = NAMED_MORE_THAN_ONCE;
+        for (std::size_t j = i; j < files.size(); ++j) {
+            if (first[j] != i) continue;
+            if (j != i) said += ", ";
+            said += shown_name(files[j], in_message(charset));
+        }
+        write_err(said + "\n");
+        once = false;
+    }
+    return once;
+}
+
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err, const Charset& charset) {
     const std::string name = shown_name(sheet.file_name, in_message(charset));
@@ -242,6 +269,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         write_err(*fault);
         return EXIT_USAGE;
     }
+    if (!each_sheet_named_once(request->names, write_err, charset)) return EXIT_USAGE;
     OutputPieces pieces(out);
     std::string& text = pieces.text();
     auto sheet = std::make_unique<ExpenseSheet>();

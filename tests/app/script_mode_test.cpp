@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -374,6 +375,45 @@ TEST(ScriptTrip, NoFormWhenASheetOfTheTripCannotBeRead) {
     Captured bad = run_script({"--form", dir / "notes", dir / "trip", "--filled"}, Charset::Utf8);
     EXPECT_EQ(bad.status, EXIT_NOT_A_SHEET);
     EXPECT_EQ(bad.out, "");
+}
+
+// A sheet named twice (the same name, another spelling, a link, a second hard link) would
+// count its records twice on every total: the command stops, nothing written.
+TEST(ScriptNames, ASheetNamedMoreThanOnceStopsTheCommand) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "TRIP2.FLW", serialize_sheet(typical_sheet()));
+    ASSERT_EQ(::symlink("TRIP.FLW", (dir / "LINK.FLW").c_str()), 0);
+    ASSERT_EQ(::link((dir / "TRIP2.FLW").c_str(), (dir / "SECOND.FLW").c_str()), 0);
+    const struct {
+        std::vector<std::string> names;
+        std::string said;
+    } cases[] = {
+        {{dir / "trip", dir / "TRIP.FLW"},
+         "One sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "TRIP.FLW" + "\n"},
+        {{dir / "trip", dir / "TRIP.FLW", dir / "link"},
+         "One sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "TRIP.FLW" + ", " +
+             dir / "LINK.FLW" + "\n"},
+        {{dir / "trip2", dir / "trip", dir / "second", dir / "link"},
+         "One sheet named more than once: " + dir / "TRIP2.FLW" + ", " + dir / "SECOND.FLW" +
+             "\nOne sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "LINK.FLW" +
+             "\n"},
+    };
+    for (const char* command : {"--csv", "--form", "--list", "--json"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(command) + " " + c.said);
+            std::vector<std::string> args{command};
+            args.insert(args.end(), c.names.begin(), c.names.end());
+            Captured run = run_script(args, Charset::Utf8);
+            EXPECT_EQ(run.status, EXIT_USAGE);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.said);
+        }
+    }
+    // Two sheets, and a name that is no file twice: each read as before.
+    EXPECT_EQ(run_script({"--list", dir / "trip", dir / "trip2"}, Charset::Utf8).status, EXIT_DONE);
+    EXPECT_EQ(run_script({"--json", dir / "gone", dir / "gone"}, Charset::Utf8).status,
+              EXIT_CANNOT_OPEN);
 }
 
 TEST(ScriptTrip, CsvOfSeveralSheetsUnderAHeader) {
