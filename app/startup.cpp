@@ -41,8 +41,12 @@ constexpr const char* HELP =
     "                       several sheets, one form of all their records\n"
     "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
     "  --json NAME...       every sheet and its twenty records as one JSON array\n"
+    "  --totals [--province CODE] NAME... [--csv]\n"
+    "                       the year's totals for an input-tax claim: per sheet, per\n"
+    "                       province (its taxes named) and for all, each sum the claim\n"
+    "                       form's; --csv: as comma-delimited lines under a header\n"
     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-    "could not be written, 7: --form found a fault in a settings file.\n"
+    "could not be written, 7: --form or --totals found a fault in a settings file.\n"
     "\n"
     "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
     "starting rate and the claim form's PST total come from\n"
@@ -96,7 +100,9 @@ int run_scripts(Args args, ProgramIo& io) {
         return EXIT_BAD_SETTINGS;
     }
     std::vector<SheetSettings> sheets;
-    for (const Settings& settings : in_force) sheets.push_back({settings.form});
+    for (const Settings& settings : in_force) {
+        sheets.push_back({settings.form, settings.province, province_taxes(settings.province)});
+    }
     return run_script_command(args, io.write_err, sheets);
 }
 

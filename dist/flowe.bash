@@ -23,9 +23,14 @@ _flowe() {
     if [[ $cur == -* ]]; then
         local options
         if ((COMP_CWORD == 1)); then
-            # The commands: every option the help names outside the brackets.
-            options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u |
-                grep -vxF -- "$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)")
+            # The commands: each that begins a line of the help, and every other option it
+            # names outside the brackets (--help, --version); a command may be another's
+            # option too (--csv).
+            options=$({
+                awk '/^  --/ { print $1 }' <<<"$help"
+                grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u |
+                    grep -vxF -- "$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)"
+            } | sort -u)
         else
             # The command's own options: in brackets on the help's lines from the one that
             # begins with the command to the next that begins with an option.

@@ -21,6 +21,7 @@
 #include "report/formats/csv_file.h"
 #include "report/formats/sheet_json.h"
 #include "report/formats/sheet_list.h"
+#include "report/formats/year_totals.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/decimal_separator.h"
@@ -36,6 +37,7 @@ constexpr const char* SCRIPT_USAGE =
     "                            [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
     "       FLOWE --json NAME...\n"
+    "       FLOWE --totals [--province CODE] NAME... [--csv]\n"
     "       FLOWE --province CODE <filename>\n"
     "       FLOWE --settings [--province CODE] [NAME]\n"
     "       FLOWE --settings --province CODE --write [FOLDER]\n"
@@ -43,11 +45,13 @@ constexpr const char* SCRIPT_USAGE =
 
 constexpr const char* WRITE_FAILED = "Unable to write to standard output: ";
 constexpr const char* NAMED_MORE_THAN_ONCE = "One sheet named more than once: ";
+constexpr const char* NO_CLAIM_FORM = "No claim form: every sheet of the trip must be read.\n";
+constexpr const char* NO_TOTALS = "No totals: every sheet named must be read.\n";
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
 
-enum class Command { Csv, Form, List, Json };
+enum class Command { Csv, Form, List, Json, Totals };
 
 struct Request {
     Command command = Command::Csv;
@@ -55,7 +59,8 @@ struct Request {
     ClaimDetails claim;
     bool header = false;  // --csv: one header line first
     bool filled = false;  // --csv, --form: the records that hold something alone
-    std::string province;  // --form: the province whose ready settings are in force
+    bool csv = false;     // --totals: as comma-delimited lines
+    std::string province;  // --form, --totals: the province whose ready settings are in force
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
@@ -75,6 +80,8 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         request.command = Command::List;
     } else if (first == "--json") {
         request.command = Command::Json;
+    } else if (first == "--totals") {
+        request.command = Command::Totals;
     } else {
         return unknown_option(first, charset);
     }
@@ -94,7 +101,13 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             request.header = true;
             continue;
         }
-        if (arg == "--province" && request.command == Command::Form) {
+        if (arg == "--csv" && request.command == Command::Totals) {
+            request.csv = true;
+            continue;
+        }
+        const bool reads_settings =
+            request.command == Command::Form || request.command == Command::Totals;
+        if (arg == "--province" && reads_settings) {
             if (i + 1 == args.size()) return SCRIPT_USAGE;
             request.province = args[++i];
             continue;
@@ -229,7 +242,7 @@ SettingsNeeded script_settings_needed(std::span<const std::string> args) {
     Request request;
     if (!is_script_command(args) ||
         parse_request(args, charset_from_locale(), locale_decimal_separator(), request) ||
-        request.command != Command::Form) {
+        (request.command != Command::Form && request.command != Command::Totals)) {
         return needed;
     }
     for (std::string_view name : request.names) {
@@ -274,6 +287,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     std::string& text = pieces.text();
     auto sheet = std::make_unique<ExpenseSheet>();
     ListTotals grand;
+    YearTotals totals;
     int status = EXIT_DONE;
     bool first = true;
     const bool several = request->names.size() > 1;
@@ -327,6 +341,10 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 text += first ? "\n" : ",\n";
                 append_sheet_json(text, *sheet);
                 break;
+            case Command::Totals:
+                add_to_year_totals(totals, *sheet, settings_of(index).province,
+                                   settings_of(index).taxes);
+                break;
         }
         first = false;
         if (!pieces.pass_on()) break;
@@ -336,7 +354,16 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         if (status == EXIT_DONE) {
             text += write_trip_claim_form(trip_rows, request->claim, charset, trip_layout);
         } else {
-            write_err("No claim form: every sheet of the trip must be read.\n");
+            write_err(NO_CLAIM_FORM);
+        }
+    }
+    if (request->command == Command::Totals) {
+        // Totals short of a sheet would claim too little, as a trip's form would.
+        if (status == EXIT_DONE) {
+            text += request->csv ? write_year_totals_csv(totals, charset)
+                                 : write_year_totals(totals, charset);
+        } else {
+            write_err(NO_TOTALS);
         }
     }
     if (request->command == Command::Json) text += "\n]\n";

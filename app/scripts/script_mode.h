@@ -1,5 +1,5 @@
-// Fernlowe in scripts: a sheet's comma-delimited file, claim form, table or JSON on
-// standard output, with no terminal, no lock and no question.
+// Fernlowe in scripts: a sheet's comma-delimited file, claim form, table or JSON, or the
+// year's totals of several, on standard output, with no terminal, no lock and no question.
 #pragma once
 
 #include <functional>
@@ -28,10 +28,13 @@ bool is_script_command(std::span<const std::string> args);
 // of the folder of its name as given), read at start-up.
 struct SheetSettings {
     ClaimFormLayout form;
+    std::string province;  // the code of the province the rules are of; "" for none
+    std::string taxes;     // the names of its taxes, as --totals writes them
 };
 
-// What a command needs read before it runs: the folder of each sheet it names, in order,
-// and the code given with --province (empty: none). No folders for a command that needs no
+// What a command needs read before it runs (--form and --totals): the folder of each sheet
+// it names, in order, and the code given with --province (empty: none). No folders for a
+// command that needs no
 // settings (--csv, --list and --json write what the sheets hold), nor for one that is not
 // well formed (its run says why).
 struct SettingsNeeded {

@@ -38,7 +38,8 @@ struct Captured {
     int status = -1;
 };
 
-Captured run_script(std::vector<std::string> args, const Charset& charset) {
+Captured run_script(std::vector<std::string> args, const Charset& charset,
+                    std::span<const SheetSettings> settings = {}) {
     Captured c;
     ScriptOutput out{[&](std::string_view bytes) {
                          c.out += bytes;
@@ -46,7 +47,7 @@ Captured run_script(std::vector<std::string> args, const Charset& charset) {
                      },
                      [] { return 0; }};
     c.status = run_script_command(
-        args, out, [&](std::string_view t) { c.err += t; }, charset);
+        args, out, [&](std::string_view t) { c.err += t; }, charset, '.', settings);
     return c;
 }
 
@@ -399,7 +400,7 @@ TEST(ScriptNames, ASheetNamedMoreThanOnceStopsTheCommand) {
              "\nOne sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "LINK.FLW" +
              "\n"},
     };
-    for (const char* command : {"--csv", "--form", "--list", "--json"}) {
+    for (const char* command : {"--csv", "--form", "--list", "--json", "--totals"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(command) + " " + c.said);
             std::vector<std::string> args{command};
@@ -414,6 +415,36 @@ TEST(ScriptNames, ASheetNamedMoreThanOnceStopsTheCommand) {
     EXPECT_EQ(run_script({"--list", dir / "trip", dir / "trip2"}, Charset::Utf8).status, EXIT_DONE);
     EXPECT_EQ(run_script({"--json", dir / "gone", dir / "gone"}, Charset::Utf8).status,
               EXIT_CANNOT_OPEN);
+}
+
+// The year's totals take each sheet's province from its settings, and are written only when
+// every sheet was read: totals short of one would claim too little.
+TEST(ScriptTotals, EachSheetUnderItsProvinceAndNoneShortOfASheet) {
+    TempDir dir;
+    test_files::write_file(dir / "A.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "B.FLW", serialize_sheet(typical_sheet()));
+    const SheetSettings settings[] = {{{}, "QC", "GST and QST"}, {{}, "", ""}};
+    Captured c = run_script({"--totals", dir / "a", dir / "b", "--csv"}, Charset::Utf8, settings);
+    EXPECT_EQ(c.status, EXIT_DONE) << c.err;
+    EXPECT_EQ(c.out, "KIND,FILE,PROVINCE,RECORDS,TOTAL,OTHER,TAX/GST,PST\r\n"
+                     "sheet," + dir / "A.FLW" + ",QC,2,160.50,0.00,10.50,0.00\r\n"
+                     "sheet," + dir / "B.FLW" + ",none,2,160.50,0.00,10.50,0.00\r\n"
+                     "province,GST and QST,QC,2,160.50,0.00,10.50,0.00\r\n"
+                     "province,,none,2,160.50,0.00,10.50,0.00\r\n"
+                     "all,,,4,321.00,0.00,21.00,0.00\r\n");
+
+    Captured gone = run_script({"--totals", dir / "a", dir / "gone"}, Charset::Utf8);
+    EXPECT_EQ(gone.status, EXIT_CANNOT_OPEN);
+    EXPECT_EQ(gone.out, "");
+    EXPECT_EQ(gone.err, "Unable to open " + dir / "GONE.FLW" +
+                            ": No such file or directory\n"
+                            "No totals: every sheet named must be read.\n");
+    const std::string usage(script_usage());
+    EXPECT_EQ(run_script({"--totals", "--csv"}, Charset::Utf8).err, usage);
+    EXPECT_EQ(run_script({"--totals", dir / "a", "--filled"}, Charset::Utf8).err,
+              "unknown option --filled\n" + usage);
+    EXPECT_EQ(run_script({"--csv", dir / "a", "--province", "QC"}, Charset::Utf8).err,
+              "unknown option --province\n" + usage);
 }
 
 TEST(ScriptTrip, CsvOfSeveralSheetsUnderAHeader) {

@@ -222,7 +222,7 @@ TEST(ScriptOutput, ClosedPipeAndFullDevice) {
     TempDir dir;
     write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(typical_sheet()));
     // --settings, of the sheet's folder, writes the same way as the others.
-    for (const char* command : {"--csv", "--form", "--list", "--json", "--settings"}) {
+    for (const char* command : {"--csv", "--form", "--list", "--json", "--totals", "--settings"}) {
         SCOPED_TRACE(command);
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);

@@ -70,8 +70,9 @@ check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
 commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
     grep -vx -e --name -e --company -e --date -e --purpose -e --personal -e --header \
-        -e --filled -e --province -e --write | sed 's/.*/[&]/')
-[[ $commands == *"[--csv]"* && $commands == *"[--version]"* ]] ||
+        -e --filled -e --write | sed 's/.*/[&]/')
+[[ $commands == *"[--csv]"* && $commands == *"[--version]"* && $commands == *"[--totals]"* &&
+    $commands == *"[--province]"* ]] ||
     { echo "FAIL: --help names no commands: $commands" >&2; status=1; }
 check "$commands" "--"
 check "$commands" "-"
