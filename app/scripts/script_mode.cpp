@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* SCRIPT_USAGE =
     "Usage: FLOWE <filename>\n"
-    "       FLOWE --csv NAME... [--header] [--filled]\n"
+    "       FLOWE --csv NAME... [--header] [--filled] [--names]\n"
     "       FLOWE --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
     "                            [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
     "       FLOWE --list NAME...\n"
@@ -58,6 +58,7 @@ struct Request {
     std::vector<std::string_view> names;
     ClaimDetails claim;
     bool header = false;  // --csv: one header line first
+    bool name_each = false;  // --csv --names: each line led by its sheet's name, of one too
     bool filled = false;  // --csv, --form: the records that hold something alone
     bool csv = false;     // --totals: as comma-delimited lines
     std::string province;  // --form, --totals: the province whose ready settings are in force
@@ -99,6 +100,10 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         if (arg == "--header" && request.command == Command::Csv) {
             request.header = true;
+            continue;
+        }
+        if (arg == "--names" && request.command == Command::Csv) {
+            request.name_each = true;
             continue;
         }
         if (arg == "--csv" && request.command == Command::Totals) {
@@ -291,7 +296,8 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     int status = EXIT_DONE;
     bool first = true;
     const bool several = request->names.size() > 1;
-    const CsvLayout csv{.filled_only = request->filled, .sheet_column = several};
+    // As grep -H does: a glob that matches one sheet gives the layout it gives for several.
+    const CsvLayout csv{.filled_only = request->filled, .sheet_column = several || request->name_each};
     // One sheet's whole form is F4 A's; any other is one form of the rows gathered from all.
     const bool trip_form = request->command == Command::Form && (several || request->filled);
     std::vector<ExpenseRecord> trip_rows;

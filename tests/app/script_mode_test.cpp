@@ -469,6 +469,16 @@ TEST(ScriptTrip, CsvOfSeveralSheetsUnderAHeader) {
     EXPECT_EQ(lines[16] + "\r\n",
               "\"" + dir / "A.FLW" + "\"," + f4_b.substr(0, f4_b.find("\r\n") + 2));
     EXPECT_TRUE(lines[17].starts_with("\"" + dir / "A.FLW" + "\",\"2\",")) << lines[17];
+
+    // --names: one sheet's lines as several sheets' would be, its header with FILE too.
+    Captured one = run_script({"--csv", dir / "a", "--names", "--header"}, Charset::Utf8);
+    EXPECT_EQ(one.status, EXIT_DONE) << one.err;
+    const std::vector<std::string> named = report_test::crlf_lines(one.out);
+    ASSERT_EQ(named.size(), 1u + 20 + 1);
+    EXPECT_EQ(named[0] + "\r\n", "\"FILE\"," + header);
+    EXPECT_EQ(named[1] + "\r\n",
+              "\"" + dir / "A.FLW" + "\"," + f4_b.substr(0, f4_b.find("\r\n") + 2));
+    EXPECT_EQ(run_script({"--list", dir / "a", "--names"}, Charset::Utf8).status, EXIT_USAGE);
 }
 
 // Amounts of twelve characters and more still leave a blank between them, so a script that

@@ -172,7 +172,8 @@ TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
     PlainRun help = run_in("C.UTF-8", {"--help"}, dir);
     for (const char* option : {"--csv", "--form", "--name", "--company", "--date", "--purpose",
                                "--personal", "--list", "--json", "--help", "--version", "./--",
-                               "--header", "--filled", "--settings", "--province"}) {
+                               "--header", "--filled", "--names", "--settings", "--province",
+                               "--write", "--totals"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }

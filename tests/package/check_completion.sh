@@ -70,7 +70,7 @@ check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
 commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
     grep -vx -e --name -e --company -e --date -e --purpose -e --personal -e --header \
-        -e --filled -e --write | sed 's/.*/[&]/')
+        -e --filled -e --names -e --write | sed 's/.*/[&]/')
 [[ $commands == *"[--csv]"* && $commands == *"[--version]"* && $commands == *"[--totals]"* &&
     $commands == *"[--province]"* ]] ||
     { echo "FAIL: --help names no commands: $commands" >&2; status=1; }
@@ -81,7 +81,7 @@ answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--provinc
 check "$(printf '%s\n[--filled]' "$answers" | sort)" "--form" "TRIP.FLW" "--"
 check "$(printf '[%s]\n' "--filled")" "--form" "TRIP.FLW" "--f"
 check "$(printf '[%s]\n' "--name")" "--form" "TRIP.FLW" "--company" "ACME" "--n"
-check "$(printf '[%s]\n' "--filled" "--header")" "--csv" "--"
+check "$(printf '[%s]\n' "--filled" "--header" "--names")" "--csv" "--"
 check "$(printf '[%s]\n' "--header")" "--csv" "TRIP.FLW" "TRIP.FLW" "--h"
 check "$(printf '[%s]\n' "--province" "--write")" "--settings" "--"
 # A flag takes no value: a sheet's name completes after it; a code after --province does not.
