@@ -624,6 +624,11 @@ TEST_F(ProgramSettings, EachProvincesFileIsTheReadmesAndGivesItsCents) {
     for (const ReadmeProvince& p : provinces) codes += (codes.empty() ? "" : " ") + p.code;
     EXPECT_EQ(codes, province_codes());
     EXPECT_EQ(province_settings_text("BC"), shown_file);
+    // The help lists them on the line the bash completion reads them from.
+    EXPECT_EQ(run_as_given({"--help"}), EXIT_DONE);
+    EXPECT_NE(out_.find("\n                       CODE is one of " + codes + "\n"),
+              std::string::npos)
+        << out_;
 
     for (const ReadmeProvince& p : provinces) {
         SCOPED_TRACE(p.code);
