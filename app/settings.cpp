@@ -49,7 +49,8 @@ constexpr const char* FIRST_VERSION_NOTE =
     "# territory, in a file of your own:\n"
     "#     flowe --settings --province CODE --write\n";
 constexpr const char* NO_HOME_FOLDER = "# no settings file of your own: no home folder is known\n";
-constexpr const char* NO_SETTINGS_FOLDER = "No settings folder to write in: no home folder is known\n";
+constexpr const char* NO_SETTINGS_FOLDER =
+    "No settings folder to write in: no home folder is known\n";
 constexpr const char* CANNOT_WRITE = "Cannot write ";
 constexpr const char* ALREADY_THERE = " is there already, and is left as it is\n";
 
@@ -551,7 +552,8 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
         path = joined(*folder, leaf);
         outcome = create_file(path, text, READY_FILE_MODE);
     } else {
-        const std::string own = settings_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        const std::string own =
+            settings_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
         if (own.empty()) {
             write_err(NO_SETTINGS_FOLDER);
             return EXIT_WRITE_ERROR;

@@ -267,6 +267,15 @@ std::string typed_line(std::string_view text, const Charset& charset) {
     return out;
 }
 
+std::string argument_line(std::string_view text, const Charset& charset) {
+    if (!charset.is_plain_ascii()) return typed_line(text, charset);
+    std::string ascii;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x80) ascii += c;
+    }
+    return typed_line(ascii, charset);
+}
+
 std::size_t printable_name_into(std::string_view name, bool utf8, char* out) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < name.size();) {

@@ -57,11 +57,11 @@ struct Request {
     Command command = Command::Csv;
     std::vector<std::string_view> names;
     ClaimDetails claim;
-    bool header = false;  // --csv: one header line first
+    bool header = false;     // --csv: one header line first
     bool name_each = false;  // --csv --names: each line led by its sheet's name, of one too
-    bool filled = false;  // --csv, --form: the records that hold something alone
-    bool csv = false;     // --totals: as comma-delimited lines
-    std::string province;  // --form, --totals: the province whose ready settings are in force
+    bool filled = false;     // --csv, --form: the records that hold something alone
+    bool csv = false;        // --totals: as comma-delimited lines
+    std::string province;    // --form, --totals: the province whose ready settings are in force
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
@@ -167,8 +167,8 @@ class OutputPieces {
 
 // Every sheet named more than once (the same file, under one name or several), said with
 // all its names; false when there is one. Its records would count twice on every total.
-bool each_sheet_named_once(const std::vector<std::string_view>& names,
-                           const ErrorWriter& write_err, const Charset& charset) {
+bool each_sheet_named_once(const std::vector<std::string_view>& names, const ErrorWriter& write_err,
+                           const Charset& charset) {
     std::vector<std::string> files;
     for (std::string_view name : names) {
         // A folder's name is refused on its own, as at start-up.
@@ -238,7 +238,7 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
         return AnswerTaken::Taken;
     }
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
-    take_claim_text(*question, typed_line(value, charset), claim);
+    take_claim_text(*question, argument_line(value, charset), claim);
     return AnswerTaken::Taken;
 }
 
@@ -279,8 +279,8 @@ int run_script_command(std::span<const std::string> args, const ErrorWriter& wri
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator, std::span<const SheetSettings> settings) {
+                       const ErrorWriter& write_err, const Charset& charset, char decimal_separator,
+                       std::span<const SheetSettings> settings) {
     auto request = std::make_unique<Request>();
     if (std::optional<std::string> fault =
             parse_request(args, charset, decimal_separator, *request)) {
@@ -297,7 +297,8 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     bool first = true;
     const bool several = request->names.size() > 1;
     // As grep -H does: a glob that matches one sheet gives the layout it gives for several.
-    const CsvLayout csv{.filled_only = request->filled, .sheet_column = several || request->name_each};
+    const CsvLayout csv{.filled_only = request->filled,
+                        .sheet_column = several || request->name_each};
     // One sheet's whole form is F4 A's; any other is one form of the rows gathered from all.
     const bool trip_form = request->command == Command::Form && (several || request->filled);
     std::vector<ExpenseRecord> trip_rows;
@@ -332,7 +333,8 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 break;
             case Command::Form:
                 if (!trip_form) {
-                    text += write_claim_form(*sheet, request->claim, charset, settings_of(index).form);
+                    text +=
+                        write_claim_form(*sheet, request->claim, charset, settings_of(index).form);
                     break;
                 }
                 for (const ExpenseRecord& r : sheet->records) {

@@ -61,17 +61,16 @@ int run_script_command(std::span<const std::string> args, const ErrorWriter& wri
 // point too; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator = '.',
-                       std::span<const SheetSettings> settings = {});
+                       char decimal_separator = '.', std::span<const SheetSettings> settings = {});
 
 enum class AnswerTaken { Taken, UnknownOption, NotANumber };
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
 // --personal) as the questionnaire would hold it: a text as if typed on a keyboard of
-// `charset` (typed_line), cut to its field, the company raised to capitals. The
-// personal expenses must be wholly a number (blanks around it aside; `decimal_separator`
-// read as the point, as at the prompt), since a script that gives anything else has a
-// fault to hear of; the claim is then left as it was.
+// `charset` (argument_line: a character the set lacks left out), cut to its field, the
+// company raised to capitals. The personal expenses must be wholly a number (blanks around
+// it aside; `decimal_separator` read as the point, as at the prompt), since a script that
+// gives anything else has a fault to hear of; the claim is then left as it was.
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim,
                               char decimal_separator = '.');

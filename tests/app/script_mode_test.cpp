@@ -113,12 +113,14 @@ const SheetCase SHEETS[] = {
 };
 
 // The same answers to F4's questions (as code page 437 key codes) and as options (as the
-// locale gives them).
+// locale gives them). In plain ASCII a key's byte past 127 is taken as the code page's
+// while an argument's is no character of the set, so no option types high letters there.
 struct AnswerCase {
     const char* what;
     const char* typed;  // the five answers, each ended by Enter, then Y
     std::vector<std::string> utf8_options;
     std::vector<std::string> ascii_options;
+    bool in_ascii = true;
 };
 const AnswerCase ANSWERS[] = {
     {"typical run",
@@ -138,10 +140,8 @@ const AnswerCase ANSWERS[] = {
       "--company", "caf\xc3\xa9 r\xc3\xbc\x65 7", "--date", "\t1/2", "--purpose",
       "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
       "  12.5 "},
-     {"--name", "Z\x81rich \x82t\xe1 and a name much longer than forty-one characters", "--company",
-      "caf\x82 r\x81\x65 7", "--date", "\t1/2", "--purpose",
-      "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
-      "  12.5 "}},
+     {},
+     false},
 };
 
 TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
@@ -159,6 +159,7 @@ TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
 
             for (const AnswerCase& answers : ANSWERS) {
                 SCOPED_TRACE(answers.what);
+                if (!charset.is_utf8() && !answers.in_ascii) continue;
                 std::vector<std::string> args{"--form", dir / "trip"};
                 const auto& options =
                     charset.is_utf8() ? answers.utf8_options : answers.ascii_options;
@@ -183,7 +184,10 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
         {"--name", "Jo\x01 \x1b[2J\x7f!", Charset::Utf8, "Jo [2J!"},
         {"--name", "\xe2\x98\xba \xc3\xa9 \xe2\x82\xac \xff", Charset::Utf8, " \x82  "},
         {"--name", "\xe2\x98", Charset::Utf8, ""},
-        {"--name", "\xc3\xa9\xff", Charset::Ascii, "\xc3\xa9\xff"},
+        // The C locale's set lacks every character past 127: left out, as the README says.
+        {"--name", "\xc3\xa9\xff", Charset::Ascii, ""},
+        {"--name", "Zo\xc3\xab", Charset::Ascii, "Zo"},
+        {"--company", "caf\x82", Charset::Ascii, "CAF"},
         // in the locale's own set: é is the code page's, ¤ and a C1 control are not
         {"--name", "Caf\xe9 \xa4\x85!", Charset::for_codeset("ISO-8859-1"), "Caf\x82 !"},
         {"--company", "\xc1\x80x", Charset::for_codeset("KOI8-R"), "\xC4X"},
@@ -426,12 +430,17 @@ TEST(ScriptTotals, EachSheetUnderItsProvinceAndNoneShortOfASheet) {
     const SheetSettings settings[] = {{{}, "QC", "GST and QST"}, {{}, "", ""}};
     Captured c = run_script({"--totals", dir / "a", dir / "b", "--csv"}, Charset::Utf8, settings);
     EXPECT_EQ(c.status, EXIT_DONE) << c.err;
-    EXPECT_EQ(c.out, "KIND,FILE,PROVINCE,RECORDS,TOTAL,OTHER,TAX/GST,PST\r\n"
-                     "sheet," + dir / "A.FLW" + ",QC,2,160.50,0.00,10.50,0.00\r\n"
-                     "sheet," + dir / "B.FLW" + ",none,2,160.50,0.00,10.50,0.00\r\n"
-                     "province,GST and QST,QC,2,160.50,0.00,10.50,0.00\r\n"
-                     "province,,none,2,160.50,0.00,10.50,0.00\r\n"
-                     "all,,,4,321.00,0.00,21.00,0.00\r\n");
+    EXPECT_EQ(c.out,
+              "KIND,FILE,PROVINCE,RECORDS,TOTAL,OTHER,TAX/GST,PST\r\n"
+              "sheet," +
+                  dir / "A.FLW" +
+                  ",QC,2,160.50,0.00,10.50,0.00\r\n"
+                  "sheet," +
+                  dir / "B.FLW" +
+                  ",none,2,160.50,0.00,10.50,0.00\r\n"
+                  "province,GST and QST,QC,2,160.50,0.00,10.50,0.00\r\n"
+                  "province,,none,2,160.50,0.00,10.50,0.00\r\n"
+                  "all,,,4,321.00,0.00,21.00,0.00\r\n");
 
     Captured gone = run_script({"--totals", dir / "a", dir / "gone"}, Charset::Utf8);
     EXPECT_EQ(gone.status, EXIT_CANNOT_OPEN);
@@ -525,8 +534,8 @@ TEST(ScriptList, ANameEndingInASlashIsNotASheet) {
 TEST(ScriptList, ControlBytesOfANameShowAsQuestionMarks) {
     TempDir dir;
     test_files::write_file(dir / "C\x9b.FLW", serialize_sheet(typical_sheet()));
-    Captured list = run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/", dir / "c\x9b"},
-                               Charset::Ascii);
+    Captured list =
+        run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/", dir / "c\x9b"}, Charset::Ascii);
     EXPECT_EQ(list.status, EXIT_NOT_A_SHEET);
     EXPECT_EQ(list.err, "Unable to open " + dir / "A??.FLW: No such file or directory\n" +
                             "This is not a Fernlowe file: " + dir / "b?/ names a folder\n");

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
@@ -107,8 +107,10 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         {"form-pst-total = 1", "form-pst-total takes yes or no, not \"1\""},
         {"form-pst-total = Yes", "form-pst-total takes yes or no, not \"Yes\""},
         {"province = XX", "province takes a province's or territory's code or none, not \"XX\""},
-        {"province = None", "province takes a province's or territory's code or none, not \"None\""},
-        {"province = BC ON", "province takes a province's or territory's code or none, not \"BC ON\""},
+        {"province = None",
+         "province takes a province's or territory's code or none, not \"None\""},
+        {"province = BC ON",
+         "province takes a province's or territory's code or none, not \"BC ON\""},
         // Nothing from the file can steer the terminal the message is shown on.
         {"\x1b[2J = 1", "unknown setting ?[2J"},
     };
@@ -237,8 +239,8 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     none_beside.path = "trips/bc/flowe.conf";
     const std::string text = settings_file_text(settings_in_force("trips/bc", read, none_beside));
     const std::string from = "\n# from " + FILE_NAME + ", line ";
-    EXPECT_EQ(text, "# Fernlowe's settings in force for a sheet in trips/bc\n# read from " + FILE_NAME +
-                        "\n# no file trips/bc/flowe.conf\n" +
+    EXPECT_EQ(text, "# Fernlowe's settings in force for a sheet in trips/bc\n# read from " +
+                        FILE_NAME + "\n# no file trips/bc/flowe.conf\n" +
                         "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
                         "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n" +
                         "\n# the default\nform-pst-total = no\n" +
@@ -290,9 +292,8 @@ TEST(Settings, NoFileSaysTheRulesAreTheFirstVersions) {
 // last that sets it, and named so.
 TEST(Settings, LayersKeyByKey) {
     const std::string FOLDER_FILE = "trips/bc/flowe.conf";
-    const SettingsRead user =
-        parse_settings("gst-rate = 5\ntax-rate = 13\nprovince = ON\nform-pst-total = yes\n",
-                       FILE_NAME);
+    const SettingsRead user = parse_settings(
+        "gst-rate = 5\ntax-rate = 13\nprovince = ON\nform-pst-total = yes\n", FILE_NAME);
     const SettingsRead beside =
         parse_settings("# BC\npst-base = price\ntax-rate = 7\nprovince = bc\n", FOLDER_FILE);
 
@@ -304,13 +305,12 @@ TEST(Settings, LayersKeyByKey) {
     EXPECT_TRUE(both.settings.form.pst_total);
     EXPECT_STREQ(both.settings.province, "BC");
     const std::string text = settings_file_text(both);
-    for (const std::string& shown :
-         {"\n# from " + FILE_NAME + ", line 1\ngst-rate = 5\n",
-          "\n# from " + FOLDER_FILE + ", line 2\npst-base = price\n",
-          std::string("\n# the default\nround-taxes = no\n"),
-          "\n# from " + FOLDER_FILE + ", line 3\ntax-rate = 7\n",
-          "\n# from " + FILE_NAME + ", line 4\nform-pst-total = yes\n",
-          "\n# from " + FOLDER_FILE + ", line 4\nprovince = BC\n"}) {
+    for (const std::string& shown : {"\n# from " + FILE_NAME + ", line 1\ngst-rate = 5\n",
+                                     "\n# from " + FOLDER_FILE + ", line 2\npst-base = price\n",
+                                     std::string("\n# the default\nround-taxes = no\n"),
+                                     "\n# from " + FOLDER_FILE + ", line 3\ntax-rate = 7\n",
+                                     "\n# from " + FILE_NAME + ", line 4\nform-pst-total = yes\n",
+                                     "\n# from " + FOLDER_FILE + ", line 4\nprovince = BC\n"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
     }
 
@@ -478,8 +478,8 @@ TEST_F(ProgramSettings, SettingsInForceAsAFile) {
     EXPECT_EQ(settings({path("trip")}), EXIT_DONE);
     EXPECT_EQ(err_, "");
     EXPECT_TRUE(out_.starts_with("# Fernlowe's settings in force for a sheet in " + dir_.path() +
-                                 "\n# read from " + conf() + "\n# read from " +
-                                 path("flowe.conf") + "\n"))
+                                 "\n# read from " + conf() + "\n# read from " + path("flowe.conf") +
+                                 "\n"))
         << out_;
     EXPECT_NE(out_.find("\n# from " + conf() + ", line 1\npst-base = price\n"), std::string::npos)
         << out_;
@@ -490,8 +490,7 @@ TEST_F(ProgramSettings, SettingsInForceAsAFile) {
 
     // A province for the run over both.
     EXPECT_EQ(settings({"--province", "ON", path("trip")}), EXIT_DONE);
-    EXPECT_NE(out_.find("\n# from the option --province ON\npst-base = price\n"),
-              std::string::npos)
+    EXPECT_NE(out_.find("\n# from the option --province ON\npst-base = price\n"), std::string::npos)
         << out_;
 
     // Anything else after it is no command the program knows.
@@ -562,7 +561,8 @@ TEST_F(ProgramSettings, WriteMakesTheFileOnceAndNeverOverAnother) {
     EXPECT_EQ(st.st_mode & 022, 0u);
     // It is the user's file now: read back as the settings in force.
     EXPECT_EQ(settings({path("trip")}), EXIT_DONE);
-    EXPECT_NE(out_.find("\n# from " + own + ", line 2\nprovince = BC\n"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("\n# from " + own + ", line 2\nprovince = BC\n"), std::string::npos)
+        << out_;
 
     EXPECT_EQ(settings({"--province", "QC", "--write"}), EXIT_USAGE);
     EXPECT_EQ(err_, own + " is there already, and is left as it is\n");
@@ -680,8 +680,8 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
     write_conf("gts-rate = 5\n");
     EXPECT_EQ(settings({"--province", "QC"}), EXIT_DONE);
     EXPECT_TRUE(out_.starts_with("# Quebec: QST 9.975, F1 B at 9.975\n")) << out_;
-    for (const std::vector<std::string>& options : {std::vector<std::string>{"--province"},
-                                                     std::vector<std::string>{"--provence", "BC"}}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--province"}, std::vector<std::string>{"--provence", "BC"}}) {
         EXPECT_EQ(settings(options), EXIT_USAGE);
         EXPECT_EQ(out_, "");
         EXPECT_NE(err_.find("FLOWE --settings [--province CODE]"), std::string::npos) << err_;

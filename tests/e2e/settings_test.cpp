@@ -160,8 +160,10 @@ std::optional<ExpenseRecord> split_at_settings(const Trips& trips, const std::st
     session.type("B");
     if (!session.wait_for_text("Enter PST rate:")) return std::nullopt;
     session.send("\x04");
-    if (!session.wait_for([&] { return session.row(5).find("100.00") != std::string::npos &&
-                                       session.row(7).starts_with("F1=TAX"); })) {
+    if (!session.wait_for([&] {
+            return session.row(5).find("100.00") != std::string::npos &&
+                   session.row(7).starts_with("F1=TAX");
+        })) {
         return std::nullopt;
     }
     session.key(VTERM_KEY_ESCAPE);
@@ -219,7 +221,8 @@ TEST(FolderSettings, AFileOthersMayWriteIsRefusedAndNamed) {
 
     ::setenv("XDG_CONFIG_HOME", trips.config.path().c_str(), 1);
     PlainRun form = run_without_terminal({"--form", "qc/trip"}, trips.root.path());
-    PlainRun other = run_without_terminal({"--form", "bc/trip", "--personal", "0"}, trips.root.path());
+    PlainRun other =
+        run_without_terminal({"--form", "bc/trip", "--personal", "0"}, trips.root.path());
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(form.status, ExitStatus::exited(EXIT_BAD_SETTINGS));
     EXPECT_EQ(form.err, "qc/flowe.conf: others may write in it, so it is not read\n");
@@ -236,12 +239,14 @@ TEST(FolderSettings, EachFormAsItsFolderHasIt) {
     make_blank_sheet(sheet);
     sheet.records[0].pst = 8.68;
     for (const char* folder : {"qc", "elsewhere"}) {
-        write_file_bytes(trips.root.file(std::string(folder) + "/TRIP.FLW"), serialize_sheet(sheet));
+        write_file_bytes(trips.root.file(std::string(folder) + "/TRIP.FLW"),
+                         serialize_sheet(sheet));
     }
     ::setenv("XDG_CONFIG_HOME", trips.config.path().c_str(), 1);
     PlainRun quebec = run_without_terminal({"--form", "qc/trip"}, trips.root.path());
     PlainRun other = run_without_terminal({"--form", "elsewhere/trip"}, trips.root.path());
-    PlainRun trip = run_without_terminal({"--form", "qc/trip", "elsewhere/trip"}, trips.root.path());
+    PlainRun trip =
+        run_without_terminal({"--form", "qc/trip", "elsewhere/trip"}, trips.root.path());
     PlainRun trip_other =
         run_without_terminal({"--form", "elsewhere/trip", "qc/trip"}, trips.root.path());
     ::unsetenv("XDG_CONFIG_HOME");
@@ -260,8 +265,9 @@ TEST(ReadyFile, AWriteThatFailsLeavesNoFile) {
     const std::string flowe = std::getenv("FLOWE_BINARY");
     // The limit in the child alone; SIGXFSZ ignored, so the write fails instead of killing it.
     PlainRun limited = run_without_terminal(
-        {"-c", "trap '' XFSZ; ulimit -f 0; XDG_CONFIG_HOME=\"$1\" exec \"$0\" --settings "
-               "--province BC --write",
+        {"-c",
+         "trap '' XFSZ; ulimit -f 0; XDG_CONFIG_HOME=\"$1\" exec \"$0\" --settings "
+         "--province BC --write",
          flowe, dir.file("config")},
         dir.path(), "/bin/sh");
     EXPECT_EQ(limited.status, ExitStatus::exited(6)) << limited.err;
@@ -286,8 +292,8 @@ TEST(ReadyFile, AWriteThatFailsLeavesNoFile) {
         return;
     }
     EXPECT_EQ(full.out, "status 6\nfiller\n");
-    EXPECT_EQ(full.err, "Cannot write " + dir.file("small/flowe.conf") +
-                            ": No space left on device\n");
+    EXPECT_EQ(full.err,
+              "Cannot write " + dir.file("small/flowe.conf") + ": No space left on device\n");
 }
 
 }  // namespace

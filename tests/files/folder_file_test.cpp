@@ -2,6 +2,8 @@
 // it and no one else may write its folder unless it is sticky, links followed by that
 // rule too; and a file written once under its own name, never over anything, whole or
 // not at all.
+#include "files/folder_file.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 #include <functional>
 #include <string>
 
-#include "files/folder_file.h"
 #include "files/new_file.h"
 #include "tests/support/files.h"
 
@@ -49,59 +50,82 @@ bool as_root() {
 
 TEST(FolderFile, ReadOnlyWhenNoOneElseMayWriteItOrItsFolder) {
     const FolderCase cases[] = {
-        {"no file", [](const TempDir& d) { return made(d / "f", 0755); },
-         FolderFileRead::Missing, FolderFileRead::None, "f/flowe.conf"},
+        {"no file", [](const TempDir& d) { return made(d / "f", 0755); }, FolderFileRead::Missing,
+         FolderFileRead::None, "f/flowe.conf"},
         {"no folder", [](const TempDir&) { return true; }, FolderFileRead::Missing,
          FolderFileRead::None, "f/flowe.conf"},
-        {"the user's own", [](const TempDir& d) {
+        {"the user's own",
+         [](const TempDir& d) {
              return made(d / "f", 0755) && file_with(d / "f/flowe.conf", 0644);
-         }, FolderFileRead::Read, FolderFileRead::None, "f/flowe.conf"},
-        {"open to its group", [](const TempDir& d) {
+         },
+         FolderFileRead::Read, FolderFileRead::None, "f/flowe.conf"},
+        {"open to its group",
+         [](const TempDir& d) {
              return made(d / "f", 0755) && file_with(d / "f/flowe.conf", 0664);
-         }, FolderFileRead::Refused, FolderFileRead::OthersMayWrite, "f/flowe.conf"},
-        {"open to all", [](const TempDir& d) {
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersMayWrite, "f/flowe.conf"},
+        {"open to all",
+         [](const TempDir& d) {
              return made(d / "f", 0755) && file_with(d / "f/flowe.conf", 0646);
-         }, FolderFileRead::Refused, FolderFileRead::OthersMayWrite, "f/flowe.conf"},
-        {"in a folder its group may write", [](const TempDir& d) {
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersMayWrite, "f/flowe.conf"},
+        {"in a folder its group may write",
+         [](const TempDir& d) {
              return made(d / "f", 0775) && file_with(d / "f/flowe.conf", 0644);
-         }, FolderFileRead::Refused, FolderFileRead::OthersMayWriteFolder, "f/flowe.conf"},
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersMayWriteFolder, "f/flowe.conf"},
         // No file yet: a folder open to others refuses nothing.
-        {"a folder all may write, without one", [](const TempDir& d) { return made(d / "f", 0777); },
-         FolderFileRead::Missing, FolderFileRead::None, "f/flowe.conf"},
-        {"in a sticky folder all may write", [](const TempDir& d) {
+        {"a folder all may write, without one",
+         [](const TempDir& d) { return made(d / "f", 0777); }, FolderFileRead::Missing,
+         FolderFileRead::None, "f/flowe.conf"},
+        {"in a sticky folder all may write",
+         [](const TempDir& d) {
              return made(d / "f", 01777) && file_with(d / "f/flowe.conf", 0644);
-         }, FolderFileRead::Read, FolderFileRead::None, "f/flowe.conf"},
-        {"a folder, not a file", [](const TempDir& d) {
-             return made(d / "f", 0755) && made(d / "f/flowe.conf", 0755);
-         }, FolderFileRead::NotRegular, FolderFileRead::None, "f/flowe.conf"},
-        {"a FIFO", [](const TempDir& d) {
+         },
+         FolderFileRead::Read, FolderFileRead::None, "f/flowe.conf"},
+        {"a folder, not a file",
+         [](const TempDir& d) { return made(d / "f", 0755) && made(d / "f/flowe.conf", 0755); },
+         FolderFileRead::NotRegular, FolderFileRead::None, "f/flowe.conf"},
+        {"a FIFO",
+         [](const TempDir& d) {
              return made(d / "f", 0755) && ::mkfifo((d / "f/flowe.conf").c_str(), 0600) == 0;
-         }, FolderFileRead::NotRegular, FolderFileRead::None, "f/flowe.conf"},
+         },
+         FolderFileRead::NotRegular, FolderFileRead::None, "f/flowe.conf"},
         // A link is followed, and the folder it leads to is judged as its own is.
-        {"a link to the user's file elsewhere", [](const TempDir& d) {
+        {"a link to the user's file elsewhere",
+         [](const TempDir& d) {
              return made(d / "f", 0755) && made(d / "p", 0755) &&
                     file_with(d / "p/bc.conf", 0644) &&
                     ::symlink("../p/bc.conf", (d / "f/flowe.conf").c_str()) == 0;
-         }, FolderFileRead::Read, FolderFileRead::None, "f/../p/bc.conf"},
-        {"a link into a folder others may write", [](const TempDir& d) {
+         },
+         FolderFileRead::Read, FolderFileRead::None, "f/../p/bc.conf"},
+        {"a link into a folder others may write",
+         [](const TempDir& d) {
              return made(d / "f", 0755) && made(d / "p", 0777) &&
                     file_with(d / "p/bc.conf", 0644) &&
                     ::symlink("../p/bc.conf", (d / "f/flowe.conf").c_str()) == 0;
-         }, FolderFileRead::Refused, FolderFileRead::OthersMayWriteFolder, "f/../p/bc.conf"},
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersMayWriteFolder, "f/../p/bc.conf"},
         // Root may make what belongs to another user.
-        {"another user's file", [](const TempDir& d) {
+        {"another user's file",
+         [](const TempDir& d) {
              return as_root() && made(d / "f", 0755) && file_with(d / "f/flowe.conf", 0644) &&
                     ::chown((d / "f/flowe.conf").c_str(), OTHER_USER, OTHER_USER) == 0;
-         }, FolderFileRead::Refused, FolderFileRead::OthersFile, "f/flowe.conf"},
-        {"the user's file in another user's folder", [](const TempDir& d) {
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersFile, "f/flowe.conf"},
+        {"the user's file in another user's folder",
+         [](const TempDir& d) {
              return as_root() && made(d / "f", 0755) && file_with(d / "f/flowe.conf", 0644) &&
                     ::chown((d / "f").c_str(), OTHER_USER, OTHER_USER) == 0;
-         }, FolderFileRead::Refused, FolderFileRead::OthersMayWriteFolder, "f/flowe.conf"},
-        {"another user's link in a sticky folder", [](const TempDir& d) {
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersMayWriteFolder, "f/flowe.conf"},
+        {"another user's link in a sticky folder",
+         [](const TempDir& d) {
              return as_root() && made(d / "f", 01777) && file_with(d / "mine.conf", 0644) &&
                     ::symlink("../mine.conf", (d / "f/flowe.conf").c_str()) == 0 &&
                     ::lchown((d / "f/flowe.conf").c_str(), OTHER_USER, OTHER_USER) == 0;
-         }, FolderFileRead::Refused, FolderFileRead::OthersLink, "f/flowe.conf"},
+         },
+         FolderFileRead::Refused, FolderFileRead::OthersLink, "f/flowe.conf"},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.what);
