@@ -3,7 +3,9 @@
 // has no line end. A trip's form has a row for each record it is given.
 #include "report/formats/claim_form.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "report/formats/report_text.h"
 
@@ -15,6 +17,9 @@ constexpr const char* RULE =
 constexpr const char* SIGNATURE_LINE =
     "                                            _________________________";
 constexpr const char* SIGNATURE = "                                            Signature";
+// R# is two columns (%2i) wide, starting after the date's in column 14.
+constexpr int R_COLUMNS = 2;
+constexpr std::size_t R_AT = 13;
 
 // An amount in its nine columns; one wider than them is led by a blank, so it never runs
 // into the amount before it.
@@ -24,15 +29,23 @@ std::string amount_column(double value) {
 }
 
 // Widths are filled on the code page 437 bytes, before the character set turns one byte
-// into up to three, so the columns line up in either set.
-std::string record_row(const ExpenseRecord& r, int number) {
+// into up to three, so the columns line up in either set. R# takes `number_width` columns.
+std::string record_row(const ExpenseRecord& r, int number, int number_width) {
     int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
     int description_length =
         static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
-    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, number, description_length,
-                         r.description) +
+    return report_format("  %-11.*s%*i  %-25.*s", date_length, r.date, number_width, number,
+                         description_length, r.description) +
            amount_column(r.tax_gst) + amount_column(r.pst) + amount_column(r.other) +
            amount_column(r.total);
+}
+
+// The heading and the rule, R# as wide as the form's numbers: the columns after it move
+// right with it.
+std::string widened(std::string_view line, std::size_t at, int number_width, char fill) {
+    std::string text(line);
+    text.insert(at, static_cast<std::size_t>(number_width - R_COLUMNS), fill);
+    return text;
 }
 
 std::string claim_text(const char* prefix, const char* text, std::size_t room) {
@@ -53,9 +66,15 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     line(claim_text("  Claim date: ", claim.claim_date, sizeof claim.claim_date));
     line("  Purpose of travel:");
     line(claim_text("  ", claim.travel_purpose, sizeof claim.travel_purpose));
+    // A trip's form counts its rows: from the hundredth on, R# is as wide as the last.
+    int number_width = R_COLUMNS;
+    if (numbers == RowNumber::Counted) {
+        number_width = std::max(R_COLUMNS, static_cast<int>(std::to_string(rows.size()).size()));
+    }
+    const std::string rule = widened(RULE, R_AT, number_width, '-');
     line("");
-    line(HEADING);
-    line(RULE);
+    line(widened(HEADING, R_AT, number_width, ' '));
+    line(rule);
 
     // Started afresh for every form, whatever forms the run wrote before.
     double total_tax_gst = 0.0;
@@ -64,7 +83,7 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     int counted = 0;
     for (const ExpenseRecord& r : rows) {
         ++counted;
-        line(record_row(r, numbers == RowNumber::Record ? r.number : counted));
+        line(record_row(r, numbers == RowNumber::Record ? r.number : counted, number_width));
         total_expenses += r.total;
         total_tax_gst += r.tax_gst;
         total_pst += r.pst;
@@ -72,7 +91,7 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     const double personal_expenses = static_cast<double>(claim.personal_expenses);
     const double total_claimed = total_expenses - personal_expenses;
 
-    line(RULE);
+    line(rule);
     line(report_format("  Total TAX/GST: %.2f", total_tax_gst));
     if (layout.pst_total) line(report_format("  Total PST: %.2f", total_pst));
     line(report_format("  Total expenses: %.2f", total_expenses));
