@@ -680,6 +680,21 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
     write_conf("gts-rate = 5\n");
     EXPECT_EQ(settings({"--province", "QC"}), EXIT_DONE);
     EXPECT_TRUE(out_.starts_with("# Quebec: QST 9.975, F1 B at 9.975\n")) << out_;
+    // The editor's --province: a code it knows, then the one sheet.
+    EXPECT_EQ(run_as_given({"--province", "qx", path("trip")}), EXIT_USAGE);
+    EXPECT_EQ(err_, "unknown province or territory qx; the codes are " + codes + "\n");
+    EXPECT_FALSE(terminal_opened_);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--province", "BC"},
+          std::vector<std::string>{"--province", "BC", path("a"), path("b")},
+          std::vector<std::string>{"--province", "BC", "--csv"},
+          std::vector<std::string>{"--province", "BC", "-h"}}) {
+        EXPECT_EQ(run_as_given(args), EXIT_USAGE) << args.size();
+        EXPECT_NE(err_.find("FLOWE --province CODE <filename>"), std::string::npos) << err_;
+        EXPECT_FALSE(terminal_opened_);
+    }
+    EXPECT_EQ(run_as_given({"--form", "--province", "XX", path("trip")}), EXIT_USAGE);
+    EXPECT_EQ(err_, "unknown province or territory XX; the codes are " + codes + "\n");
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"--province"}, std::vector<std::string>{"--provence", "BC"}}) {
         EXPECT_EQ(settings(options), EXIT_USAGE);
