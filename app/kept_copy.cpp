@@ -19,6 +19,7 @@
 #include "files/private_folder.h"
 #include "sheet/sheet_file.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 constexpr std::size_t STEM_MAX = 200;
@@ -145,7 +146,10 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
     }
     kept.error_beside = beside.error;
     // Without XDG_STATE_HOME or a home folder there is no state folder to name.
-    if (folders.empty()) kept.refused.push_back({"a state folder", "none is known"});
+    if (folders.empty()) {
+        kept.refused.push_back({std::string(words(Wording::NoStateFolder)),
+                                std::string(words(Wording::NoStateFolderWhy))});
+    }
     const std::string stem = state_copy_stem_of(sheet.file_name);
     for (const std::string& folder : folders) {
         // Judged by the descriptor the copy is then made in: nothing can be swapped in

@@ -26,6 +26,7 @@
 #include "sheet/sheet_file.h"
 #include "text/decimal_separator.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 int status_for(InputEnd end) {
@@ -130,11 +131,12 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
             // Saves killed earlier leave their temporaries; a run with a terminal removes
             // them as it looks for kept copies (find_kept_copies), this one here.
             remove_stale_temporaries(sheet.file_name);
-            io.write_err(
-                "FLOWE: " + shown_name(sheet.file_name, in_message(charset_from_locale())) +
-                (opened.why == NoTerminal::Dumb
-                     ? " needs a terminal that can move the cursor, and TERM is dumb\n"
-                     : " needs a terminal to read keys from, and there is none\n"));
+            const std::string shown =
+                shown_name(sheet.file_name, in_message(charset_from_locale()));
+            io.write_err(words_with(opened.why == NoTerminal::Dumb ? Wording::NeedsCursorTerminal
+                                                                   : Wording::NeedsKeysTerminal,
+                                    shown.c_str()) +
+                         "\n");
             return EXIT_NO_TERMINAL;
         }
         Console console(*opened.terminal, separator);

@@ -21,6 +21,7 @@
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 // Far more than a sheet and its copies hold.
@@ -197,8 +198,8 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
 
 Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, ExpenseSheet& sheet) {
     for (const std::string& name : found.not_sheets) {
-        show_prompt(console, at_cursor("\nNot a Fernlowe file, left as it is: " +
-                                       shown_name(name, on_screen(console.charset()))));
+        const std::string shown = shown_name(name, on_screen(console.charset()));
+        show_at_cursor(console, "\n" + words_with(Wording::NotASheetLeft, shown.c_str()));
     }
     // The copy asked about is opened now and held: Y loads what that descriptor reads.
     OpenedFile copy;
@@ -215,14 +216,15 @@ Answer<bool> Recovery::offer(Console& console, const FoundCopies& found, Expense
         return KEPT;
     }
     const std::string& newest = found.offered[index];
-    std::string question =
-        "\nUnsaved work was kept in " + shown_name(newest, on_screen(console.charset()));
+    const std::string shown = shown_name(newest, on_screen(console.charset()));
+    std::string question = "\n" + words_with(Wording::WorkKeptIn, shown.c_str());
     std::size_t others = found.offered.size() - 1 - index;
-    if (others == 1) question += "\n1 other copy is kept too";
-    if (others > 1) question += "\n" + std::to_string(others) + " other copies are kept too";
-    question += "\nOpen it? (Y/N)";
+    if (others == 1) question += "\n" + std::string(words(Wording::OneOtherCopy));
+    if (others > 1) question += "\n" + words_with(Wording::OtherCopies, others);
+    question += "\n" + std::string(words(Wording::OpenCopy));
     for (;;) {
-        Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+        show_at_cursor(console, question);
+        Answer<bool> yes = ask_yes_no(console);
         if (yes.ended()) return ENDED;
         // The question stays on the user's normal screen: its line ends here.
         end_line(console);

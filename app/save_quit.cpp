@@ -5,8 +5,6 @@
 // other than the one this sheet last loaded or saved is replaced only when the user says so.
 #include "app/save_quit.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "app/exit_status.h"
@@ -28,11 +26,8 @@ Answer<bool> check_what_is_replaced(Console& console, const Session& session,
     now = file_stamp(replaced);
     // Nothing to replace, or nothing a save would replace: the save itself says so.
     if (!now.exists || (now.device != 0 && !now.regular)) return true;
-    long holder = file_holder(name);
-    if (holder != 0 && holder != static_cast<long>(getpid())) {
-        // A holder that shows no process id yet is still another Fernlowe.
-        Answer<> pressed =
-            wait_for_key(console, HELD_BY_OTHER, name, holder > 0 ? std::to_string(holder) : "?");
+    if (const long holder = held_by_other(name)) {
+        Answer<> pressed = wait_for_key(console, HELD_BY_OTHER, name, holder_shown(holder));
         if (pressed.ended()) return ENDED;
         return false;
     }

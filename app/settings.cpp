@@ -26,6 +26,7 @@
 #include "text/ascii.h"
 #include "text/number.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 
@@ -36,29 +37,11 @@ constexpr std::size_t SETTINGS_FILE_MAX = 64 * 1024;
 // write is never read.
 constexpr mode_t READY_FILE_MODE = 0644;
 
-constexpr const char* NOT_REGULAR = "not a regular file";
-constexpr const char* NOT_READ_OTHERS_FILE = "it belongs to another user, so it is not read";
-constexpr const char* NOT_READ_OTHERS_MAY_WRITE = "others may write in it, so it is not read";
-constexpr const char* NOT_READ_OTHERS_MAY_WRITE_FOLDER =
-    "others may write in its folder, so it is not read";
-constexpr const char* NOT_READ_OTHERS_LINK =
-    "it is another user's link in a folder others may write in, so it is not read";
-constexpr const char* FIRST_VERSION_NOTE =
-    "# No settings file: these are the rules of Fernlowe's first version, GST at 7 percent\n"
-    "# and the PST charged on the price with its GST. Today's taxes of a province or\n"
-    "# territory, in a file of your own:\n"
-    "#     flowe --settings --province CODE --write\n";
-constexpr const char* NO_HOME_FOLDER = "# no settings file of your own: no home folder is known\n";
-constexpr const char* NO_SETTINGS_FOLDER =
-    "No settings folder to write in: no home folder is known\n";
-constexpr const char* CANNOT_WRITE = "Cannot write ";
-constexpr const char* ALREADY_THERE = " is there already, and is left as it is\n";
-
 // One setting: its key, what it takes (for the fault message), and how its value is read
 // and written back.
 struct SettingKind {
     const char* key;
-    const char* takes;
+    Wording takes;
     bool (*take)(std::string_view value, Settings& settings);
     std::string (*text)(const Settings& settings);
 };
@@ -85,23 +68,23 @@ struct Province {
     const char* code;
     const char* comment;
     const char* tax_rate;  // nullptr: GST only
-    const char* taxes;
+    Wording taxes;
 };
 
 constexpr Province PROVINCES[] = {
-    {"ON", "Ontario: HST 13, F1 A at 13", "13", "HST"},
-    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14", "HST"},
-    {"NB", "New Brunswick: HST 15, F1 A at 15", "15", "HST"},
-    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15", "HST"},
-    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15", "HST"},
-    {"BC", "British Columbia: PST 7, F1 B at 7", "7", "GST and PST"},
-    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6", "GST and PST"},
-    {"MB", "Manitoba: RST 7, F1 B at 7", "7", "GST and RST"},
-    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975", "GST and QST"},
-    {"AB", "Alberta: GST only, F1 C", nullptr, "GST"},
-    {"YT", "Yukon: GST only, F1 C", nullptr, "GST"},
-    {"NT", "Northwest Territories: GST only, F1 C", nullptr, "GST"},
-    {"NU", "Nunavut: GST only, F1 C", nullptr, "GST"},
+    {"ON", "Ontario: HST 13, F1 A at 13", "13", Wording::TaxesHst},
+    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14", Wording::TaxesHst},
+    {"NB", "New Brunswick: HST 15, F1 A at 15", "15", Wording::TaxesHst},
+    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15", Wording::TaxesHst},
+    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15", Wording::TaxesHst},
+    {"BC", "British Columbia: PST 7, F1 B at 7", "7", Wording::TaxesGstPst},
+    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6", Wording::TaxesGstPst},
+    {"MB", "Manitoba: RST 7, F1 B at 7", "7", Wording::TaxesGstRst},
+    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975", Wording::TaxesGstQst},
+    {"AB", "Alberta: GST only, F1 C", nullptr, Wording::TaxesGst},
+    {"YT", "Yukon: GST only, F1 C", nullptr, Wording::TaxesGst},
+    {"NT", "Northwest Territories: GST only, F1 C", nullptr, Wording::TaxesGst},
+    {"NU", "Nunavut: GST only, F1 C", nullptr, Wording::TaxesGst},
 };
 
 // The province a code names, in either case; nullptr for none.
@@ -190,12 +173,12 @@ std::string province_text(const Settings& settings) {
 }
 
 constexpr SettingKind KINDS[SETTING_COUNT] = {
-    {"gst-rate", "a percentage from 0 to 100", take_gst_rate, gst_rate_text},
-    {"pst-base", "price or price-and-gst", take_pst_base, pst_base_text},
-    {"round-taxes", "yes or no", take_round_taxes, round_taxes_text},
-    {"tax-rate", "a percentage from 0 to 100", take_tax_rate, tax_rate_text},
-    {"form-pst-total", "yes or no", take_form_pst_total, form_pst_total_text},
-    {"province", "a province's or territory's code or none", take_province, province_text},
+    {"gst-rate", Wording::TakesPercentage, take_gst_rate, gst_rate_text},
+    {"pst-base", Wording::TakesPstBase, take_pst_base, pst_base_text},
+    {"round-taxes", Wording::TakesYesNo, take_round_taxes, round_taxes_text},
+    {"tax-rate", Wording::TakesPercentage, take_tax_rate, tax_rate_text},
+    {"form-pst-total", Wording::TakesYesNo, take_form_pst_total, form_pst_total_text},
+    {"province", Wording::TakesProvince, take_province, province_text},
 };
 
 constexpr const char* TODAYS_GST = "gst-rate = 5\npst-base = price\nround-taxes = yes\n";
@@ -216,7 +199,7 @@ void take_line(std::string_view line, int number, const std::string& where, Sett
     const std::string at = where + ":" + std::to_string(number) + ": ";
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-        read.faults.push_back(at + "no '=' in \"" + shown(line) + "\"");
+        read.faults.push_back(at + words_with(Wording::SettingNoEquals, shown(line).c_str()));
         return;
     }
     const std::string_view key = trimmed(line.substr(0, equals));
@@ -224,19 +207,21 @@ void take_line(std::string_view line, int number, const std::string& where, Sett
     int kind = 0;
     while (kind < SETTING_COUNT && key != KINDS[kind].key) ++kind;
     if (kind == SETTING_COUNT) {
-        read.faults.push_back(at + (key.empty() ? std::string("no setting before '='")
-                                                : "unknown setting " + shown(key)));
+        read.faults.push_back(at + (key.empty() ? std::string(words(Wording::SettingNoKey))
+                                                : words_with(Wording::SettingUnknown,
+                                                             shown(key).c_str())));
         return;
     }
     if (read.line_of[kind] != 0) {
         // Two values for one setting: which one was meant is not ours to guess.
-        read.faults.push_back(at + KINDS[kind].key + " is set again (first on line " +
-                              std::to_string(read.line_of[kind]) + ")");
+        read.faults.push_back(
+            at + words_with(Wording::SettingAgain, KINDS[kind].key, read.line_of[kind]));
         return;
     }
     if (!KINDS[kind].take(value, read.settings)) {
-        read.faults.push_back(at + KINDS[kind].key + " takes " + KINDS[kind].takes + ", not \"" +
-                              shown(value) + "\"");
+        read.faults.push_back(at + words_with(Wording::SettingTakes, KINDS[kind].key,
+                                              format_of(KINDS[kind].takes),
+                                              shown(value).c_str()));
         return;
     }
     read.line_of[kind] = number;
@@ -253,30 +238,34 @@ SettingsRead unreadable(const std::string& path, const std::string& why) {
 // The settings of a file's bytes, read whole, or the fault of one too large to be one.
 SettingsRead settings_of(const std::string& path, const std::string& bytes) {
     if (bytes.size() > SETTINGS_FILE_MAX) {
-        return unreadable(path, "larger than " + std::to_string(SETTINGS_FILE_MAX) +
-                                    " bytes, so no settings file");
+        return unreadable(path, words_with(Wording::SettingsTooLarge, SETTINGS_FILE_MAX));
     }
     return parse_settings(bytes, path);
 }
 
 std::string cannot_be_read(int error) {
-    return std::string("cannot be read: ") + std::strerror(error);
+    return words_with(Wording::SettingsCannotRead, std::strerror(error));
 }
 
 // Why a folder's file that breaks the rule is not read.
 std::string refusal_words(FolderFileRead::Refusal refusal) {
+    std::string why;
     switch (refusal) {
         case FolderFileRead::OthersFile:
-            return NOT_READ_OTHERS_FILE;
+            why = words(Wording::FolderOthers);
+            break;
         case FolderFileRead::OthersMayWrite:
-            return NOT_READ_OTHERS_MAY_WRITE;
+            why = words(Wording::OthersMayWriteInIt);
+            break;
         case FolderFileRead::OthersMayWriteFolder:
-            return NOT_READ_OTHERS_MAY_WRITE_FOLDER;
+            why = words(Wording::OthersMayWriteItsFolder);
+            break;
         case FolderFileRead::OthersLink:
         case FolderFileRead::None:
+            why = words_with(Wording::OthersLink, "it");
             break;
     }
-    return NOT_READ_OTHERS_LINK;
+    return why += words(Wording::SettingsNotRead);
 }
 
 std::string joined(const std::string& folder, std::string_view leaf) {
@@ -350,7 +339,7 @@ SettingsRead read_settings(const std::string& path) {
         case RegularRead::CannotRead:
             return unreadable(path, cannot_be_read(file.error));
         case RegularRead::NotRegular:
-            return unreadable(path, NOT_REGULAR);
+            return unreadable(path, std::string(words(Wording::SettingsNotRegular)));
         case RegularRead::Read:
             break;
     }
@@ -374,7 +363,7 @@ SettingsRead read_folder_settings(const std::string& folder) {
         case FolderFileRead::Refused:
             return unreadable(file.path, refusal_words(file.refusal));
         case FolderFileRead::NotRegular:
-            return unreadable(file.path, NOT_REGULAR);
+            return unreadable(file.path, std::string(words(Wording::SettingsNotRegular)));
         case FolderFileRead::CannotRead:
             return unreadable(file.path, cannot_be_read(file.error));
         case FolderFileRead::Read:
@@ -421,30 +410,33 @@ std::string settings_file_text(const SettingsInForce& in_force) {
     const SettingsRead& folder_file = in_force.layers[FOLDER_FILE];
     const SettingsRead& option = in_force.layers[PROVINCE_OPTION];
     std::string text;
+    // Each comment line: "# ", the words, the line end.
+    auto comment = [&text](const std::string& words) { text += "# " + words + "\n"; };
     if (!user.found && !folder_file.found && !option.found) {
         // Nothing set: a user who has not found the settings should hear of today's rules.
-        text += FIRST_VERSION_NOTE;
-        text += "# (CODE: " + province_codes() + ")\n";
+        comment(words_with(Wording::FirstVersionRules, province_codes().c_str()));
     }
-    text += "# Fernlowe's settings in force for a sheet in ";
-    text += in_force.folder == "." ? "this folder" : shown(in_force.folder);
-    text += "\n";
-    if (user.path.empty()) text += NO_HOME_FOLDER;
+    const std::string folder = in_force.folder == "."
+                                   ? std::string(words(Wording::SettingsThisFolder))
+                                   : shown(in_force.folder);
+    comment(words_with(Wording::SettingsForSheetIn, folder.c_str()));
+    if (user.path.empty()) comment(std::string(words(Wording::SettingsNoHome)));
     for (const SettingsRead* file : {&user, &folder_file}) {
         if (file->path.empty()) continue;
-        text += (file->found ? "# read from " : "# no file ") + shown(file->path) + "\n";
+        comment(words_with(file->found ? Wording::SettingsReadFrom : Wording::SettingsNoFile,
+                           shown(file->path).c_str()));
     }
-    if (option.found) text += "# over them the option " + option.path + "\n";
+    if (option.found) comment(words_with(Wording::SettingsOverThem, option.path.c_str()));
     for (int kind = 0; kind < SETTING_COUNT; ++kind) {
         const int layer = layer_of(in_force, kind);
         text += "\n# ";
         if (layer == LAYER_COUNT) {
-            text += "the default";
+            text += words(Wording::SettingDefault);
         } else if (layer == PROVINCE_OPTION) {
-            text += "from the option " + option.path;
+            text += words_with(Wording::SettingFromOption, option.path.c_str());
         } else {
-            text += "from " + shown(in_force.layers[layer].path) + ", line " +
-                    std::to_string(in_force.layers[layer].line_of[kind]);
+            text += words_with(Wording::SettingFromLine, shown(in_force.layers[layer].path).c_str(),
+                               in_force.layers[layer].line_of[kind]);
         }
         text += "\n";
         text += KINDS[kind].key;
@@ -499,13 +491,13 @@ std::string province_codes() {
 
 std::string province_code_fault(std::string_view code) {
     if (province_of(code)) return "";
-    return "unknown province or territory " + shown(code) + "; the codes are " + province_codes() +
+    return words_with(Wording::UnknownProvince, shown(code).c_str(), province_codes().c_str()) +
            "\n";
 }
 
 std::string province_taxes(std::string_view code) {
     const Province* province = province_of(code);
-    return province ? province->taxes : "";
+    return province ? std::string(words(province->taxes)) : "";
 }
 
 namespace {
@@ -555,7 +547,7 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
         const std::string own =
             settings_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
         if (own.empty()) {
-            write_err(NO_SETTINGS_FOLDER);
+            write_err(std::string(words(Wording::NoSettingsFolder)) + "\n");
             return EXIT_WRITE_ERROR;
         }
         path = joined(own, leaf);
@@ -564,7 +556,7 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
         if (fd < 0) {
             char words[PATH_MAX + 128];
             folder_fault_words(verdict, charset_from_locale().is_utf8(), words, sizeof words);
-            write_err(CANNOT_WRITE + shown(path) + ": " + words + "\n");
+            write_err(words_with(Wording::CannotWrite, shown(path).c_str(), words) + "\n");
             return EXIT_WRITE_ERROR;
         }
         outcome = create_file_in(fd, leaf, text, READY_FILE_MODE);
@@ -572,10 +564,11 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
     }
     if (outcome.result == SaveResult::Saved) return EXIT_DONE;
     if (outcome.result == SaveResult::CannotCreate && outcome.error == EEXIST) {
-        write_err(shown(path) + ALREADY_THERE);
+        write_err(words_with(Wording::ReadyFileThere, shown(path).c_str()) + "\n");
         return EXIT_USAGE;
     }
-    write_err(CANNOT_WRITE + shown(path) + ": " + std::strerror(outcome.error) + "\n");
+    write_err(words_with(Wording::CannotWrite, shown(path).c_str(), std::strerror(outcome.error)) +
+              "\n");
     return EXIT_WRITE_ERROR;
 }
 

@@ -2,8 +2,6 @@
 // missing, and the new-file question.
 #include "app/startup.h"
 
-#include <cstring>
-
 #include "app/exit_status.h"
 #include "app/scripts/script_mode.h"
 #include "app/version.h"
@@ -12,62 +10,9 @@
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
-constexpr const char* USAGE = "\nUsage: FLOWE <filename>\n";
-constexpr const char* HELP =
-    "Usage: FLOWE <filename>\n"
-    "\n"
-    "Fernlowe keeps the travel expenses of one trip: twenty expense records and the\n"
-    "odometer reading at the start, in one data file (FILENAME.FLW when the name has no\n"
-    "extension). It shows one record at a time; the keys are listed on its screen:\n"
-    "  PgUp PgDn Up Down Home End   browse the records\n"
-    "  Tab Shift+Tab Enter          move between the fields; type to fill them\n"
-    "  Alt+Backspace F6             undo the last change, redo it\n"
-    "  F1 sales tax   F2 save   F3 mileage   F4 claim form or CSV file   F5 about\n"
-    "  Esc                          save and quit\n"
-    "Where the locale writes 12,50 (fr_CA), a comma typed in a number is its decimal\n"
-    "point: in an amount, at a prompt and in --personal.\n"
-    "\n"
-    "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
-    "./--NAME); each writes to standard output only:\n"
-    "  --csv NAME... [--header] [--filled] [--names]\n"
-    "                       the comma-delimited file, as F4 B writes it; of several sheets,\n"
-    "                       each line led by its sheet's name (--names: of one too);\n"
-    "                       --header: the columns' names first; --filled: records that hold\n"
-    "                       nothing left out\n"
-    "  --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
-    "       [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
-    "                       the claim form with those answers, as F4 A writes it; of\n"
-    "                       several sheets, one form of all their records\n"
-    "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
-    "  --json NAME...       every sheet and its twenty records as one JSON array\n"
-    "  --totals [--province CODE] NAME... [--csv]\n"
-    "                       the year's totals for an input-tax claim: per sheet, per\n"
-    "                       province (its taxes named) and for all, each sum the claim\n"
-    "                       form's; --csv: as comma-delimited lines under a header\n"
-    "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-    "could not be written, 7: --form or --totals found a fault in a settings file.\n"
-    "\n"
-    "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
-    "starting rate and the claim form's PST total come from\n"
-    "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf), then, key by key over\n"
-    "it, from flowe.conf in the sheet's folder; with no such file they are the first\n"
-    "version's: GST 7 percent, the PST on the price with GST, no PST total. A file that holds\n"
-    "a fault, or a folder's that others may write, stops the start with status 7.\n"
-    "  --province CODE NAME\n"
-    "                       edit NAME with the ready settings of a province or territory\n"
-    "                       in force, over the files\n"
-    "                       CODE is one of ON NS NB NL PE BC SK MB QC AB YT NT NU\n"
-    "  --settings [--province CODE] [NAME]\n"
-    "                       the settings in force for the sheet NAME (for one in this\n"
-    "                       folder without it), each led by where it came from; with\n"
-    "                       --province and no NAME, the province's ready file\n"
-    "  --settings --province CODE [--write [FOLDER]]\n"
-    "                       that file written as flowe.conf in FOLDER (by default the\n"
-    "                       settings folder above, made if missing), never over one there\n"
-    "\n"
-    "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.\n";
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
 
 StartupOutcome ending(int status) {
@@ -143,12 +88,13 @@ constexpr EarlyExit EARLY_EXITS[] = {
     {[](Args args) { return is_script_command(args) && !edits_under_province(args); }, run_scripts},
     {[](Args args) { return !edits_under_province(args) && args.size() != 1; },
      [](Args, ProgramIo& io) {
-         io.write_out(USAGE);
+         io.write_out("\n" + std::string(words(Wording::Usage)) + "\n");
          return EXIT_USAGE;
      }},
     {[](Args args) { return args[0] == "--help" || args[0] == "-h"; },
      [](Args, ProgramIo& io) {
-         io.write_out(HELP);
+         io.write_out(std::string(words(Wording::Usage)) + "\n\n" +
+                      std::string(words(Wording::Help)) + "\n");
          return EXIT_DONE;
      }},
     {[](Args args) { return args[0] == "--version"; },
@@ -176,11 +122,11 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
             io.write_out("\a");
-            io.write_out("This is not a Fernlowe file\n");
+            io.write_out(std::string(words(Wording::NotASheet)) + "\n");
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\nUnable to open " + shown() + ": " + std::strerror(loaded.error) + "\n");
+            io.write_out("\n" + cannot_read_message(shown(), loaded.error) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
@@ -190,8 +136,7 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
     }
     LockOutcome locked = lock.acquire(sheet.file_name);
     if (locked.result == LockResult::HeldByOther) {
-        io.write_out(shown() + " is open in another Fernlowe (process " +
-                     std::to_string(locked.holder) + ")\n");
+        io.write_out(held_by_other_line(shown(), std::to_string(locked.holder)) + "\n");
         return ending(EXIT_SHEET_IN_USE);
     }
     start.loaded_file = loaded.stamp;
@@ -221,10 +166,10 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
 }
 
 Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {
-    const std::string question = "\nUnable to open " +
-                                 shown_name(sheet.file_name, on_screen(console.charset())) +
-                                 "\nIs it a new file? (Y/N)";
-    Answer<bool> yes = ask_yes_no(console, at_cursor(question));
+    show_at_cursor(console,
+                   "\n" + unable_to_open(shown_name(sheet.file_name, on_screen(console.charset()))) +
+                       "\n" + std::string(words(Wording::NewFileQuestion)));
+    Answer<bool> yes = ask_yes_no(console);
     if (!yes.given() || !*yes) return yes;
     // The question stays on the user's normal screen after the run.
     end_line(console);

@@ -15,7 +15,7 @@ Answer<char> choose_a_or_b(Console& console, const Prompt& menu) {
 
 // A reading typed at its prompt into `value` (a text that holds no number keeps the value
 // held), then the question on it as now held: yes opens the entry again at once.
-Answer<> take_reading(Console& console, std::string_view label, float& value) {
+Answer<> take_reading(Console& console, Wording label, float& value) {
     for (;;) {
         Answer<float> typed = ask_reading(console, label);
         if (typed.ended()) return ENDED;

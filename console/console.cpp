@@ -4,11 +4,11 @@
 #include "console/console.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "text/number.h"
+#include "text/wording.h"
 
 namespace {
 // Room for a typed number: far more than any number needs, so nothing sensible is refused.
@@ -103,17 +103,9 @@ void Console::write_glyphs(std::string_view text) {
 void Console::print(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list sizing;
-    va_copy(sizing, args);
-    int length = std::vsnprintf(nullptr, 0, format, sizing);
-    va_end(sizing);
-    if (length > 0) {
-        std::string text(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<std::size_t>(length));
-        write(text);
-    }
+    const std::string text = vformatted(format, args);
     va_end(args);
+    if (!text.empty()) write(text);
 }
 
 void Console::present() {

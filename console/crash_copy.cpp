@@ -17,6 +17,7 @@
 #include "files/private_folder.h"
 #include "text/bounded_text.h"
 #include "text/deadline.h"
+#include "text/wording.h"
 
 namespace {
 
@@ -149,9 +150,7 @@ void refuse(const char* folder, int error, const char* tried) {
         why.add(error_text(error));
         return;
     }
-    why.add("writing ");
-    why.add_name(tried, g_crash.utf8);
-    why.add(" took longer than a quarter of a second");
+    why.add_with_name(words(Wording::CopyTookTooLong), tried, g_crash.utf8);
 }
 
 // Async-signal-safe: the work beside the sheet, else in the first state folder the folder
@@ -254,10 +253,7 @@ std::string_view crash_copy_message() {
 std::size_t kept_message(std::string_view sheet, std::string_view copy, char* out,
                          std::size_t room) {
     BoundedText message(out, room);
-    message.add("Unsaved changes to ");
-    message.add(sheet);
-    message.add(" were kept in ");
-    message.add(copy);
+    message.add_filled(words(Wording::ChangesKept), {sheet, copy});
     message.add("\n");
     return message.size();
 }
@@ -266,15 +262,9 @@ std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside
                              const CopyRefused* refused, std::size_t count, char* out,
                              std::size_t room) {
     BoundedText message(out, room);
-    message.add("Could not keep the unsaved changes to ");
-    message.add(sheet);
-    message.add(": ");
-    message.add(why_beside);
+    message.add_filled(words(Wording::ChangesNotKept), {sheet, why_beside});
     for (std::size_t i = 0; i < count; ++i) {
-        message.add("; nor in ");
-        message.add(refused[i].folder);
-        message.add(": ");
-        message.add(refused[i].why);
+        message.add_filled(words(Wording::NorIn), {refused[i].folder, refused[i].why});
     }
     message.add("\n");
     return message.size();

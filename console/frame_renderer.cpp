@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "text/wording.h"
+
 namespace {
 constexpr char CLEAR[] = "\x1b[H\x1b[2J";
 
@@ -55,9 +57,8 @@ void draw_changes(const Screen& screen, Shadow& shadow, TerminalSize window, con
 }  // namespace
 
 std::string small_window_notice(TerminalSize window) {
-    std::string notice = "Fernlowe needs " + std::to_string(SCREEN_LEAST_COLUMNS) + "x" +
-                         std::to_string(SCREEN_LEAST_ROWS) + " (now " +
-                         std::to_string(window.columns) + "x" + std::to_string(window.rows) + ")";
+    std::string notice = words_with(Wording::WindowTooSmall, SCREEN_LEAST_COLUMNS,
+                                    SCREEN_LEAST_ROWS, window.columns, window.rows);
     if (window.columns >= 0 && notice.size() > static_cast<size_t>(window.columns)) {
         notice.resize(static_cast<size_t>(window.columns));
     }

@@ -38,11 +38,19 @@ std::optional<std::string> name_beside(const Console& console, const NamingPromp
     return fitted_name(console, name, room);
 }
 
+std::string_view upper_tail(const NamingPrompt& prompt) {
+    return prompt.upper_tail ? words(*prompt.upper_tail) : std::string_view();
+}
+
+std::string lower_text(const NamingPrompt& prompt, std::string_view detail) {
+    if (detail.empty()) return std::string(words(prompt.lower));
+    return words_with(prompt.lower, std::string(detail).c_str());
+}
+
 Covered show_naming(Console& console, const NamingPrompt& prompt, const std::string& name,
                     std::string_view detail) {
-    const std::string lower =
-        std::string(prompt.lower_start) + std::string(detail) + std::string(prompt.lower_end);
-    const std::string beside = std::string(prompt.upper_tail) + " " + lower;
+    const std::string_view tail = upper_tail(prompt);
+    const std::string beside = naming_line(prompt, "", detail);
     const int columns = row_columns(console);
     const int room = columns - static_cast<int>(beside.size()) - prompt.after;
     Covered covered;
@@ -51,12 +59,12 @@ Covered show_naming(Console& console, const NamingPrompt& prompt, const std::str
         return covered;
     }
     // The last column stays free, so writing the name never wraps the cursor.
-    const int name_room = columns - 1 - static_cast<int>(prompt.upper_tail.size());
+    const int name_room = columns - 1 - static_cast<int>(tail.size());
     covered.two_rows = true;
-    covered.upper =
-        show_message(console, STATUS_AREA.upper_row,
-                     fitted_name(console, name, name_room) + std::string(prompt.upper_tail), 0);
-    covered.lower = show_message(console, STATUS_AREA.lower_row, lower, prompt.after);
+    covered.upper = show_message(console, STATUS_AREA.upper_row,
+                                 fitted_name(console, name, name_room) + std::string(tail), 0);
+    covered.lower =
+        show_message(console, STATUS_AREA.lower_row, lower_text(prompt, detail), prompt.after);
     return covered;
 }
 
@@ -67,7 +75,50 @@ void take_back(Console& console, const Covered& covered) {
     blank_past_status_line(console, STATUS_AREA.lower_row, covered.lower);
     if (covered.two_rows) show_status_lines(console);
 }
+
+// Writes `text` where `prompt` stands and puts the cursor where its answer is awaited.
+void show_prompt_as(Console& console, const Prompt& prompt, std::string_view text) {
+    switch (prompt.place) {
+        case PromptPlace::Row:
+            show_line(console, prompt.row, text);
+            if (prompt.answer > 0) {
+                const std::size_t words_end = text.find_last_not_of(' ') + 1;  // npos + 1: none
+                console.set_cursor(prompt.row, static_cast<int>(words_end) + prompt.answer);
+            }
+            break;
+        case PromptPlace::MenuRow:
+            console.set_cursor(prompt.row, 1);
+            console.write(text);
+            console.write("\n");
+            console.write(STATUS_AREA.blanks);
+            console.set_cursor(prompt.row + 1, prompt.answer);
+            break;
+        case PromptPlace::ClearedRows:
+            clear_status_rows(console);
+            console.write(text);
+            break;
+        case PromptPlace::Cursor:
+            console.write(text);
+            for (int i = 0; i < prompt.line_ends; ++i) end_line(console);
+            break;
+    }
+}
 }  // namespace
+
+std::string naming_line(const NamingPrompt& prompt, std::string_view shown_name,
+                        std::string_view detail) {
+    return std::string(shown_name) + std::string(upper_tail(prompt)) + " " +
+           lower_text(prompt, detail);
+}
+
+std::string held_by_other_line(std::string_view shown_name, std::string_view process) {
+    return naming_line(HELD_BY_OTHER, shown_name, process);
+}
+
+std::string holder_shown(long holder) {
+    // A holder that shows no process id yet is still another Fernlowe.
+    return holder > 0 ? std::to_string(holder) : "?";
+}
 
 void show_line(Console& console, int row, std::string_view text) {
     console.set_cursor(row, 1);
@@ -100,7 +151,7 @@ void clear_status_rows(Console& console) {
 
 void show_status_lines(Console& console) {
     for (int row : {STATUS_AREA.upper_row, STATUS_AREA.lower_row}) {
-        show_line(console, row, STATUS_LINES[row - STATUS_AREA.upper_row]);
+        show_line(console, row, words(STATUS_LINES[row - STATUS_AREA.upper_row]));
         // An answer that wrapped past the row's 39 columns (an F3 reading of 39 digits) left
         // a character in the main screen's 40th, which the line does not reach: blanked,
         // only when it holds one. So the grid's last cell is never written, which would
@@ -115,26 +166,11 @@ void show_status_lines(Console& console) {
 }
 
 void show_prompt(Console& console, const Prompt& prompt) {
-    switch (prompt.place) {
-        case PromptPlace::Row:
-            show_line(console, prompt.row, prompt.text);
-            if (prompt.answer_column > 0) console.set_cursor(prompt.row, prompt.answer_column);
-            break;
-        case PromptPlace::MenuRow:
-            console.set_cursor(prompt.row, 1);
-            console.write(prompt.text);
-            console.write("\n");
-            console.write(STATUS_AREA.blanks);
-            console.set_cursor(prompt.row + 1, prompt.answer_column);
-            break;
-        case PromptPlace::ClearedRows:
-            clear_status_rows(console);
-            console.write(prompt.text);
-            break;
-        case PromptPlace::Cursor:
-            console.write(prompt.text);
-            break;
-    }
+    show_prompt_as(console, prompt, words(prompt.text));
+}
+
+void show_at_cursor(Console& console, std::string_view text) {
+    console.write(text);
 }
 
 void end_line(Console& console) {
@@ -216,25 +252,25 @@ Answer<> wait_for_key(Console& console, const NamingPrompt& prompt, const std::s
     return pressed;
 }
 
-Answer<float> ask_reading(Console& console, std::string_view label) {
-    const std::string prompt = std::string(label) + ": ";
-    return ask_number(console, {PromptPlace::ClearedRows, STATUS_AREA.upper_row, prompt, 0});
+Answer<float> ask_reading(Console& console, Wording label) {
+    show_prompt_as(console, READING_PROMPT, words_with(READING_PROMPT.text, format_of(label)));
+    return ask_number(console);
 }
 
-Answer<bool> ask_to_change_reading(Console& console, std::string_view label, float value) {
-    console.set_cursor(STATUS_AREA.upper_row, 1);
-    console.print("%.*s: %.1f Change? (Y/N)", static_cast<int>(label.size()), label.data(),
-                  static_cast<double>(value));
+Answer<bool> ask_to_change_reading(Console& console, Wording label, float value) {
+    show_prompt_as(console, CHANGE_READING,
+                   words_with(CHANGE_READING.text, format_of(label), static_cast<double>(value)));
     return ask_yes_no(console);
 }
 
 SavingMessage saving_message(const Console& console, const SaveMessages& messages,
                              const std::string& file_name) {
-    const int room = row_columns(console) - static_cast<int>(SAVING_WORD.size()) - messages.tail;
+    const std::string_view word = words(SAVING_WORD);
+    const int room = row_columns(console) - static_cast<int>(word.size()) - messages.tail;
     std::string name = fitted_name(console, file_name, room);
     if (name.size() < SAVING_NAME_COLUMNS) name.resize(SAVING_NAME_COLUMNS, ' ');
     return {
-        std::string(SAVING_WORD) + name + std::string(static_cast<std::size_t>(messages.tail), ' '),
+        std::string(word) + name + std::string(static_cast<std::size_t>(messages.tail), ' '),
         messages.cursor_at_start};
 }
 
@@ -248,11 +284,12 @@ void clear_saving(Console& console, const SavingMessage& saving) {
 }
 
 Answer<> show_save_failed(Console& console, const SavingMessage& saving) {
-    show_line(console, STATUS_AREA.lower_row, SAVE_FAILED);
+    show_line(console, STATUS_AREA.lower_row, words(SAVE_FAILED));
     if (saving.cursor_at_start) console.set_cursor(STATUS_AREA.lower_row, 1);
     return wait_for_key(console);
 }
 
-void show_menu_line(Console& console, char letter, std::string_view label) {
-    console.print("%c) %.*s\n", letter - 'A' + 'a', static_cast<int>(label.size()), label.data());
+void show_menu_line(Console& console, char letter, Wording label) {
+    const std::string_view text = words(label);
+    console.print("%c) %.*s\n", letter - 'A' + 'a', static_cast<int>(text.size()), text.data());
 }

@@ -8,9 +8,12 @@
 #include "editor/record_fields.h"
 #include "text/number.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 constexpr std::size_t TITLE_NAME_COLUMNS = 12;  // columns 28-39, so the corner in column 40 stays
+// The top border between the program's name and the file's.
+constexpr std::string_view TITLE_RULE = "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
 
 void write_at(Console& console, int row, int column, std::string_view text) {
     console.set_cursor(row, column);
@@ -49,16 +52,16 @@ std::string amount_text(double amount) {
 
 void draw_main_screen(Console& console, std::string_view file_name) {
     console.draw_box(1, 1, 6, 40, BOX_SINGLE);
-    write_at(console, 1, 2,
-             "Fernlowe 1.2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-             "File: " +
-                 shown_name(file_name, on_screen(console.charset(), NameFit::FinalComponent,
-                                                 TITLE_NAME_COLUMNS)));
-    write_at(console, 2, 2, "RECORD:                DATE:          ");
-    write_at(console, 3, 2, "DESCRIPTION:                          ");
-    write_at(console, 4, 2, "   TOTAL    OTHER   TAX/GST    PST    ");
+    std::string title(words(Wording::Title));
+    title.append(TITLE_RULE).append(words(Wording::TitleFile));
+    title += shown_name(file_name,
+                        on_screen(console.charset(), NameFit::FinalComponent, TITLE_NAME_COLUMNS));
+    write_at(console, 1, 2, title);
+    write_at(console, 2, 2, words(Wording::RecordLabels));
+    write_at(console, 3, 2, words(Wording::DescriptionLabel));
+    write_at(console, 4, 2, words(Wording::AmountLabels));
     write_at(console, 5, 2, "     0.00     0.00     0.00     0.00  ");
-    write_at(console, 6, 12, "< Esc to quit >");
+    write_at(console, 6, 12, words(Wording::QuitHint));
 }
 
 void show_record(Console& console, const ExpenseSheet& sheet, int current_record) {
@@ -74,18 +77,16 @@ void show_record(Console& console, const ExpenseSheet& sheet, int current_record
             write_amount(console, field.home, *field_amount(record, field.field));
         }
     }
-    write_at(console, 6, 12, "< Esc to quit >");
+    write_at(console, 6, 12, words(Wording::QuitHint));
     show_status_lines(console);
 }
 
 Answer<> show_about(Console& console) {
     console.draw_box(2, 2, 7, 39, BOX_DOUBLE);
-    // The about box has always said 1.1 while the title says 1.2: the program's own text,
-    // kept on purpose.
-    write_at(console, 3, 14, "Fernlowe 1.1");
-    write_at(console, 4, 5, "Travel expenses, one trip a sheet");
-    write_at(console, 5, 5, "sales tax, GST, PST and mileage,");
-    write_at(console, 6, 5, "a claim form and a CSV file.");
+    write_at(console, 3, 14, words(Wording::AboutTitle));
+    write_at(console, 4, 5, words(Wording::AboutWhat));
+    write_at(console, 5, 5, words(Wording::AboutTaxes));
+    write_at(console, 6, 5, words(Wording::AboutReports));
     return wait_for_key(console, PRESS_A_KEY);
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/wording.h"
+
 namespace {
 // `write_some(data, size, done)` writes part of what is left once, as write(2) does. A
 // descriptor that another program handed over non-blocking (a pipe read slowly) is waited
@@ -78,5 +80,5 @@ bool read_all_at(int fd, std::string& bytes, off_t offset) {
 
 const char* error_text(int error) {
     const char* words = ::strerrordesc_np(error);
-    return words ? words : "Unknown error";
+    return words ? words : format_of(Wording::UnknownError);
 }

@@ -13,6 +13,7 @@
 #include "files/fd_io.h"
 #include "files/file_path.h"
 #include "text/bounded_text.h"
+#include "text/wording.h"
 
 namespace {
 // Symbolic links followed before giving up, as the kernel does.
@@ -213,33 +214,30 @@ int open_private_folder(const char* path, bool make_missing, FolderVerdict& verd
 
 std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* out,
                                std::size_t room) {
-    BoundedText words(out, room);
+    BoundedText reason(out, room);
     switch (verdict.fault) {
         case FolderFault::None:
             break;
         case FolderFault::Error:
-            words.add(error_text(verdict.error));
+            reason.add(error_text(verdict.error));
             break;
         case FolderFault::OthersFolder:
             if (verdict.on_the_way) {
-                words.add_name(verdict.at, utf8);
-                words.add(" belongs to another user");
+                reason.add_with_name(words(Wording::FolderOnTheWayOthers), verdict.at, utf8);
             } else {
-                words.add("it belongs to another user");
+                reason.add(words(Wording::FolderOthers));
             }
             break;
         case FolderFault::OthersMayWrite:
-            words.add("others may write in ");
             if (verdict.on_the_way) {
-                words.add_name(verdict.at, utf8);
+                reason.add_with_name(words(Wording::OthersMayWriteIn), verdict.at, utf8);
             } else {
-                words.add("it");
+                reason.add(words(Wording::OthersMayWriteInIt));
             }
             break;
         case FolderFault::OthersLink:
-            words.add_name(verdict.at, utf8);
-            words.add(" is another user's link in a folder others may write in");
+            reason.add_with_name(words(Wording::OthersLink), verdict.at, utf8);
             break;
     }
-    return words.size();
+    return reason.size();
 }

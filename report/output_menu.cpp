@@ -4,8 +4,6 @@
 // holds as its sheet.
 #include "report/output_menu.h"
 
-#include <unistd.h>
-
 #include "editor/dialogue.h"
 #include "files/file_stamp.h"
 #include "files/replace_file.h"
@@ -16,15 +14,19 @@
 #include "sheet/file_holder.h"
 #include "sheet/sheet_name.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 
-// The failure at the cursor, `what` and the report's name on a line, until a key.
-Answer<> report_failure(Console& console, std::string_view what, const std::string& name,
-                        std::string_view after = "") {
-    const std::string message = std::string(what) + shown_name(name, on_screen(console.charset())) +
-                                std::string(after) + "\n";
-    return wait_for_key(console, at_cursor(message));
+// The report's name as the failures at the cursor show it.
+std::string shown_on_screen(const Console& console, const std::string& name) {
+    return shown_name(name, on_screen(console.charset()));
+}
+
+// The failure at the cursor, on a line, until a key.
+Answer<> report_failure(Console& console, const std::string& message) {
+    show_at_cursor(console, message + "\n");
+    return wait_for_key(console);
 }
 
 // Writes the report named after the data file whole; on a failure the user is told at the
@@ -36,20 +38,19 @@ Answer<> write_report(Console& console, const Session& session, std::string_view
     const std::string output_name = with_extension(data_name, extension);
     // A data file named like its own report would be replaced by the report.
     if (same_file(output_name, data_name)) {
-        return report_failure(console, "Unable to open ", output_name);
+        return report_failure(console, unable_to_open(shown_on_screen(console, output_name)));
     }
     // A report over a sheet another Fernlowe edits would be lost at that editor's save.
-    long holder = file_holder(output_name);
-    if (holder != 0 && holder != static_cast<long>(getpid())) {
-        std::string process = holder > 0 ? std::to_string(holder) : "?";
-        return report_failure(console, "", output_name,
-                              " is open in another Fernlowe (process " + process + ")");
+    if (const long holder = held_by_other(output_name)) {
+        return report_failure(console, held_by_other_line(shown_on_screen(console, output_name),
+                                                          holder_shown(holder)));
     }
     SaveHooks hooks;
     hooks.rewrite_in_place = false;
     console.present();  // what the user chose stays on the terminal while the file is written
     if (replace_file(output_name, make_bytes(), hooks).result != SaveResult::Saved) {
-        return report_failure(console, "Unable to write ", output_name);
+        const std::string shown = shown_on_screen(console, output_name);
+        return report_failure(console, words_with(Wording::UnableToWrite, shown.c_str()));
     }
     return ANSWERED;
 }
@@ -83,24 +84,26 @@ Answer<> csv_output(Console& console, Session& session, const Charset& charset,
 // The menu's entries, in the order shown. Adding a format is adding its line here.
 struct OutputEntry {
     char letter;  // upper case; shown in lower case, typed in either
-    const char* label;
+    Wording label;
     Answer<> (*write)(Console& console, Session& session, const Charset& charset,
                       const ClaimFormLayout& form);
 };
 
 constexpr OutputEntry OUTPUTS[] = {
-    {'A', "Expense claim form", claim_form_output},
-    {'B', "Comma delimited (separated) format", csv_output},
+    {'A', Wording::OutputClaimForm, claim_form_output},
+    {'B', Wording::OutputCsv, csv_output},
 };
 
-// The menu from the top of the cleared screen, its entries listed below the title.
-constexpr Prompt OUTPUT_MENU = at_cursor("Type of output desired:\n\n");
+// The menu from the top of the cleared screen, its entries listed below the title and a
+// blank line.
+constexpr Prompt OUTPUT_MENU = at_cursor(Wording::OutputMenu, 2);
 
 // The answers read back for confirmation, one a line, and the question below them.
 std::string claim_summary(const ClaimDetails& claim) {
-    return report_format("%s\n%s\n%s\n%s\n%.2f\nIs this information OK? (Y/N)\n",
-                         claim.claimant_name, claim.company_name, claim.claim_date,
-                         claim.travel_purpose, static_cast<double>(claim.personal_expenses));
+    return report_format("%s\n%s\n%s\n%s\n%.2f\n", claim.claimant_name, claim.company_name,
+                         claim.claim_date, claim.travel_purpose,
+                         static_cast<double>(claim.personal_expenses)) +
+           std::string(words(Wording::ClaimConfirm)) + "\n";
 }
 
 }  // namespace
@@ -114,7 +117,7 @@ Answer<> ask_claim_details(Console& console, Session& session) {
         // Each text is typed with its field's room and taken as --form takes it; an amount
         // that holds no number keeps the one before.
         for (const ClaimQuestion& question : CLAIM_QUESTIONS) {
-            const Prompt prompt = at_cursor(question.prompt);
+            const Prompt prompt = at_cursor(question.prompt, 1);
             if (question.field == ClaimField::PersonalExpenses) {
                 Answer<float> amount = ask_number(console, prompt);
                 if (amount.ended()) return ENDED;
@@ -127,8 +130,8 @@ Answer<> ask_claim_details(Console& console, Session& session) {
         }
 
         console.reset_screen();
-        const std::string summary = claim_summary(claim);
-        Answer<bool> confirmed = ask_yes_no(console, at_cursor(summary));
+        show_at_cursor(console, claim_summary(claim));
+        Answer<bool> confirmed = ask_yes_no(console);
         // What followed the number on its line must not answer the next name.
         console.discard_pending_input();
         if (confirmed.ended()) return ENDED;

@@ -34,3 +34,8 @@ long file_holder(const std::string& name) {
     close(fd);
     return holder;
 }
+
+long held_by_other(const std::string& name) {
+    const long holder = file_holder(name);
+    return holder == static_cast<long>(getpid()) ? 0 : holder;
+}

@@ -10,3 +10,6 @@ long marked_holder(int fd);
 // The process holding the file `name` names: 0 when nothing holds it (or there is no
 // file), -1 when it is held by a process that shows no id. A read lock holds nothing.
 long file_holder(const std::string& name);
+// The same, held by another process: the holder's id (-1 when it shows none), or 0 when
+// the file is free or this process holds it.
+long held_by_other(const std::string& name);

@@ -1,9 +1,12 @@
 // The rules for a sheet's name, shared by start-up, the commands for scripts and recovery.
 #include "sheet/sheet_name.h"
 
+#include <cstring>
+
 #include "sheet/sheet.h"
 #include "text/ascii.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 std::optional<std::string_view> kept_copy_base(std::string_view name) {
     constexpr std::string_view SAVE = ".save";
@@ -38,9 +41,16 @@ bool names_a_folder(std::string_view argument) {
 }
 
 std::string folder_name_message(const std::string& argument) {
-    return "This is not a Fernlowe file: " +
-           shown_name(argument, in_message(charset_from_locale())) +
-           " names a folder\n";
+    const std::string shown = shown_name(argument, in_message(charset_from_locale()));
+    return words_with(Wording::NamesAFolder, shown.c_str()) + "\n";
+}
+
+std::string unable_to_open(std::string_view shown_name) {
+    return words_with(Wording::UnableToOpen, std::string(shown_name).c_str());
+}
+
+std::string cannot_read_message(std::string_view shown_name, int error) {
+    return unable_to_open(shown_name) + ": " + std::strerror(error);
 }
 
 std::string with_extension(std::string_view file_name, std::string_view extension) {

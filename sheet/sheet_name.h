@@ -1,6 +1,7 @@
 // The rules for a sheet's name: the data file's name made from what the user typed, the
-// argument that names a folder, the names kept copies of a sheet are written under, and a
-// name given another extension (a report's, made from the sheet's).
+// argument that names a folder, the names kept copies of a sheet are written under, a
+// name given another extension (a report's, made from the sheet's), and the messages that
+// name a file that cannot be used.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,11 @@ bool names_a_folder(std::string_view argument);
 
 // The message for an argument that names a folder, so no sheet (line end included).
 std::string folder_name_message(const std::string& argument);
+// "Unable to open NAME", for a file named as `shown_name` shows it: a sheet that cannot be
+// read, a new sheet's question, a report that cannot be written there.
+std::string unable_to_open(std::string_view shown_name);
+// The same for a sheet that exists but could not be read, with why (`error`, an errno).
+std::string cannot_read_message(std::string_view shown_name, int error);
 
 // For a kept copy's name, BASE.save or BASE.save.N (in small letters), the BASE whose copy
 // it is; for any other name nothing.

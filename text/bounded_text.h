@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 #include "text/charset.h"
@@ -35,9 +36,32 @@ class BoundedText {
             name.remove_prefix(piece);
         }
     }
+    // A format of the wording table (text/wording.h) that takes only %s: each given the
+    // next of `values`.
+    void add_filled(std::string_view format, std::initializer_list<std::string_view> values) {
+        for (std::string_view value : values) {
+            add_to_value(format);
+            add(value);
+        }
+        add(format);
+    }
+    // The same with its one %s given a name, as add_name shows it.
+    void add_with_name(std::string_view format, std::string_view name, bool utf8) {
+        add_to_value(format);
+        add_name(name, utf8);
+        add(format);
+    }
     std::size_t size() const { return size_; }
 
   private:
+    // Adds `format` up to its next %s (all of it when it has none) and leaves in `format`
+    // what follows that %s.
+    void add_to_value(std::string_view& format) {
+        const std::size_t at = format.find("%s");
+        add(format.substr(0, at));
+        format.remove_prefix(at == std::string_view::npos ? format.size() : at + 2);
+    }
+
     char* out_;
     std::size_t room_;
     std::size_t size_ = 0;

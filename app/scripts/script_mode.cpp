@@ -27,26 +27,9 @@
 #include "text/decimal_separator.h"
 #include "text/number.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
-
-constexpr const char* SCRIPT_USAGE =
-    "Usage: FLOWE <filename>\n"
-    "       FLOWE --csv NAME... [--header] [--filled] [--names]\n"
-    "       FLOWE --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
-    "                            [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
-    "       FLOWE --list NAME...\n"
-    "       FLOWE --json NAME...\n"
-    "       FLOWE --totals [--province CODE] NAME... [--csv]\n"
-    "       FLOWE --province CODE <filename>\n"
-    "       FLOWE --settings [--province CODE] [NAME]\n"
-    "       FLOWE --settings --province CODE --write [FOLDER]\n"
-    "A sheet whose name begins with -- is opened as ./--NAME.\n";
-
-constexpr const char* WRITE_FAILED = "Unable to write to standard output: ";
-constexpr const char* NAMED_MORE_THAN_ONCE = "One sheet named more than once: ";
-constexpr const char* NO_CLAIM_FORM = "No claim form: every sheet of the trip must be read.\n";
-constexpr const char* NO_TOTALS = "No totals: every sheet named must be read.\n";
 
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
@@ -65,7 +48,8 @@ struct Request {
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset) {
-    return "unknown option " + shown_name(option, in_message(charset)) + "\n" + SCRIPT_USAGE;
+    const std::string shown = shown_name(option, in_message(charset));
+    return words_with(Wording::UnknownOption, shown.c_str()) + "\n" + script_usage();
 }
 
 // The command line read into `request`; when it is not well formed, what standard error
@@ -113,7 +97,7 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         const bool reads_settings =
             request.command == Command::Form || request.command == Command::Totals;
         if (arg == "--province" && reads_settings) {
-            if (i + 1 == args.size()) return SCRIPT_USAGE;
+            if (i + 1 == args.size()) return script_usage();
             request.province = args[++i];
             continue;
         }
@@ -121,14 +105,15 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
             return unknown_option(arg, charset);
         }
         // An answer is the next argument, whatever it holds.
-        if (i + 1 == args.size()) return SCRIPT_USAGE;
+        if (i + 1 == args.size()) return script_usage();
         if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
             AnswerTaken::NotANumber) {
-            return arg + ": not a number: " + shown_name(args[i + 1], in_message(charset)) + "\n";
+            const std::string shown = shown_name(args[i + 1], in_message(charset));
+            return words_with(Wording::NotANumber, arg.c_str(), shown.c_str()) + "\n";
         }
         ++i;
     }
-    if (request.names.empty()) return SCRIPT_USAGE;
+    if (request.names.empty()) return script_usage();
     return std::nullopt;
 }
 
@@ -178,13 +163,13 @@ bool each_sheet_named_once(const std::vector<std::string_view>& names, const Err
     bool once = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (first[i] != i || std::count(first.begin(), first.end(), i) < 2) continue;
-        std::string said = NAMED_MORE_THAN_ONCE;
+        std::string names_of_it;
         for (std::size_t j = i; j < files.size(); ++j) {
             if (first[j] != i) continue;
-            if (j != i) said += ", ";
-            said += shown_name(files[j], in_message(charset));
+            if (j != i) names_of_it += ", ";
+            names_of_it += shown_name(files[j], in_message(charset));
         }
-        write_err(said + "\n");
+        write_err(words_with(Wording::NamedMoreThanOnce, names_of_it.c_str()) + "\n");
         once = false;
     }
     return once;
@@ -194,17 +179,17 @@ int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err, const Charset& charset) {
     const std::string name = shown_name(sheet.file_name, in_message(charset));
     if (loaded.result == LoadResult::NotASheetFile) {
-        write_err("This is not a Fernlowe file: " + name + "\n");
+        write_err(words_with(Wording::NotASheetNamed, name.c_str()) + "\n");
         return EXIT_NOT_A_SHEET;
     }
-    write_err("Unable to open " + name + ": " + std::strerror(loaded.error) + "\n");
+    write_err(cannot_read_message(name, loaded.error) + "\n");
     return EXIT_CANNOT_OPEN;
 }
 
 // The end of a run's output: its status, or the write's failure said.
 int finished(OutputPieces& pieces, const ErrorWriter& write_err, int status) {
     if (int error = pieces.finish()) {
-        write_err(std::string(WRITE_FAILED) + std::strerror(error) + "\n");
+        write_err(words_with(Wording::StandardOutputFailed, std::strerror(error)) + "\n");
         return EXIT_WRITE_ERROR;
     }
     return status;
@@ -257,8 +242,9 @@ SettingsNeeded script_settings_needed(std::span<const std::string> args) {
     return needed;
 }
 
-std::string_view script_usage() {
-    return SCRIPT_USAGE;
+std::string script_usage() {
+    return std::string(words(Wording::Usage)) + "\n" + std::string(words(Wording::ScriptUsage)) +
+           "\n";
 }
 
 ScriptOutput standard_output() {
@@ -362,7 +348,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         if (status == EXIT_DONE) {
             text += write_trip_claim_form(trip_rows, request->claim, charset, trip_layout);
         } else {
-            write_err(NO_CLAIM_FORM);
+            write_err(std::string(words(Wording::NoTripForm)) + "\n");
         }
     }
     if (request->command == Command::Totals) {
@@ -371,7 +357,7 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
             text += request->csv ? write_year_totals_csv(totals, charset)
                                  : write_year_totals(totals, charset);
         } else {
-            write_err(NO_TOTALS);
+            write_err(std::string(words(Wording::NoTotals)) + "\n");
         }
     }
     if (request->command == Command::Json) text += "\n]\n";

@@ -43,7 +43,7 @@ struct SettingsNeeded {
 };
 SettingsNeeded script_settings_needed(std::span<const std::string> args);
 // The commands' usage, for a command line that is not well formed.
-std::string_view script_usage();
+std::string script_usage();
 
 // The process's standard output, as the commands for scripts write to it.
 ScriptOutput standard_output();

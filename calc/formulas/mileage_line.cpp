@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calc/formulas/plain_zero.h"
+#include "text/wording.h"
 
 namespace {
 // Room for the longest text two single-precision values make: 95 characters.
@@ -23,8 +24,9 @@ MileageLine mileage_line(float odometer_start, float odometer_end, float cost_pe
     if (!line.valid) return line;
     char text[LONGEST_DESCRIPTION];
     std::snprintf(text, sizeof text,
-                  unit == MileageUnit::Miles ? "%.1f m @ $%.2f/m" : "%.1f km @ $%.2f/km", distance,
-                  cost);
+                  format_of(unit == MileageUnit::Miles ? Wording::MileageMiles
+                                                       : Wording::MileageKilometres),
+                  distance, cost);
     line.text = text;
     return line;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "sheet/claim_details.h"
+#include "text/wording.h"
 
 enum class ClaimField : uint8_t {
     ClaimantName,
@@ -20,19 +21,18 @@ enum class ClaimField : uint8_t {
 
 struct ClaimQuestion {
     std::string_view option;  // --form's option that gives the answer
-    std::string_view prompt;  // F4's question; the answer is typed on the line below it
+    Wording prompt;           // F4's question; the answer is typed on the line below it
     ClaimField field;
     std::size_t width;  // a text field's bytes, its zero byte included (0 for the amount)
 };
 
 // The answers in the questionnaire's order.
 inline constexpr ClaimQuestion CLAIM_QUESTIONS[] = {
-    {"--name", "Enter your name:\n", ClaimField::ClaimantName, CLAIM_TEXT_SIZE},
-    {"--company", "The company name:\n", ClaimField::CompanyName, CLAIM_TEXT_SIZE},
-    {"--date", "The claim date:\n", ClaimField::ClaimDate, CLAIM_TEXT_SIZE},
-    {"--purpose", "The purpose of travel:\n", ClaimField::TravelPurpose, PURPOSE_TEXT_SIZE},
-    // "personnal" is the questionnaire's own spelling, kept on purpose.
-    {"--personal", "Enter personnal expenses (0.0 if none):\n", ClaimField::PersonalExpenses, 0},
+    {"--name", Wording::ClaimName, ClaimField::ClaimantName, CLAIM_TEXT_SIZE},
+    {"--company", Wording::ClaimCompany, ClaimField::CompanyName, CLAIM_TEXT_SIZE},
+    {"--date", Wording::ClaimDate, ClaimField::ClaimDate, CLAIM_TEXT_SIZE},
+    {"--purpose", Wording::ClaimPurpose, ClaimField::TravelPurpose, PURPOSE_TEXT_SIZE},
+    {"--personal", Wording::ClaimPersonal, ClaimField::PersonalExpenses, 0},
 };
 
 // The question whose answer --form's `option` gives; nullptr for none.

@@ -8,15 +8,13 @@
 #include <string>
 
 #include "report/formats/report_text.h"
+#include "text/wording.h"
 
 namespace {
-constexpr const char* HEADING =
-    "  DATE       R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL";
 constexpr const char* RULE =
     "  ----------------------------------------------------------------------------";
 constexpr const char* SIGNATURE_LINE =
     "                                            _________________________";
-constexpr const char* SIGNATURE = "                                            Signature";
 // R# is two columns (%2i) wide, starting after the date's in column 14.
 constexpr int R_COLUMNS = 2;
 constexpr std::size_t R_AT = 13;
@@ -48,8 +46,9 @@ std::string widened(std::string_view line, std::size_t at, int number_width, cha
     return text;
 }
 
-std::string claim_text(const char* prefix, const char* text, std::size_t room) {
-    return prefix + std::string(text, strnlen(text, room));
+// An answer of the claim, which fills its field or ends in a zero byte.
+std::string claim_text(const char* text, std::size_t room) {
+    return std::string(text, strnlen(text, room));
 }
 
 enum class RowNumber { Record, Counted };
@@ -60,12 +59,14 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     std::string out;
     auto line = [&](std::string_view text) { append_report_line(out, text, charset); };
 
-    line(claim_text("  ", claim.company_name, sizeof claim.company_name));
-    line("  Travel expense claim form");
-    line(claim_text("  Name: ", claim.claimant_name, sizeof claim.claimant_name));
-    line(claim_text("  Claim date: ", claim.claim_date, sizeof claim.claim_date));
-    line("  Purpose of travel:");
-    line(claim_text("  ", claim.travel_purpose, sizeof claim.travel_purpose));
+    const std::string name = claim_text(claim.claimant_name, sizeof claim.claimant_name);
+    const std::string date = claim_text(claim.claim_date, sizeof claim.claim_date);
+    line("  " + claim_text(claim.company_name, sizeof claim.company_name));
+    line(words(Wording::FormTitle));
+    line(words_with(Wording::FormName, name.c_str()));
+    line(words_with(Wording::FormClaimDate, date.c_str()));
+    line(words(Wording::FormPurpose));
+    line("  " + claim_text(claim.travel_purpose, sizeof claim.travel_purpose));
     // A trip's form counts its rows: from the hundredth on, R# is as wide as the last.
     int number_width = R_COLUMNS;
     if (numbers == RowNumber::Counted) {
@@ -73,7 +74,7 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     }
     const std::string rule = widened(RULE, R_AT, number_width, '-');
     line("");
-    line(widened(HEADING, R_AT, number_width, ' '));
+    line(widened(words(Wording::FormHeading), R_AT, number_width, ' '));
     line(rule);
 
     // Started afresh for every form, whatever forms the run wrote before.
@@ -92,15 +93,14 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     const double total_claimed = total_expenses - personal_expenses;
 
     line(rule);
-    line(report_format("  Total TAX/GST: %.2f", total_tax_gst));
-    if (layout.pst_total) line(report_format("  Total PST: %.2f", total_pst));
-    line(report_format("  Total expenses: %.2f", total_expenses));
-    // "Personnal" is the form's own spelling, kept on purpose.
-    line(report_format("  Personnal expenses: %.2f", personal_expenses));
-    line(report_format("  Total claimed: %.2f", total_claimed));
+    line(report_format(format_of(Wording::FormTotalTaxGst), total_tax_gst));
+    if (layout.pst_total) line(report_format(format_of(Wording::FormTotalPst), total_pst));
+    line(report_format(format_of(Wording::FormTotalExpenses), total_expenses));
+    line(report_format(format_of(Wording::FormPersonal), personal_expenses));
+    line(report_format(format_of(Wording::FormTotalClaimed), total_claimed));
     for (int i = 0; i < 4; ++i) line("");
     line(SIGNATURE_LINE);
-    append_report_text(out, SIGNATURE, charset);
+    append_report_text(out, words(Wording::FormSignature), charset);
     return out;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "report/formats/report_text.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ void add_amounts(ListTotals& sums, const ExpenseRecord& record) {
 std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand) {
     std::string out = shown_name(sheet.file_name, in_message(charset)) + "\n";
     add_line(out,
-             report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", "R#", "DATE", "DESCRIPTION", "TOTAL",
-                           "OTHER", "TAX/GST", "PST"),
+             report_format("%3s  %-9s  %-25s %11s %11s %11s %11s", format_of(Wording::ListNumber),
+                           format_of(Wording::ListDate), format_of(Wording::ListDescription),
+                           format_of(Wording::ListTotal), format_of(Wording::ListOther),
+                           format_of(Wording::ListTaxGst), format_of(Wording::ListPst)),
              charset);
     ListTotals sums;
     for (const ExpenseRecord& r : sheet.records) {
@@ -51,7 +54,8 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
                            description_length, r.description, amounts),
                  charset);
     }
-    add_line(out, table_row("", 0, "", 5, "Total", sums), charset);
+    const std::string_view total = words(Wording::ListSheetTotal);
+    add_line(out, table_row("", 0, "", static_cast<int>(total.size()), total.data(), sums), charset);
     grand.total += sums.total;
     grand.other += sums.other;
     grand.tax_gst += sums.tax_gst;
@@ -61,7 +65,7 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
 }
 
 std::string write_grand_total(const ListTotals& grand, const Charset& charset) {
-    std::string label = "Grand total, " + std::to_string(grand.sheets) + " sheets";
+    std::string label = words_with(Wording::ListGrandTotal, grand.sheets);
     std::string out;
     add_line(out, table_row("", 0, "", static_cast<int>(label.size()), label.c_str(), grand),
              charset);

@@ -8,12 +8,15 @@
 
 #include "report/formats/report_text.h"
 #include "text/shown_name.h"
+#include "text/wording.h"
 
 namespace {
 
 constexpr const char* NO_PROVINCE = "none";
-constexpr const char* HEADINGS[] = {"KIND",  "FILE",  "PROVINCE", "RECORDS",
-                                    "TOTAL", "OTHER", "TAX/GST",  "PST"};
+// The columns' heads: the table's and the CSV's header alike.
+constexpr Wording HEADINGS[] = {
+    Wording::TotalsKind, Wording::TotalsFile, Wording::TotalsProvince, Wording::TotalsRecords,
+    Wording::ListTotal,  Wording::ListOther,  Wording::ListTaxGst,     Wording::ListPst};
 constexpr std::size_t AMOUNT_COLUMNS = 12;
 
 void add(TotalsLine& line, const ExpenseRecord& r) {
@@ -106,7 +109,9 @@ void add_to_year_totals(YearTotals& totals, const ExpenseSheet& sheet, std::stri
 
 std::string write_year_totals(const YearTotals& totals, const Charset& charset) {
     std::vector<std::vector<std::string>> table = rows(totals, charset);
-    table.insert(table.begin(), std::vector<std::string>(std::begin(HEADINGS), std::end(HEADINGS)));
+    std::vector<std::string> heads;
+    for (Wording heading : HEADINGS) heads.emplace_back(words(heading));
+    table.insert(table.begin(), heads);
     // Each text column as wide as its widest field; the amounts in their own columns, wider
     // when one is, with a blank always between two.
     std::size_t widths[std::size(HEADINGS)] = {};
@@ -133,7 +138,7 @@ std::string write_year_totals(const YearTotals& totals, const Charset& charset) 
 std::string write_year_totals_csv(const YearTotals& totals, const Charset& charset) {
     std::string out;
     for (std::size_t i = 0; i < std::size(HEADINGS); ++i) {
-        out += (i > 0 ? "," : "") + std::string(HEADINGS[i]);
+        out += (i > 0 ? "," : "") + std::string(words(HEADINGS[i]));
     }
     out += "\r\n";
     for (const auto& row : rows(totals, charset)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/memory_terminal.h"
+#include "tests/support/wording_columns.h"
 
 namespace {
 
@@ -70,6 +71,53 @@ TEST(Dialogue, StatusRowsClearToTheColumnBeforeTheLast) {
     EXPECT_EQ(a.console.screen().cursor(), (Position{8, 47}));
     blank_past_status_line(a.console, 8, covered);
     EXPECT_EQ(a.console.screen().row_text(8).substr(0, 46), std::string(39, 'm') + "      x");
+}
+
+// Every text on the status rows fits them in every language, a byte a cell: a status line,
+// prompt or menu within the 39 columns a status line covers, so the cursor never wraps; a
+// message naming a file (padded to the screen's 40 columns) leaves its cursor on the row;
+// and an answer is awaited within the row.
+TEST(Dialogue, StatusRowTextsFitTheirRows) {
+    const int line = static_cast<int>(STATUS_AREA.blanks.size());
+    const int row = STATUS_AREA.columns;
+    const Prompt* prompts[] = {&TAX_MENU,      &SALES_TAX_RATE_PROMPT, &PST_RATE_PROMPT,
+                               &MILEAGE_MENU,  &COST_PROMPT,           &UNIT_MENU,
+                               &SAVE_QUESTION, &EXIT_QUESTION,         &PRESS_A_KEY};
+    // The widest values: an odometer of six figures, the largest process id.
+    constexpr double READING = 123456.7;
+    constexpr const char* PROCESS = "4194304";
+    for (const auto& column : test_support::WORDING_COLUMNS) {
+        SCOPED_TRACE(column.language);
+        auto width = [&](Wording id) { return static_cast<int>(column.words(id).size()); };
+        auto filled = [&](std::string_view format, auto... values) {
+            return static_cast<int>(formatted(format.data(), values...).size());
+        };
+        for (Wording status : STATUS_LINES) EXPECT_LE(width(status), line);
+        for (const Prompt* prompt : prompts) {
+            const std::string_view text = column.words(prompt->text);
+            EXPECT_LE(static_cast<int>(text.size()), line) << text;
+            if (prompt->place == PromptPlace::Row && prompt->answer > 0) {
+                const int words_end = static_cast<int>(text.find_last_not_of(' ') + 1);
+                EXPECT_LE(words_end + prompt->answer, row) << text;
+            }
+        }
+        for (Wording label : {ODOMETER_START, ODOMETER_END}) {
+            const char* shown = column.words(label).data();
+            EXPECT_LE(filled(column.words(READING_PROMPT.text), shown), line);
+            EXPECT_LE(filled(column.words(CHANGE_READING.text), shown, READING), line);
+        }
+        EXPECT_LE(width(SAVE_FAILED), line);
+        EXPECT_LE(width(SAVING_WORD) + static_cast<int>(SAVING_NAME_COLUMNS) +
+                      std::max(SAVING_ON_F2.tail, SAVING_ON_ESC.tail),
+                  line);
+        for (const NamingPrompt* naming : {&CHANGED_ON_DISK, &KEPT_ASIDE, &HELD_BY_OTHER}) {
+            EXPECT_LE(filled(column.words(naming->lower), PROCESS) + naming->after, row);
+            // A name as long as TRIP.FLW stands whole before the tail on the upper row.
+            if (naming->upper_tail) {
+                EXPECT_LE(width(*naming->upper_tail) + 8, line);
+            }
+        }
+    }
 }
 
 }  // namespace

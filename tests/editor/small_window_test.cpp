@@ -97,11 +97,11 @@ TEST(SmallWindow, NoCharacterOfAnAnswerStaysInTheMainScreensColumns) {
         {"F1 rate of 120 digits",
          [](Window& w) { w.keys({KEY_F1}).text("a" + std::string(119, '0') + "5\r"); }},
     };
-    const std::string status_rows[] = {std::string(STATUS_LINES[0]) + " ",
-                                       std::string(STATUS_LINES[1]) + " "};
+    const std::string status_rows[] = {std::string(words(STATUS_LINES[0])) + " ",
+                                       std::string(words(STATUS_LINES[1])) + " "};
     for (const Path& path : paths) {
-        for (TerminalSize size : {TerminalSize{25, 40}, TerminalSize{25, 80},
-                                  TerminalSize{8, 40}, TerminalSize{8, 80}}) {
+        for (TerminalSize size : {TerminalSize{25, 40}, TerminalSize{25, 80}, TerminalSize{8, 40},
+                                  TerminalSize{8, 80}}) {
             SCOPED_TRACE(std::string(path.name) + " in " + std::to_string(size.columns) + "x" +
                          std::to_string(size.rows));
             Ending ending = run_in(path, size);
