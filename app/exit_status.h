@@ -9,6 +9,7 @@ inline constexpr int EXIT_NO_TERMINAL = 4;   // a key is needed and there is no 
 inline constexpr int EXIT_SHEET_IN_USE = 5;  // another Fernlowe edits the sheet
 inline constexpr int EXIT_WRITE_ERROR = 6;   // a command for scripts could not write its output
 inline constexpr int EXIT_BAD_SETTINGS = 7;  // the settings file holds what is not understood
+inline constexpr int EXIT_FILE_LIMIT = 8;    // the limit on open files is below a save's need
 inline constexpr int EXIT_HANGUP = 129;      // the terminal went away
 inline constexpr int EXIT_BREAK = 130;       // Ctrl+C
 inline constexpr int EXIT_TERMINATED = 143;  // SIGTERM

@@ -9,6 +9,7 @@
 #include "app/exit_status.h"
 #include "app/program.h"
 #include "console/posix_terminal.h"
+#include "files/process_descriptors.h"
 
 namespace {
 // Once the run is ending by a signal, a stalled terminal holds these writes up only briefly.
@@ -18,6 +19,10 @@ void write_all(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a standard descriptor the caller closed (`2>&-`) would
+    // otherwise be the next file opened, the sheet, and messages meant for it would land
+    // in the sheet.
+    const ClosedStandardDescriptors closed = take_closed_standard_descriptors();
     // The terminal's character set comes from the locale; numbers stay in the C locale, so
     // they are always read and written with a decimal point.
     std::setlocale(LC_CTYPE, "");
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
         [](std::string_view text) { write_all(STDOUT_FILENO, text); },
         [](std::string_view text) { write_all(STDERR_FILENO, text); },
         [] { return open_posix_terminal(); },
+        closed.closed[STDOUT_FILENO],
     };
     int status = run_program(args, io);
     // A hang-up or SIGTERM has been dealt with (the work kept, the terminal restored): end

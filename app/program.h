@@ -15,6 +15,9 @@ struct ProgramIo {
     std::function<void(std::string_view)> write_err;
     // The user's terminal, opened when a key is first needed, or why there is none.
     std::function<OpenedTerminal()> open_terminal;
+    // Standard output was closed when the run began (it is on /dev/null now): a command for
+    // scripts fails its first write, as a write to the closed descriptor would have.
+    bool output_closed = false;
 };
 
 // Runs Fernlowe with the command-line arguments (without the program's own name) and

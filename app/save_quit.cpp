@@ -5,7 +5,9 @@
 // other than the one this sheet last loaded or saved is replaced only when the user says so.
 #include "app/save_quit.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/exit_status.h"
 #include "editor/dialogue.h"
@@ -35,26 +37,27 @@ Answer<bool> check_what_is_replaced(Console& console, const Session& session,
     return ask_yes_no(console, CHANGED_ON_DISK, replaced);
 }
 
-// Writes the sheet with its saving message shown once the new file exists. True: the file
-// is whole on disk; false: the user has seen why (and pressed a key, or said no).
-Answer<bool> save_with_message(Console& console, Session& session, SaveContext& context,
-                               const SaveMessages& messages) {
+// Writes the sheet with its saving message shown once the new file exists. Given with what
+// was written once the file is whole on disk; given with nothing when the user has seen why
+// it was not (and pressed a key, or said no). Ended only before anything was written.
+Answer<std::optional<SavedFile>> save_with_message(Console& console, Session& session,
+                                                   const SaveContext& context,
+                                                   const SaveMessages& messages) {
     const SavingMessage saving = saving_message(console, messages, session.sheet.file_name);
     SaveHooks hooks;
     hooks.on_created = [&] {
         show_saving(console, saving);
         console.present();  // on the terminal while the file is written
     };
-    hooks.before_rename = [&context](int fd) {
-        return !context.before_rename || context.before_rename(fd);
-    };
+    hooks.rename_watch = context.rename_watch;
     SaveOutcome outcome;
     // What took the name between the look and the rename is found at the rename, and is
     // looked at (and asked about) in its turn.
     do {
         FileStamp looked_at;
         Answer<bool> go_on = check_what_is_replaced(console, session, context, looked_at);
-        if (!go_on.given() || !*go_on) return go_on;
+        if (go_on.ended()) return ENDED;
+        if (!*go_on) return std::optional<SavedFile>();
         hooks.expected = looked_at;
         outcome = save_sheet(session.sheet, hooks);
         clear_saving(console, saving);
@@ -64,38 +67,45 @@ Answer<bool> save_with_message(Console& console, Session& session, SaveContext& 
         }
     } while (outcome.result == SaveResult::Changed);
     if (outcome.result == SaveResult::Saved) {
-        // A later hang-up then knows there is nothing new to keep, and a later save knows
-        // the file it may replace.
-        context.stored_image = serialize_sheet(session.sheet);
-        context.stored_file = outcome.stamp;
-        if (context.after_save) context.after_save();
-        return true;
+        return std::optional<SavedFile>(SavedFile{serialize_sheet(session.sheet), outcome.stamp});
     }
     if (show_save_failed(console, saving).ended()) return ENDED;
-    return false;
+    return std::optional<SavedFile>();
 }
 }  // namespace
 
-Answer<CommandOutcome> save_command(Console& console, Session& session, SaveContext& context) {
-    if (save_with_message(console, session, context, SAVING_ON_F2).ended()) {
-        return ENDED;
-    }
-    return CommandOutcome{AfterCommand::FirstRecord};
+Answer<CommandOutcome> save_command(Console& console, Session& session,
+                                    const SaveContext& context) {
+    Answer<std::optional<SavedFile>> saved =
+        save_with_message(console, session, context, SAVING_ON_F2);
+    if (saved.ended()) return ENDED;
+    return CommandOutcome{.next = AfterCommand::FirstRecord, .saved = *saved};
 }
 
-Answer<CommandOutcome> quit_command(Console& console, Session& session, SaveContext& context) {
+Answer<CommandOutcome> quit_command(Console& console, Session& session,
+                                    const SaveContext& context) {
     Answer<bool> save = ask_yes_no(console, SAVE_QUESTION);
     if (save.ended()) return ENDED;
+    CommandOutcome done{.next = AfterCommand::FirstRecord};
     if (*save) {
-        Answer<bool> saved = save_with_message(console, session, context, SAVING_ON_ESC);
+        Answer<std::optional<SavedFile>> saved =
+            save_with_message(console, session, context, SAVING_ON_ESC);
         if (saved.ended()) return ENDED;
-        if (!*saved) return CommandOutcome{AfterCommand::FirstRecord};
+        // A failed save asks nothing more: back to the editor.
+        if (!*saved) return done;
+        done.saved = *saved;
     }
     Answer<bool> leave = ask_yes_no(console, EXIT_QUESTION);
-    if (leave.ended()) return ENDED;
+    if (leave.ended()) {
+        // The file on disk is the sheet now, whatever comes next: that still counts.
+        if (!done.saved) return ENDED;
+        done.next = AfterCommand::Stay;
+        return Answer<CommandOutcome>::ended_after(std::move(done));
+    }
     if (*leave) {
         console.reset_screen();
-        return CommandOutcome{AfterCommand::End, EXIT_DONE};
+        done.next = AfterCommand::End;
+        done.status = EXIT_DONE;
     }
-    return CommandOutcome{AfterCommand::FirstRecord};
+    return done;
 }

@@ -101,25 +101,25 @@ const Province* province_of(std::string_view code) {
 bool take_gst_rate(std::string_view value, Settings& settings) {
     std::optional<double> rate = percentage(value, NumberPrecision::Double);
     if (!rate) return false;
-    settings.taxes.gst_rate = *rate;
+    settings.sales_tax.rules.gst_rate = *rate;
     return true;
 }
 std::string gst_rate_text(const Settings& settings) {
-    return shortest(settings.taxes.gst_rate);
+    return shortest(settings.sales_tax.rules.gst_rate);
 }
 
 bool take_pst_base(std::string_view value, Settings& settings) {
     if (value == "price") {
-        settings.taxes.pst_base = PstBase::Price;
+        settings.sales_tax.rules.pst_base = PstBase::Price;
     } else if (value == "price-and-gst") {
-        settings.taxes.pst_base = PstBase::PriceAndGst;
+        settings.sales_tax.rules.pst_base = PstBase::PriceAndGst;
     } else {
         return false;
     }
     return true;
 }
 std::string pst_base_text(const Settings& settings) {
-    return settings.taxes.pst_base == PstBase::Price ? "price" : "price-and-gst";
+    return settings.sales_tax.rules.pst_base == PstBase::Price ? "price" : "price-and-gst";
 }
 
 bool take_yes_no(std::string_view value, bool& setting) {
@@ -132,10 +132,10 @@ std::string yes_no_text(bool setting) {
 }
 
 bool take_round_taxes(std::string_view value, Settings& settings) {
-    return take_yes_no(value, settings.taxes.round_taxes);
+    return take_yes_no(value, settings.sales_tax.rules.round_taxes);
 }
 std::string round_taxes_text(const Settings& settings) {
-    return yes_no_text(settings.taxes.round_taxes);
+    return yes_no_text(settings.sales_tax.rules.round_taxes);
 }
 
 // Read as F1's prompts read a rate, but held to what a rate can be: a rate typed at F1
@@ -143,11 +143,11 @@ std::string round_taxes_text(const Settings& settings) {
 bool take_tax_rate(std::string_view value, Settings& settings) {
     std::optional<double> rate = percentage(value, NumberPrecision::Single);
     if (!rate) return false;
-    settings.tax_rate = static_cast<float>(*rate);
+    settings.sales_tax.starting_rate = static_cast<float>(*rate);
     return true;
 }
 std::string tax_rate_text(const Settings& settings) {
-    return shortest(settings.tax_rate);
+    return shortest(settings.sales_tax.starting_rate);
 }
 
 bool take_form_pst_total(std::string_view value, Settings& settings) {

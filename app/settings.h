@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "app/scripts/script_mode.h"
-#include "calc/formulas/tax_split.h"
+#include "calc/sales_tax.h"
 #include "report/formats/claim_form.h"
 
+// Each command's settings in the value that command takes, so a setting added to one of
+// them reaches its command with nothing more to bind.
 struct Settings {
-    TaxRules taxes;
-    float tax_rate = 0;  // F1's rate while none has been typed in the run
-    ClaimFormLayout form;
-    char province[3] = {};  // the code of the province the rules are of; "" for none
+    SalesTaxSettings sales_tax;  // F1's
+    ClaimFormLayout form;        // the claim form's, for F4 and --form
+    char province[3] = {};       // the province the rules are of, for --totals; "" for none
 };
 
 // The name of a settings file, in the user's settings folder and beside the sheets.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class LockResult { Locked, NoFile, HeldByOther, Failed };
@@ -16,6 +17,8 @@ struct LockOutcome {
 class SheetLock {
   public:
     SheetLock() = default;
+    // Start-up takes the lock; the editing run holds it from then on.
+    SheetLock(SheetLock&& other) noexcept : held_(std::exchange(other.held_, {})) {}
     SheetLock(const SheetLock&) = delete;
     SheetLock& operator=(const SheetLock&) = delete;
     ~SheetLock();

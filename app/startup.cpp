@@ -7,6 +7,7 @@
 #include "app/version.h"
 #include "editor/dialogue.h"
 #include "files/file_path.h"
+#include "files/process_descriptors.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/shown_name.h"
@@ -14,6 +15,21 @@
 
 namespace {
 constexpr const char* VERSION = "Fernlowe " FLOWE_VERSION "\n";
+// What an editing run holds open at its hungriest, a crash in the middle of a save:
+//   3  standard input, output and error, on /dev/null when they were closed;
+//   1  the terminal, /dev/tty, when standard input is not one;
+//   1  the wake descriptor of the signal handlers;
+//   2  the sheet's locks: on the file loaded or last saved, and on the file a save makes,
+//      from its hand-over until the next save lets the replaced one go;
+//   3  the save: its folder, its temporary, and one more at a time (the file it replaces,
+//      looked at for its mark; /proc/self/status for the umask; the next folder on the
+//      walk to its folder);
+//   2  the crash copy the handler writes: its walk to a state folder holds two folders at
+//      once, then the folder and the copy's temporary.
+// The copy kept as the run ends asks no more than a save and a crash copy (the terminal is
+// given back by then). A link on the way to a folder whose own target holds links costs one
+// more per level: such a save fails with its message and loses nothing.
+constexpr long EDITOR_DESCRIPTORS = 12;
 
 StartupOutcome ending(int status) {
     StartupOutcome outcome;
@@ -50,7 +66,7 @@ int run_scripts(Args args, ProgramIo& io) {
     for (const Settings& settings : in_force) {
         sheets.push_back({settings.form, settings.province, province_taxes(settings.province)});
     }
-    return run_script_command(args, io.write_err, sheets);
+    return run_script_command(args, io.write_err, sheets, io.output_closed);
 }
 
 // flowe --province CODE NAME: the editor on NAME, the province's settings over the files'.
@@ -63,7 +79,7 @@ constexpr EarlyExit EARLY_EXITS[] = {
     // Before the commands for scripts, whose form it shares.
     {[](Args args) { return !args.empty() && args[0] == "--settings"; },
      [](Args args, ProgramIo& io) {
-         ScriptOutput out = standard_output();
+         ScriptOutput out = standard_output(io.output_closed);
          return settings_command(args.subspan(1), out, io.write_err);
      }},
     // The editor's one sheet follows the code; a name that looks like an option is none.
@@ -148,6 +164,11 @@ StartupOutcome start_up(std::span<const std::string> args, ProgramIo& io, Expens
                         SheetLock& lock) {
     for (const EarlyExit& early : EARLY_EXITS) {
         if (early.applies(args)) return ending(early.run(args, io));
+    }
+    // Before the sheet is touched: a save and a kept copy must never lack a descriptor.
+    if (DescriptorRoom room = make_descriptor_room(EDITOR_DESCRIPTORS); !room.enough) {
+        io.write_err(words_with(Wording::TooFewFiles, room.needed, room.limit) + "\n");
+        return ending(EXIT_FILE_LIMIT);
     }
     const std::string province = edits_under_province(args) ? args[1] : "";
     const std::string& name = edits_under_province(args) ? args[2] : args[0];

@@ -1,6 +1,6 @@
 // F1: splits the tax out of the current record's tax-included amount (total less other):
-// one sales tax at a typed rate, GST plus a typed PST rate, or GST only, under the run's
-// tax rules.
+// one sales tax at a typed rate, GST plus a typed PST rate, or GST only, under the rules
+// the settings give. Until a rate is typed in the run, the settings' starting rate serves.
 #include "calc/sales_tax.h"
 
 #include "editor/dialogue.h"
@@ -24,7 +24,7 @@ constexpr TaxChoice CHOICES[] = {
 }  // namespace
 
 Answer<CommandOutcome> sales_tax_command(Console& console, Session& session,
-                                         const TaxRules& rules) {
+                                         const SalesTaxSettings& settings) {
     Answer<const TaxChoice*> chosen = choose_entry(console, TAX_MENU, CHOICES);
     if (chosen.ended()) return ENDED;
     const TaxChoice* choice = *chosen;
@@ -32,13 +32,14 @@ Answer<CommandOutcome> sales_tax_command(Console& console, Session& session,
         Answer<float> rate = ask_number(console, *choice->rate_prompt);
         if (rate.ended()) return ENDED;
         // A rate answer that holds no number keeps the rate typed before.
-        session.values.tax_rate = rate.value_or(session.values.tax_rate);
+        if (rate.given()) session.values.tax_rate = *rate;
     }
+    const float rate = session.values.tax_rate.value_or(settings.starting_rate);
 
     ExpenseRecord& record = session.sheet.records[session.state.current_record];
     // A refused split (a rate of -100, a part that is not finite) leaves the record alone.
     if (std::optional<TaxParts> parts =
-            choice->split(record.total - record.other, session.values.tax_rate, rules)) {
+            choice->split(record.total - record.other, rate, settings.rules)) {
         record.tax_gst = parts->tax_gst;
         record.pst = parts->pst;
     } else {

@@ -4,5 +4,13 @@
 #include "calc/formulas/tax_split.h"
 #include "editor/command.h"
 
-// `rules`: the GST rate, what the PST is charged on and whether parts are rounded.
-Answer<CommandOutcome> sales_tax_command(Console& console, Session& session, const TaxRules& rules);
+// What F1 takes from the settings, all of it in this one value: the rules it splits by (the
+// GST rate, what the PST is charged on, whether parts are rounded) and the rate it uses
+// while none has been typed in the run.
+struct SalesTaxSettings {
+    TaxRules rules;
+    float starting_rate = 0;
+};
+
+Answer<CommandOutcome> sales_tax_command(Console& console, Session& session,
+                                         const SalesTaxSettings& settings);

@@ -143,9 +143,12 @@ std::optional<int> Console::next_raw_key() {
     return raw.codes[0];
 }
 
-bool Console::read_line(char* text, std::size_t room) {
-    if (room == 0 || input_ended()) return false;
-    if (pending_.empty() && !fill_pending_line(room)) return false;
+LineRead Console::read_line(char* text, std::size_t room) {
+    if (input_ended()) return LineRead::InputEnded;
+    if (room == 0) return LineRead::NothingAnswered;
+    if (pending_.empty()) {
+        if (LineRead filled = fill_pending_line(room); filled != LineRead::Read) return filled;
+    }
     std::size_t end = pending_.find('\n');
     std::size_t length = end == std::string::npos ? pending_.size() : end;
     // What does not fit in the caller's text is dropped with the rest of its line.
@@ -153,34 +156,54 @@ bool Console::read_line(char* text, std::size_t room) {
     std::memcpy(text, pending_.data(), kept);
     text[kept] = '\0';
     pending_.erase(0, end == std::string::npos ? length : end + 1);
-    return true;
+    return LineRead::Read;
 }
 
-bool Console::read_number(float& value) {
-    if (input_ended()) return false;
+LineRead Console::read_number(float& value) {
+    double scanned = 0;
+    LineRead read = read_scanned(NumberPrecision::Single, scanned);
+    if (read == LineRead::Read) value = static_cast<float>(scanned);
+    return read;
+}
+
+LineRead Console::read_number(double& value) {
+    return read_scanned(NumberPrecision::Double, value);
+}
+
+LineRead Console::read_scanned(NumberPrecision precision, double& value) {
+    if (input_ended()) return LineRead::InputEnded;
     for (;;) {
         std::size_t start = 0;
         while (start < pending_.size() && is_blank(pending_[start])) ++start;
         pending_.erase(0, start);
         if (!pending_.empty()) break;
-        if (!fill_pending_line(NUMBER_LINE_ROOM)) return false;
+        if (LineRead filled = fill_pending_line(NUMBER_LINE_ROOM); filled != LineRead::Read) {
+            return filled;
+        }
     }
-    NumberScan scan = scan_number(pending_, NumberPrecision::Single, decimal_separator_);
-    if (!scan.found) return false;
-    value = static_cast<float>(scan.value);
+    NumberScan scan = scan_number(pending_, precision, decimal_separator_);
+    if (!scan.found) return LineRead::NothingAnswered;
+    value = scan.value;
     pending_.erase(0, scan.length);
-    return true;
+    return LineRead::Read;
 }
 
 void Console::discard_pending_input() {
     pending_.clear();
 }
 
-bool Console::fill_pending_line(std::size_t room) {
-    if (input_ended()) return false;
+LineRead Console::fill_pending_line(std::size_t room) {
+    if (input_ended()) return LineRead::InputEnded;
     std::string line;
     if (terminal_.lines_from_keyboard()) {
-        if (edit_line(line, room) != Edit::Line) return false;
+        switch (edit_line(line, room)) {
+            case Edit::Line:
+                break;
+            case Edit::EndOfRead:
+                return LineRead::NothingAnswered;
+            case Edit::InputEnded:
+                return LineRead::InputEnded;
+        }
     } else {
         present_before_wait(Awaited::StreamLine);  // the prompt is shown while it waits
         switch (terminal_.read_stream_line(line)) {
@@ -191,15 +214,15 @@ bool Console::fill_pending_line(std::size_t room) {
                 line = typed_line(line, terminal_.charset());
                 break;
             case LineStatus::EndOfInput:
-                return false;
+                return LineRead::AnswersRanOut;
             case LineStatus::Gone:
                 input_end_ = terminal_.why_gone();
-                return false;
+                return LineRead::InputEnded;
         }
     }
     pending_ += line;
     pending_ += '\n';
-    return true;
+    return LineRead::Read;
 }
 
 // The console's own line editing: echo at the visible cursor, Backspace, Ctrl+U, Enter,

@@ -15,8 +15,19 @@
 #include "console/present_pacer.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "text/number.h"
 
 enum BoxStyle : uint8_t { BOX_SINGLE = 0, BOX_DOUBLE = 1 };
+
+// How a read of an answer line (or of a number in one) came out. The piped answers running
+// out is not the input ending: with standard input redirected the answers come from it and
+// the keys from the terminal, which goes on.
+enum class LineRead : uint8_t {
+    Read,             // a line, or a number, was read
+    NothingAnswered,  // Ctrl+D on an empty line, or what was typed holds no number
+    AnswersRanOut,    // the redirected standard input has no more lines; keys still come
+    InputEnded,       // the terminal's input ended (input_end() says why): the run stops
+};
 
 class Console {
   public:
@@ -53,12 +64,14 @@ class Console {
     std::optional<int> next_raw_key();
 
     // Reads one line into text (room bytes, zero byte included). Pending characters are
-    // taken first; at the end of input the text is left as it was. Returns false then.
-    bool read_line(char* text, std::size_t room);
+    // taken first; when no line comes the text is left as it was.
+    LineRead read_line(char* text, std::size_t room);
     // Reads a single-precision number after blanks, tabs and line ends (the decimal
     // separator read as the point); leaves the value unchanged when what follows cannot
-    // begin a number (that text stays pending). True when a number was read.
-    bool read_number(float& value);
+    // begin a number (that text stays pending: NothingAnswered).
+    LineRead read_number(float& value);
+    // The same at double precision, for an amount that is judged before it is kept.
+    LineRead read_number(double& value);
     void discard_pending_input();
 
     InputEnd input_end() const { return input_end_; }
@@ -86,9 +99,11 @@ class Console {
     // screen after it is the one that counts), held back no longer than the pacer allows.
     void present_before_wait(Awaited what);
 
-    // Fills pending_ with one more line (typed and edited, or from the stream). False at
-    // the end of input; `room` bounds what the line editor accepts.
-    bool fill_pending_line(std::size_t room);
+    // Fills pending_ with one more line (typed and edited, or from the stream), or says why
+    // none came; `room` bounds what the line editor accepts.
+    LineRead fill_pending_line(std::size_t room);
+    // read_number's scan, at `precision`.
+    LineRead read_scanned(NumberPrecision precision, double& value);
     Edit edit_line(std::string& line, std::size_t room);
     void erase_echoed_character();
 

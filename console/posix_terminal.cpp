@@ -51,7 +51,7 @@ class PosixTerminal : public Terminal {
         : fds_(fds),
           // Where the locale's decimal sign is a character the screen cannot show, it is
           // typed as the point, on the keyboard and in answers piped in alike.
-          charset_(charset_from_locale().with_decimal_sign(locale_decimal_sign())),
+          charset_(typing_charset_from_locale()),
           decoder_(charset_, KeyDecoder::escape_delay_from_environment()) {}
 
     ~PosixTerminal() override {

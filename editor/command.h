@@ -2,11 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "editor/answer.h"
 #include "editor/session.h"
+#include "files/file_stamp.h"
 
 // Where the editor goes once a command is done; the editor takes that way in one place.
 enum class AfterCommand {
@@ -17,21 +19,34 @@ enum class AfterCommand {
     End,          // the program ends with `status`
 };
 
+// What a save wrote: the sheet's stored bytes as they went to disk, and the file that then
+// held its name.
+struct SavedFile {
+    std::string image;
+    FileStamp file;
+};
+
 // What a command changed besides the sheet's records and the run's values, which it
-// stores itself: where the editor goes on, and the sheet's new name.
+// stores itself: where the editor goes on, the sheet's new name, and what a save wrote.
+// The program takes the name and the save in one place, before the editor takes the way
+// back.
 struct CommandOutcome {
     AfterCommand next = AfterCommand::Stay;
     int status = 0;
-    // The name the sheet takes from now on ("" when it keeps its own). The program takes
-    // it, with everything that goes by the name, before the editor takes the way back.
+    // The name the sheet takes from now on ("" when it keeps its own), with everything
+    // that goes by the name.
     std::string new_name = {};
+    // The sheet as saved, when the command saved it: what the next save may replace without
+    // asking, and what a hang-up or a crash compares the work with.
+    std::optional<SavedFile> saved = {};
 };
 
-// A command gets the console and the editing session; what else it needs (the program's
-// lock on the sheet, say) the program binds in when it builds the table. It answers with
-// its outcome; when its dialogue says the input ended it answers ENDED (the cursor stays
-// where it is), or ended_after the way back it still takes, and the editor stops there,
-// the screen as the command left it.
+// A command gets the console and the editing session; what else it needs (what the run
+// last saved, say) the program binds in when it builds the table. It answers with its
+// outcome; when its dialogue says the input ended it answers ENDED (nothing it did counts,
+// the cursor stays where it is), or ended_after the outcome of what it did before the end
+// and still counts (F4's way back, a save before Esc's exit question), and the editor
+// stops there, the screen as the command left it. No command answers KEPT.
 using CommandAction = std::function<Answer<CommandOutcome>(Console& console, Session& session)>;
 
 struct EditorCommand {

@@ -103,6 +103,30 @@ void show_prompt_as(Console& console, const Prompt& prompt, std::string_view tex
             break;
     }
 }
+
+// An answer line that gave no value: kept (the old value stays) when nothing was answered or
+// the piped answers ran out while the keys go on; ended only when the terminal's input ended.
+template <typename T>
+Answer<T> unanswered(LineRead read) {
+    switch (read) {
+        case LineRead::NothingAnswered:
+        case LineRead::AnswersRanOut:
+            return KEPT;
+        case LineRead::InputEnded:
+        case LineRead::Read:  // never: a line read gives its value
+            break;
+    }
+    return ENDED;
+}
+
+// A number read at the precision of `Number`: kept when none was typed.
+template <typename Number>
+Answer<Number> read_number_answer(Console& console) {
+    Number value = 0;
+    LineRead read = console.read_number(value);
+    if (read == LineRead::Read) return value;
+    return unanswered<Number>(read);
+}
 }  // namespace
 
 std::string naming_line(const NamingPrompt& prompt, std::string_view shown_name,
@@ -178,9 +202,7 @@ void end_line(Console& console) {
 }
 
 Answer<float> ask_number(Console& console) {
-    float value = 0;
-    if (console.read_number(value)) return value;
-    return console.input_ended() ? Answer<float>(ENDED) : KEPT;
+    return read_number_answer<float>(console);
 }
 
 Answer<float> ask_number(Console& console, const Prompt& prompt) {
@@ -188,13 +210,19 @@ Answer<float> ask_number(Console& console, const Prompt& prompt) {
     return ask_number(console);
 }
 
+Answer<double> ask_amount(Console& console, const Prompt& prompt) {
+    show_prompt(console, prompt);
+    return read_number_answer<double>(console);
+}
+
 Answer<std::string> ask_text(Console& console, std::size_t room) {
     std::string text(room, '\0');
-    if (console.read_line(text.data(), room)) {
+    LineRead read = console.read_line(text.data(), room);
+    if (read == LineRead::Read) {
         text.resize(std::strlen(text.c_str()));
         return text;
     }
-    return console.input_ended() ? Answer<std::string>(ENDED) : KEPT;
+    return unanswered<std::string>(read);
 }
 
 Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room) {

@@ -4,8 +4,9 @@
 // stands, each naming its words in the wording table (text/wording.h), and one
 // small set of calls writes and asks, laying out a file's name too long to share a row
 // with its message. Each question answers with an Answer: given, kept (for numbers and
-// lines: nothing given, the old value stays) or ended, so no command asks the console
-// afterwards how its reading went.
+// lines only: nothing given, the old value stays) or ended (the terminal's input ended), so
+// no command asks the console afterwards how its reading went. The other questions are
+// given or ended, never kept.
 #pragma once
 
 #include <cstddef>
@@ -161,10 +162,14 @@ void show_at_cursor(Console& console, std::string_view text);
 void end_line(Console& console);
 
 // A number typed at the cursor (single precision); what follows it stays pending for the
-// next reading. Kept when what was typed holds no number, or when the answers ended.
+// next reading. Kept when what was typed holds no number, when Ctrl+D answers nothing, and
+// when the piped answers ran out (LineRead::AnswersRanOut: the keys still come); ended only
+// when the terminal's input ended (LineRead::InputEnded).
 Answer<float> ask_number(Console& console);
 Answer<float> ask_number(Console& console, const Prompt& prompt);
-// A line typed at the cursor, at most `room` - 1 bytes of it. Kept when the answers ended.
+// The same at double precision, for an amount the caller judges before it keeps it.
+Answer<double> ask_amount(Console& console, const Prompt& prompt);
+// A line typed at the cursor, at most `room` - 1 bytes of it. Kept and ended as for a number.
 Answer<std::string> ask_text(Console& console, std::size_t room);
 Answer<std::string> ask_text(Console& console, const Prompt& prompt, std::size_t room);
 // Y (true) or N (false), either case, as raw codes.

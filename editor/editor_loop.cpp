@@ -184,9 +184,20 @@ int run_editor(Console& console, Session& session, std::span<const EditorCommand
             loop_key->action(console, session, history);
         } else if (const EditorCommand* command = find_command(commands, key)) {
             Answer<CommandOutcome> done = command->action(console, session);
-            if (done.value().next == AfterCommand::End) return done.value().status;
-            finish_command(console, session, done.value());
-            if (done.ended()) break;
+            if (done.given()) {
+                const CommandOutcome& outcome = *done;
+                if (outcome.next == AfterCommand::End) return outcome.status;
+                finish_command(console, session, outcome);
+            } else if (const CommandOutcome* before_end = done.done_before_end()) {
+                // The input ended after the command did what still counts: its way back
+                // is taken (F4's main screen under the new name), then the editor stops.
+                finish_command(console, session, *before_end);
+                break;
+            } else {
+                // Ended with nothing done: the editor stops, the screen as the command left
+                // it. No command answers kept.
+                break;
+            }
         } else {
             console.ring_bell();
         }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "console/screen.h"
 #include "editor/record_fields.h"
@@ -37,7 +38,7 @@ static_assert(DESCRIPTION_SIZE >= DATE_SIZE, "text_before_entry holds either tex
 
 // Values typed at prompts that live for the run and are never saved.
 struct SessionValues {
-    float tax_rate = 0;
+    std::optional<float> tax_rate;  // F1's, once one is typed (until then F1's starting rate)
     float odometer_end = 0;
     float cost_per_unit = 0;
     ClaimDetails claim;

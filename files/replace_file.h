@@ -10,14 +10,25 @@
 #include "files/file_stamp.h"
 #include "files/save_outcome.h"
 
+// Told of the finished, synced file just before it takes the name (a file rewritten in
+// place: just before the save says it is whole), with its descriptor; false abandons the
+// save, and the old file stays. The editor moves its lock to the new file here, so the file
+// is held before anyone can open it by the name. A classic fcntl record lock ends when any
+// descriptor of the file is closed, so a lock of that kind taken here lasts only if
+// keep_descriptor hands this descriptor over.
+class RenameWatch {
+  public:
+    virtual bool before_rename(int fd) = 0;
+
+  protected:
+    ~RenameWatch() = default;
+};
+
 struct SaveHooks {
     // Runs once the new file exists and before anything is written to it.
     std::function<void()> on_created;
-    // Runs with the finished, synced file's descriptor just before it takes the name;
-    // false abandons the save (the old file stays). Used to move the editor's lock.
-    // A classic fcntl record lock ends when any descriptor of the file is closed, so a
-    // lock taken here lasts only if keep_descriptor hands this descriptor over.
-    std::function<bool(int fd)> before_rename;
+    // Told before the finished file takes the name; none: nothing to tell.
+    RenameWatch* rename_watch = nullptr;
     // Hand the finished file's descriptor to the caller (SaveOutcome::fd) instead of
     // closing it.
     bool keep_descriptor = false;

@@ -56,7 +56,7 @@ SaveOutcome stamp_whole_file(int fd, const SaveHooks& hooks) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return failure(SaveResult::WriteFailed, errno);
     outcome.stamp = stamp_of(st);
-    if (hooks.before_rename && !hooks.before_rename(fd)) {
+    if (hooks.rename_watch && !hooks.rename_watch->before_rename(fd)) {
         return failure(SaveResult::WriteFailed, ECANCELED);
     }
     return outcome;

@@ -4,6 +4,8 @@
 // holds as its sheet.
 #include "report/output_menu.h"
 
+#include <optional>
+
 #include "editor/dialogue.h"
 #include "files/file_stamp.h"
 #include "files/replace_file.h"
@@ -98,6 +100,18 @@ constexpr OutputEntry OUTPUTS[] = {
 // blank line.
 constexpr Prompt OUTPUT_MENU = at_cursor(Wording::OutputMenu, 2);
 
+// The personal expenses: an amount single precision cannot hold to the cent rings the bell
+// and the question is asked again, the rest of that answer's line dropped.
+Answer<float> ask_personal_expenses(Console& console, const Prompt& prompt) {
+    for (;;) {
+        Answer<double> amount = ask_amount(console, prompt);
+        if (!amount.given()) return amount.ended() ? Answer<float>(ENDED) : KEPT;
+        if (std::optional<float> held = personal_expenses_from(*amount)) return *held;
+        console.ring_bell();
+        console.discard_pending_input();
+    }
+}
+
 // The answers read back for confirmation, one a line, and the question below them.
 std::string claim_summary(const ClaimDetails& claim) {
     return report_format("%s\n%s\n%s\n%s\n%.2f\n", claim.claimant_name, claim.company_name,
@@ -119,7 +133,7 @@ Answer<> ask_claim_details(Console& console, Session& session) {
         for (const ClaimQuestion& question : CLAIM_QUESTIONS) {
             const Prompt prompt = at_cursor(question.prompt, 1);
             if (question.field == ClaimField::PersonalExpenses) {
-                Answer<float> amount = ask_number(console, prompt);
+                Answer<float> amount = ask_personal_expenses(console, prompt);
                 if (amount.ended()) return ENDED;
                 claim.personal_expenses = amount.value_or(claim.personal_expenses);
             } else {

@@ -276,6 +276,22 @@ std::string argument_line(std::string_view text, const Charset& charset) {
     return typed_line(ascii, charset);
 }
 
+std::string with_typed_point(std::string_view text, const Charset& charset) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        TypedCharacter typed = charset.next_typed(text);
+        const std::size_t length = std::clamp<std::size_t>(typed.length, 1, text.size());
+        if (typed.kind == TypedCharacter::Character && typed.byte == '.') {
+            out += '.';
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
 std::size_t printable_name_into(std::string_view name, bool utf8, char* out) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < name.size();) {

@@ -105,6 +105,11 @@ std::string typed_line(std::string_view text, const Charset& charset);
 // ("Zoë" in the C locale is "Zo", never the code page's two glyphs of its UTF-8 bytes).
 std::string argument_line(std::string_view text, const Charset& charset);
 
+// `text` with the decimal sign that `charset` types as the point (with_decimal_sign) written
+// as '.', and every other byte as it stands: a number given as an argument reads the sign
+// as typing it does, while a character typing would refuse still leaves no number.
+std::string with_typed_point(std::string_view text, const Charset& charset);
+
 // A file name for a plain line of text in the terminal's character set: a control byte in
 // it (a name may hold any) must not steer the terminal it is read on, so it shows as '?'.
 // Bytes 0x80-0x9F are the 8-bit controls (a lone 0x9B starts a control sequence on some

@@ -56,3 +56,7 @@ std::string decimal_sign_of(const char* locale_name) {
     freelocale(numeric);
     return sign;
 }
+
+Charset typing_charset_from_locale() {
+    return charset_from_locale().with_decimal_sign(locale_decimal_sign());
+}

@@ -105,6 +105,7 @@ constexpr WordingRow ROWS[] = {
      "  Esc                          save and quit\n"
      "Where the locale writes 12,50 (fr_CA), a comma typed in a number is its decimal\n"
      "point: in an amount, at a prompt and in --personal.\n"
+     "A hard limit on open files (ulimit -Hn) below 12 stops the start with status 8.\n"
      "\n"
      "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
      "./--NAME); each writes to standard output only:\n"
@@ -116,7 +117,8 @@ constexpr WordingRow ROWS[] = {
      "  --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
      "       [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
      "                       the claim form with those answers, as F4 A writes it; of\n"
-     "                       several sheets, one form of all their records\n"
+     "                       several sheets, one form of all their records; the AMOUNT\n"
+     "                       to the cent, as single precision holds it (any to 131071.99)\n"
      "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
      "  --json NAME...       every sheet and its twenty records as one JSON array\n"
      "  --totals [--province CODE] NAME... [--csv]\n"
@@ -124,7 +126,8 @@ constexpr WordingRow ROWS[] = {
      "                       province (its taxes named) and for all, each sum the claim\n"
      "                       form's; --csv: as comma-delimited lines under a header\n"
      "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-     "could not be written, 7: --form or --totals found a fault in a settings file.\n"
+     "could not be written (or was closed), 7: --form or --totals found a fault in a\n"
+     "settings file.\n"
      "\n"
      "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
      "starting rate and the claim form's PST total come from\n"
@@ -148,6 +151,9 @@ constexpr WordingRow ROWS[] = {
     {Wording::NeedsCursorTerminal,
      "FLOWE: %s needs a terminal that can move the cursor, and TERM is dumb"},
     {Wording::NeedsKeysTerminal, "FLOWE: %s needs a terminal to read keys from, and there is none"},
+    {Wording::TooFewFiles,
+     "Fernlowe needs %ld open files to save the sheet and keep unsaved work, and the limit is "
+     "%ld (ulimit -Hn)"},  // the files needed, the hard limit
 
     // The commands for scripts, on standard error: the usage after its first line, and the
     // faults of a command line and of its output.
@@ -164,6 +170,7 @@ constexpr WordingRow ROWS[] = {
      "A sheet whose name begins with -- is opened as ./--NAME."},
     {Wording::UnknownOption, "unknown option %s"},       // the option
     {Wording::NotANumber, "%s: not a number: %s"},       // the option, its value
+    {Wording::CentsNotHeld, "%s: too large to keep to the cent: %s"},  // the option, its value
     {Wording::NoTripForm, "No claim form: every sheet of the trip must be read."},
     {Wording::StandardOutputFailed, "Unable to write to standard output: %s"},  // why
     {Wording::NoTotals, "No totals: every sheet named must be read."},

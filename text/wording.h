@@ -85,10 +85,12 @@ enum class Wording : uint16_t {
     Help,
     NeedsCursorTerminal,
     NeedsKeysTerminal,
+    TooFewFiles,
     // The commands for scripts.
     ScriptUsage,
     UnknownOption,
     NotANumber,
+    CentsNotHeld,
     NoTripForm,
     StandardOutputFailed,
     NoTotals,

@@ -106,10 +106,13 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         // An answer is the next argument, whatever it holds.
         if (i + 1 == args.size()) return script_usage();
-        if (take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator) ==
-            AnswerTaken::NotANumber) {
+        const AnswerTaken taken =
+            take_claim_answer(arg, args[i + 1], charset, request.claim, decimal_separator);
+        if (taken == AnswerTaken::NotANumber || taken == AnswerTaken::CentsNotHeld) {
             const std::string shown = shown_name(args[i + 1], in_message(charset));
-            return words_with(Wording::NotANumber, arg.c_str(), shown.c_str()) + "\n";
+            const Wording why =
+                taken == AnswerTaken::NotANumber ? Wording::NotANumber : Wording::CentsNotHeld;
+            return words_with(why, arg.c_str(), shown.c_str()) + "\n";
         }
         ++i;
     }
@@ -199,6 +202,11 @@ int write_standard_output(std::string_view bytes) {
     return write_all(STDOUT_FILENO, bytes) ? 0 : errno;
 }
 
+// Standard output was closed: /dev/null holds its number now, but the output goes nowhere.
+int write_closed_output(std::string_view) {
+    return EBADF;
+}
+
 // Closing is the last chance for a file system that reports a failed write late.
 int finish_standard_output() {
     return ::close(STDOUT_FILENO) != 0 && errno != EINTR ? errno : 0;
@@ -216,10 +224,12 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
     const ClaimQuestion* question = claim_question_for(option);
     if (question == nullptr) return AnswerTaken::UnknownOption;
     if (question->field == ClaimField::PersonalExpenses) {
-        std::optional<double> number =
-            whole_number(value, NumberPrecision::Single, decimal_separator);
+        std::optional<double> number = whole_number(with_typed_point(value, charset),
+                                                    NumberPrecision::Double, decimal_separator);
         if (!number) return AnswerTaken::NotANumber;
-        claim.personal_expenses = static_cast<float>(*number);
+        std::optional<float> held = personal_expenses_from(*number);
+        if (!held) return AnswerTaken::CentsNotHeld;
+        claim.personal_expenses = *held;
         return AnswerTaken::Taken;
     }
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
@@ -231,7 +241,7 @@ SettingsNeeded script_settings_needed(std::span<const std::string> args) {
     SettingsNeeded needed;
     Request request;
     if (!is_script_command(args) ||
-        parse_request(args, charset_from_locale(), locale_decimal_separator(), request) ||
+        parse_request(args, typing_charset_from_locale(), locale_decimal_separator(), request) ||
         (request.command != Command::Form && request.command != Command::Totals)) {
         return needed;
     }
@@ -247,8 +257,8 @@ std::string script_usage() {
            "\n";
 }
 
-ScriptOutput standard_output() {
-    return {write_standard_output, finish_standard_output};
+ScriptOutput standard_output(bool output_closed) {
+    return {output_closed ? write_closed_output : write_standard_output, finish_standard_output};
 }
 
 int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWriter& write_err) {
@@ -258,9 +268,9 @@ int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWrite
 }
 
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       std::span<const SheetSettings> settings) {
-    ScriptOutput out = standard_output();
-    return run_script_command(args, out, write_err, charset_from_locale(),
+                       std::span<const SheetSettings> settings, bool output_closed) {
+    ScriptOutput out = standard_output(output_closed);
+    return run_script_command(args, out, write_err, typing_charset_from_locale(),
                               locale_decimal_separator(), settings);
 }
 

@@ -45,32 +45,36 @@ SettingsNeeded script_settings_needed(std::span<const std::string> args);
 // The commands' usage, for a command line that is not well formed.
 std::string script_usage();
 
-// The process's standard output, as the commands for scripts write to it.
-ScriptOutput standard_output();
+// The process's standard output, as the commands for scripts write to it. `output_closed`:
+// standard output was closed when the run began (it is on /dev/null now), so the first
+// write fails as a write to it would have.
+ScriptOutput standard_output(bool output_closed = false);
 // `text` written whole on `out` and the output ended: EXIT_DONE, or EXIT_WRITE_ERROR with
 // the failure said with `write_err` as every command for scripts says it.
 int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWriter& write_err);
 
-// Runs it on the process's standard output, in the locale's character set, with
-// `settings` for the sheets in the order they are named (the defaults where there are
-// fewer). SIGPIPE keeps the action the process inherited: by default a closed pipe ends
+// Runs it on the process's standard output (standard_output), in the locale's character
+// set, with `settings` for the sheets in the order they are named (the defaults where there
+// are fewer). SIGPIPE keeps the action the process inherited: by default a closed pipe ends
 // the run quietly.
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       std::span<const SheetSettings> settings = {});
+                       std::span<const SheetSettings> settings = {}, bool output_closed = false);
 // The same on `out`, in `charset`, with --personal read with `decimal_separator` as the
 // point too; gives the exit status, the worst one seen over the names.
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                        const ErrorWriter& write_err, const Charset& charset,
                        char decimal_separator = '.', std::span<const SheetSettings> settings = {});
 
-enum class AnswerTaken { Taken, UnknownOption, NotANumber };
+enum class AnswerTaken { Taken, UnknownOption, NotANumber, CentsNotHeld };
 
 // One claim form answer from its option (--name, --company, --date, --purpose or
 // --personal) as the questionnaire would hold it: a text as if typed on a keyboard of
 // `charset` (argument_line: a character the set lacks left out), cut to its field, the
 // company raised to capitals. The personal expenses must be wholly a number (blanks around
-// it aside; `decimal_separator` read as the point, as at the prompt), since a script that
-// gives anything else has a fault to hear of; the claim is then left as it was.
+// it aside; `decimal_separator` and the decimal sign `charset` types as the point read as
+// the point, as at the prompt) whose cents single precision holds (personal_expenses_from),
+// since a script that gives anything else has a fault to hear of; the claim is then left
+// as it was.
 AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
                               const Charset& charset, ClaimDetails& claim,
                               char decimal_separator = '.');

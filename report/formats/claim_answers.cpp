@@ -1,7 +1,10 @@
 // The claim answers normalised once, for the questionnaire and the command line alike.
 #include "report/formats/claim_answers.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "text/ascii.h"
 
@@ -47,4 +50,17 @@ void take_claim_text(const ClaimQuestion& question, std::string_view text, Claim
 
 void clear_claim_texts(ClaimDetails& claim) {
     for (const ClaimQuestion& question : CLAIM_QUESTIONS) take_claim_text(question, "", claim);
+}
+
+std::optional<float> personal_expenses_from(double amount) {
+    // Beyond a float's range (or no number) there is no float to compare.
+    if (!(std::fabs(amount) <= std::numeric_limits<float>::max())) return std::nullopt;
+    const float held = static_cast<float>(amount);
+    // Both fit: a float has at most 39 digits before the point.
+    char typed[64];
+    char kept[64];
+    std::snprintf(typed, sizeof typed, "%.2f", amount);
+    std::snprintf(kept, sizeof kept, "%.2f", static_cast<double>(held));
+    if (std::strcmp(typed, kept) != 0) return std::nullopt;
+    return held;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "sheet/claim_details.h"
@@ -45,3 +46,12 @@ void take_claim_text(const ClaimQuestion& question, std::string_view text, Claim
 // Every text emptied, so answers cut short show nothing of an earlier claim; the amount
 // stays.
 void clear_claim_texts(ClaimDetails& claim);
+
+// The personal expenses are single precision, as they have always been kept: an amount
+// (read at double precision) is taken only when the float holds it to the cent, that is
+// when the amount and the float's value come out the same with two decimals, as the claim
+// form writes them. Every amount to the cent up to 131071.99 is held (below 2^17 a float
+// is finer than a cent); above it only those that fall on a float, such as 131072.50 or
+// 10000000000, while 1234567.89 (1234567.875, shown 1234567.88) and 16777217 (16777216)
+// are not, nor an amount beyond a float's range. The float, or nothing for those.
+std::optional<float> personal_expenses_from(double amount);

@@ -34,6 +34,7 @@
 #include "tests/support/files.h"
 #include "tests/support/held_names.h"
 #include "tests/support/left_temporary.h"
+#include "tests/support/rename_call.h"
 
 namespace {
 
@@ -627,8 +628,9 @@ pid_t other_fernlowe_holding(const std::string& name) {
         make_blank_sheet(sheet);
         sheet.file_name = name;
         SheetLock lock;
+        test_support::RenameCall lock_moves([&](int fd) { return lock.adopt(fd, name); });
         SaveHooks hooks;
-        hooks.before_rename = [&](int fd) { return lock.adopt(fd, name); };
+        hooks.rename_watch = &lock_moves;
         char done = save_sheet(sheet, hooks).result == SaveResult::Saved ? 'S' : 'F';
         if (write(ready[1], &done, 1) != 1) _exit(1);
         for (;;) pause();

@@ -12,11 +12,13 @@
 
 #include "tests/editor/editor_fixture.h"
 #include "sheet/sheet_file.h"
+#include "tests/support/rename_call.h"
 
 namespace editor_test {
 namespace {
 
 using test_support::read_file;
+using test_support::RenameCall;
 
 bool exists(const std::string& name) {
     return std::filesystem::exists(name);
@@ -31,7 +33,7 @@ TEST(SaveCommand, NewSheetWritesTheBlankFileAndShowsRecordOne) {
     std::string bytes = read_file(dir / "TRIP.FLW");
     EXPECT_EQ(bytes.size(), 1411u);
     EXPECT_EQ(bytes, serialize_sheet(editor.sheet()));
-    EXPECT_EQ(editor.save_context().stored_image, bytes);
+    EXPECT_EQ(editor.editing_run().last_saved().image, bytes);
     EXPECT_EQ(editor.row(2), RECORD_ONE_ROW_2);
     // The saving message showed the whole path: only the columns of the status line are
     // written back.
@@ -55,18 +57,19 @@ TEST(SaveCommand, FromRecordTwelveSavesAllAndGoesBackToRecordOne) {
     EXPECT_STREQ(loaded.records[11].description, "Hotel");
 }
 
+// F2 and Esc saving through `context` alone, as the run hands it to them.
+std::vector<EditorCommand> saving_through(const SaveContext& context) {
+    return {
+        {KEY_F2, [&context](Console& c, Session& s) { return save_command(c, s, context); }},
+        {KEY_ESC, [&context](Console& c, Session& s) { return quit_command(c, s, context); }},
+    };
+}
+
 // The saving message is on the screen when the finished file is about to take its name.
 struct SeenAtRename {
     std::string row_8;
     Position cursor;
 };
-
-void watch_rename(Editor& editor, SeenAtRename& seen) {
-    editor.save_context().before_rename = [&editor, &seen](int) {
-        seen = {editor.row(8, 1, 80), editor.cursor()};
-        return true;
-    };
-}
 
 // The messages show the name as given, so these tests work inside their folder.
 class InFolder : public ::testing::Test {
@@ -135,12 +138,15 @@ TEST_F(InFolder, SavingMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row_8);
         Editor editor(c.name);
-        editor.save_context().stored_file = file_stamp(c.name);  // as when it was loaded
         SeenAtRename seen;
-        watch_rename(editor, seen);
+        RenameCall watch([&editor, &seen](int) {
+            seen = {editor.row(8, 1, 80), editor.cursor()};
+            return true;
+        });
+        const SaveContext context{file_stamp(c.name), &watch};  // as when it was loaded
         editor.keys({c.key});
         if (c.key == KEY_ESC) editor.keys({'Y', 'N'});
-        editor.run();
+        editor.run(saving_through(context));
         EXPECT_EQ(seen.row_8.substr(0, c.row_8.size()), c.row_8);
         if (c.cursor) {
             EXPECT_EQ(seen.cursor, *c.cursor);
@@ -213,7 +219,7 @@ class FailedSave : public ::testing::Test {
     void expect_sheet_kept() {
         EXPECT_STREQ(editor_.record(2).description, "Dinner");
         EXPECT_EQ(serialize_sheet(editor_.sheet()), kept_);
-        EXPECT_EQ(editor_.save_context().stored_image, "");
+        EXPECT_EQ(editor_.editing_run().last_saved().image, "");
         EXPECT_FALSE(exists(dir_.path() + "/missing"));
     }
     TempDir dir_;
@@ -263,11 +269,11 @@ TEST_F(FailedSave, EscDoesNotAskTheExitQuestion) {
 
 TEST_F(FailedSave, RefusedRenameIsAFailedSave) {
     editor_.session().sheet.file_name = dir_ / "TRIP.FLW";
-    editor_.save_context().before_rename = [](int) { return false; };
-    editor_.keys({KEY_F2}).run();
+    RenameCall refuse([](int) { return false; });
+    const SaveContext context{FileStamp(), &refuse};
+    editor_.keys({KEY_F2}).run(saving_through(context));
     EXPECT_EQ(editor_.row(8, 1, 39), "Cannot save file: write error          ");
     EXPECT_FALSE(exists(dir_ / "TRIP.FLW"));
-    EXPECT_EQ(editor_.save_context().stored_image, "");
 }
 
 }  // namespace

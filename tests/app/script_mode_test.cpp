@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/exit_status.h"
@@ -211,7 +212,7 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
     const std::pair<const char*, float> numbers[] = {
         {"12.5", 12.5f},      {" \t7e1 ", 70.0f}, {"-3", -3.0f},      {"0.1", 0.1f},
         {" \t7e1x", REFUSED}, {"abc", REFUSED},   {"18,50", REFUSED}, {"", REFUSED},
-        {" ", REFUSED},       {"1e39", REFUSED},  {"nan", REFUSED},   {"12\x01", REFUSED},
+        {" ", REFUSED},       {"1e400", REFUSED}, {"nan", REFUSED},   {"12\x01", REFUSED},
     };
     for (auto [value, expected] : numbers) {
         ClaimDetails claim;
@@ -221,6 +222,15 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
             << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
     }
+    // A number single precision cannot hold to the cent is refused as such.
+    for (const char* value : {"1234567.89", "16777217", " -131072.01 ", "1e39"}) {
+        ClaimDetails claim;
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim),
+                  AnswerTaken::CentsNotHeld)
+            << value;
+        EXPECT_EQ(claim.personal_expenses, REFUSED) << value;
+    }
     // Where the locale writes 12,50 a comma is the point too, and still only one of them.
     const std::pair<const char*, float> comma_numbers[] = {
         {"12,50", 12.5f}, {" 18,5 ", 18.5f}, {"12.5", 12.5f}, {"1,2,3", REFUSED}, {",", REFUSED},
@@ -229,6 +239,23 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
         ClaimDetails claim;
         claim.personal_expenses = REFUSED;
         EXPECT_EQ(take_claim_answer("--personal", value, Charset::Utf8, claim, ','),
+                  expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
+            << value;
+        EXPECT_EQ(claim.personal_expenses, expected) << value;
+    }
+    // A decimal sign the code page lacks (ps_AF's U+066B) is the point, as typed at the
+    // prompt; where the set types it as nothing, it is no part of a number.
+    const Charset ps_af = Charset::Utf8.with_decimal_sign("\xd9\xab");
+    const std::tuple<const char*, Charset, float> sign_numbers[] = {
+        {"12\u066B50", ps_af, 12.5f},
+        {"12\u066B50", Charset::Utf8, REFUSED},
+        {"12\u066B5\u066B0", ps_af, REFUSED},
+        {"12\u20AC50", ps_af, REFUSED},
+    };
+    for (const auto& [value, charset, expected] : sign_numbers) {
+        ClaimDetails claim;
+        claim.personal_expenses = REFUSED;
+        EXPECT_EQ(take_claim_answer("--personal", value, charset, claim),
                   expected == REFUSED ? AnswerTaken::NotANumber : AnswerTaken::Taken)
             << value;
         EXPECT_EQ(claim.personal_expenses, expected) << value;
@@ -252,6 +279,8 @@ TEST(ScriptAnswers, BadCommandLinesNameTheirFault) {
         {{"--form", dir / "trip", "--name", "Jo", "--personal", "18,50"},
          "--personal: not a number: 18,50\n"},
         {{"--form", dir / "trip", "--personal", "1\x1b[2J"}, "--personal: not a number: 1?[2J\n"},
+        {{"--form", dir / "trip", "--personal", "1234567.89"},
+         "--personal: too large to keep to the cent: 1234567.89\n"},
         {{"--form", dir / "trip", "--nmae", "Jo"}, "unknown option --nmae\n" + usage},
         {{"--form", dir / "trip", "--nmae"}, "unknown option --nmae\n" + usage},
         {{"--csv", dir / "trip", "--name", "Jo"}, "unknown option --name\n" + usage},

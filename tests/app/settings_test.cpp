@@ -63,10 +63,10 @@ TEST(Settings, GoodLines) {
         SCOPED_TRACE(c.text);
         SettingsRead read = parse_settings(c.text, FILE_NAME);
         EXPECT_TRUE(read.faults.empty()) << read.faults.front();
-        EXPECT_EQ(read.settings.taxes.gst_rate, c.gst_rate);
-        EXPECT_EQ(read.settings.taxes.pst_base, c.pst_base);
-        EXPECT_EQ(read.settings.taxes.round_taxes, c.round_taxes);
-        EXPECT_EQ(read.settings.tax_rate, c.tax_rate);
+        EXPECT_EQ(read.settings.sales_tax.rules.gst_rate, c.gst_rate);
+        EXPECT_EQ(read.settings.sales_tax.rules.pst_base, c.pst_base);
+        EXPECT_EQ(read.settings.sales_tax.rules.round_taxes, c.round_taxes);
+        EXPECT_EQ(read.settings.sales_tax.starting_rate, c.tax_rate);
     }
     EXPECT_FALSE(parse_settings("", FILE_NAME).settings.form.pst_total);
     EXPECT_TRUE(parse_settings("form-pst-total = yes", FILE_NAME).settings.form.pst_total);
@@ -75,7 +75,8 @@ TEST(Settings, GoodLines) {
     EXPECT_STREQ(parse_settings("province = nu", FILE_NAME).settings.province, "NU");
     EXPECT_STREQ(parse_settings("province = none", FILE_NAME).settings.province, "");
     // A GST of -0 is a plain 0.
-    EXPECT_FALSE(std::signbit(parse_settings("gst-rate = -0", FILE_NAME).settings.taxes.gst_rate));
+    EXPECT_FALSE(
+        std::signbit(parse_settings("gst-rate = -0", FILE_NAME).settings.sales_tax.rules.gst_rate));
 }
 
 TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
@@ -176,10 +177,10 @@ TEST_F(SettingsFile, MissingFileGivesEveryDefault) {
         SettingsRead read = read_settings(name);
         EXPECT_FALSE(read.found);
         EXPECT_TRUE(read.faults.empty());
-        EXPECT_EQ(read.settings.taxes.gst_rate, 7);
-        EXPECT_EQ(read.settings.taxes.pst_base, PstBase::PriceAndGst);
-        EXPECT_FALSE(read.settings.taxes.round_taxes);
-        EXPECT_EQ(read.settings.tax_rate, 0);
+        EXPECT_EQ(read.settings.sales_tax.rules.gst_rate, 7);
+        EXPECT_EQ(read.settings.sales_tax.rules.pst_base, PstBase::PriceAndGst);
+        EXPECT_FALSE(read.settings.sales_tax.rules.round_taxes);
+        EXPECT_EQ(read.settings.sales_tax.starting_rate, 0);
     }
     EXPECT_FALSE(read_settings("").found);
 }
@@ -202,7 +203,7 @@ TEST_F(SettingsFile, WhatIsNoSettingsFileIsAFault) {
         EXPECT_EQ(read.faults[0], path(c.name) + ": " + c.fault);
     }
     write("file", "gst-rate = 5\n");
-    EXPECT_EQ(read_settings(path("file")).settings.taxes.gst_rate, 5);
+    EXPECT_EQ(read_settings(path("file")).settings.sales_tax.rules.gst_rate, 5);
 }
 
 // A file the user may see but not read is a fault; one in a folder the user may not even
@@ -225,7 +226,7 @@ TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
         }
         SettingsRead closed = read_settings(path("closed/flowe.conf"));
         const bool none = !closed.found && closed.faults.empty();
-        _exit(none && closed.settings.taxes.gst_rate == 7 ? 0 : 92);
+        _exit(none && closed.settings.sales_tax.rules.gst_rate == 7 ? 0 : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -257,10 +258,10 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
             settings_file_text(settings_in_force(".", parse_settings(c.text, FILE_NAME), {})),
             FILE_NAME);
         EXPECT_TRUE(again.faults.empty());
-        EXPECT_EQ(again.settings.taxes.gst_rate, c.gst_rate);
-        EXPECT_EQ(again.settings.taxes.pst_base, c.pst_base);
-        EXPECT_EQ(again.settings.taxes.round_taxes, c.round_taxes);
-        EXPECT_EQ(again.settings.tax_rate, c.tax_rate);
+        EXPECT_EQ(again.settings.sales_tax.rules.gst_rate, c.gst_rate);
+        EXPECT_EQ(again.settings.sales_tax.rules.pst_base, c.pst_base);
+        EXPECT_EQ(again.settings.sales_tax.rules.round_taxes, c.round_taxes);
+        EXPECT_EQ(again.settings.sales_tax.starting_rate, c.tax_rate);
     }
 }
 
@@ -298,10 +299,10 @@ TEST(Settings, LayersKeyByKey) {
         parse_settings("# BC\npst-base = price\ntax-rate = 7\nprovince = bc\n", FOLDER_FILE);
 
     SettingsInForce both = settings_in_force("trips/bc", user, beside);
-    EXPECT_EQ(both.settings.taxes.gst_rate, 5);
-    EXPECT_EQ(both.settings.taxes.pst_base, PstBase::Price);
-    EXPECT_FALSE(both.settings.taxes.round_taxes);
-    EXPECT_EQ(both.settings.tax_rate, 7);
+    EXPECT_EQ(both.settings.sales_tax.rules.gst_rate, 5);
+    EXPECT_EQ(both.settings.sales_tax.rules.pst_base, PstBase::Price);
+    EXPECT_FALSE(both.settings.sales_tax.rules.round_taxes);
+    EXPECT_EQ(both.settings.sales_tax.starting_rate, 7);
     EXPECT_TRUE(both.settings.form.pst_total);
     EXPECT_STREQ(both.settings.province, "BC");
     const std::string text = settings_file_text(both);
@@ -316,10 +317,10 @@ TEST(Settings, LayersKeyByKey) {
 
     // Alberta's rules over both, its rate 0 too; the claim form's layout stays the files'.
     SettingsInForce alberta = settings_in_force("trips/bc", user, beside, province_option("ab"));
-    EXPECT_EQ(alberta.settings.taxes.gst_rate, 5);
-    EXPECT_EQ(alberta.settings.taxes.pst_base, PstBase::Price);
-    EXPECT_TRUE(alberta.settings.taxes.round_taxes);
-    EXPECT_EQ(alberta.settings.tax_rate, 0);
+    EXPECT_EQ(alberta.settings.sales_tax.rules.gst_rate, 5);
+    EXPECT_EQ(alberta.settings.sales_tax.rules.pst_base, PstBase::Price);
+    EXPECT_TRUE(alberta.settings.sales_tax.rules.round_taxes);
+    EXPECT_EQ(alberta.settings.sales_tax.starting_rate, 0);
     EXPECT_TRUE(alberta.settings.form.pst_total);
     EXPECT_STREQ(alberta.settings.province, "AB");
     const std::string over = settings_file_text(alberta);

@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "calc/formulas/tax_split.h"
+#include "calc/sales_tax.h"
 #include "tests/support/session_fixture.h"
 
 namespace calc_test {
@@ -17,16 +17,16 @@ class Calc : public test_support::SessionFixture<Calc> {
 
     // The tax rules F1 runs under (the defaults unless a test sets them).
     Calc& rules(const TaxRules& rules) {
-        rules_ = rules;
+        settings_.rules = rules;
         return *this;
     }
 
-    // Runs one command as the editor loop does; one that takes tax rules gets the fixture's.
+    // Runs one command as the editor loop does; F1 gets the fixture's settings.
     template <typename Command>
     void run(Command command) {
-        if constexpr (std::is_invocable_v<Command, Console&, Session&, const TaxRules&>) {
+        if constexpr (std::is_invocable_v<Command, Console&, Session&, const SalesTaxSettings&>) {
             run_command([this, command](Console& console, Session& session) {
-                return command(console, session, rules_);
+                return command(console, session, settings_);
             });
         } else {
             run_command(command);
@@ -34,7 +34,7 @@ class Calc : public test_support::SessionFixture<Calc> {
     }
 
   private:
-    TaxRules rules_;
+    SalesTaxSettings settings_;
 };
 
 // An amount as the screen and the reports show it.

@@ -35,11 +35,11 @@ class ConsoleTest : public ::testing::Test {
 
     long bells() const { return console.screen().bell_count(); }
     std::string row(int r) const { return console.screen().row_text(r); }
-    // The text a read_line gives back, starting from "old".
-    std::string line(std::size_t room = 32, bool* read = nullptr) {
+    // The text a read_line gives back, starting from "old"; `read` gets how it came out.
+    std::string line(std::size_t room = 32, LineRead* read = nullptr) {
         std::string text(room, '\0');
         text.replace(0, 3, "old");
-        bool got = console.read_line(text.data(), room);
+        LineRead got = console.read_line(text.data(), room);
         if (read) *read = got;
         return text.c_str();
     }
@@ -336,9 +336,9 @@ TEST_F(ConsoleTest, EndOfInputStopsEveryWait) {
     float value = 4;
     console.read_number(value);
     EXPECT_EQ(value, 4);
-    bool read = true;
+    LineRead read = LineRead::Read;
     EXPECT_EQ(line(32, &read), "old");
-    EXPECT_FALSE(read);
+    EXPECT_EQ(read, LineRead::InputEnded);
 }
 
 TEST_F(ConsoleTest, NothingIsReadOnceInputHasEnded) {
@@ -382,7 +382,7 @@ TEST(ReadNumber, FromTypedLines) {
         console.read_number(value);
         EXPECT_EQ(value, c.expected) << c.typed;
         char rest[16] = "unread";
-        EXPECT_TRUE(console.read_line(rest, sizeof rest)) << c.typed;
+        EXPECT_EQ(console.read_line(rest, sizeof rest), LineRead::Read) << c.typed;
         EXPECT_STREQ(rest, c.left) << c.typed;
         EXPECT_FALSE(console.input_ended()) << c.typed;
     }
@@ -458,7 +458,7 @@ TEST(ReadLine, Editing) {
         console.reset_screen();
         for (KeyCode key : c.keys) terminal.press(key);
         char text[16] = "old";
-        EXPECT_TRUE(console.read_line(text, sizeof text));
+        EXPECT_EQ(console.read_line(text, sizeof text), LineRead::Read);
         EXPECT_EQ(std::string(text), c.text);
         EXPECT_EQ(console.screen().bell_count(), c.bells) << c.text;
         EXPECT_EQ(terminal.codes_left(), 0u);
@@ -492,9 +492,9 @@ TEST_F(ConsoleTest, ALineLongerThanItsRoomIsCutWithABellPerRefusedCharacter) {
 TEST_F(ConsoleTest, CtrlDOnAnEmptyLineEndsThatReadOnly) {
     terminal.press_raw(4);
     terminal.type("hi\r");
-    bool read = true;
+    LineRead read = LineRead::Read;
     EXPECT_EQ(line(32, &read), "old");
-    EXPECT_FALSE(read);
+    EXPECT_EQ(read, LineRead::NothingAnswered);
     EXPECT_FALSE(console.input_ended());
     EXPECT_EQ(line(), "hi");
 
@@ -507,9 +507,9 @@ TEST_F(ConsoleTest, CtrlDOnAnEmptyLineEndsThatReadOnly) {
 
 TEST_F(ConsoleTest, InputEndingMidLineLeavesTheText) {
     terminal.type("half");
-    bool read = true;
+    LineRead read = LineRead::Read;
     EXPECT_EQ(line(32, &read), "old");
-    EXPECT_FALSE(read);
+    EXPECT_EQ(read, LineRead::InputEnded);
     EXPECT_EQ(console.input_end(), InputEnd::Hangup);
 }
 
@@ -547,9 +547,9 @@ TEST_F(StreamConsoleTest, LinesComeFromTheStreamWithoutEcho) {
     // At the stream's end reads give nothing at once, and keys still work.
     console.read_number(value);
     EXPECT_EQ(value, 8.5f);
-    bool read = true;
+    LineRead read = LineRead::Read;
     EXPECT_EQ(line(32, &read), "old");
-    EXPECT_FALSE(read);
+    EXPECT_EQ(read, LineRead::AnswersRanOut);
     EXPECT_FALSE(console.input_ended());
     terminal.press('y');
     EXPECT_EQ(yes_no(console), 'Y');
@@ -587,7 +587,7 @@ TEST(StreamAnswers, ComeFromTheLocalesSet) {
         Console console(terminal);
         terminal.feed_line(c.line);
         char text[64] = "";
-        ASSERT_TRUE(console.read_line(text, sizeof text)) << c.line;
+        ASSERT_EQ(console.read_line(text, sizeof text), LineRead::Read) << c.line;
         EXPECT_EQ(std::string(text), c.taken) << c.codeset << ": " << c.line;
     }
 }

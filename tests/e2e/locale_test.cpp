@@ -305,6 +305,18 @@ TEST(DecimalSign, OneTheCodePageLacksIsTypedAsThePoint) {
         EXPECT_EQ(r.total, c.total);
         const double rate = c.rate;
         EXPECT_EQ(r.pst, c.total / (rate + 100) * rate);
+
+        // --personal reads the sign as the prompt does: the point in ps_AF, no number in C.
+        PlainRun form = run_in_locale({"--form", "trip", "--personal", "12\u066B50"}, dir, c.locale,
+                                      ps_af.folder());
+        if (c.bells == 0) {
+            EXPECT_EQ(form.status, ExitStatus::exited(0)) << form.err;
+            EXPECT_NE(form.out.find("Personnal expenses: 12.50"), std::string::npos) << form.out;
+        } else {
+            EXPECT_EQ(form.status, ExitStatus::exited(1));
+            EXPECT_EQ(form.err, "--personal: not a number: 12\u066B50\n");
+            EXPECT_EQ(form.out, "");
+        }
     }
 }
 

@@ -127,6 +127,11 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
         if (stdin_fd >= 0) dup2(stdin_fd, STDIN_FILENO);
         if (!options_.directory.empty() && chdir(options_.directory.c_str()) != 0) _exit(126);
         signal(SIGPIPE, SIG_DFL);
+        if (options_.open_files) {
+            close_range(3, ~0U, 0);
+            if (setrlimit(RLIMIT_NOFILE, &*options_.open_files) != 0) _exit(126);
+        }
+        for (int fd : options_.closed_descriptors) close(fd);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -4,6 +4,7 @@
 // wait is bounded and polls the terminal; nothing sleeps for a fixed time.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -33,6 +34,11 @@ struct PtyOptions {
     // Standard input read from this file instead of the terminal (keys then come from
     // the controlling terminal).
     std::optional<std::string> stdin_file;
+    // Standard descriptors closed before the program starts, as `2>&-` leaves them.
+    std::vector<int> closed_descriptors;
+    // The limit on open files the program starts with, as `ulimit -n` sets it; it then
+    // inherits no descriptor beyond the standard three, so the limit is all it has.
+    std::optional<rlimit> open_files;
 };
 
 struct ExitStatus {

@@ -202,8 +202,8 @@ struct Ended {
     std::string err;
 };
 
-// Runs the program in `dir` with standard output on `out_fd` (closed when -1) and SIGPIPE
-// as given.
+// Runs the program in `dir` with standard output on `out_fd` (closed when it is -1) and
+// SIGPIPE as given.
 Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, int out_fd,
                       bool ignore_sigpipe) {
     std::vector<std::string> words{std::getenv("FLOWE_BINARY")};
@@ -262,10 +262,13 @@ TEST(ScriptOutput, ClosedPipeAndFullDevice) {
         EXPECT_EQ(no_room.status, ExitStatus::exited(6));
         EXPECT_EQ(no_room.err, "Unable to write to standard output: No space left on device\n");
 
+        // Closed, as `>&-` leaves it: the write fails as it would have, though the
+        // descriptor is taken meanwhile so the sheet cannot be opened behind it.
         Ended closed = run_with_output({command, "trip"}, dir, -1, false);
         EXPECT_EQ(closed.status, ExitStatus::exited(6));
-        EXPECT_TRUE(closed.err.starts_with("Unable to write to standard output: ")) << closed.err;
+        EXPECT_EQ(closed.err, "Unable to write to standard output: Bad file descriptor\n");
     }
+    EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW")), serialize_sheet(typical_sheet()));
     // A province's ready file too.
     int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);

@@ -55,6 +55,22 @@ TEST(Dialogue, LinesAndQuestionsTellTheEndApart) {
     EXPECT_TRUE(choose_letter(a.console, "AB", ChoiceKeys::Whole).ended());
 }
 
+// A kept or ended answer has no value: reading one stops the program, rather than let it go
+// on with a value nobody gave. What an ended command did before the end is read apart.
+TEST(AnswerDeathTest, OnlyAGivenAnswerHasAValue) {
+    const Answer<int> not_given[] = {KEPT, ENDED, Answer<int>::ended_after(7)};
+    for (const Answer<int>& answer : not_given) {
+        EXPECT_DEATH((void)answer.value(), "");
+        EXPECT_DEATH((void)*answer, "");
+        EXPECT_EQ(answer.value_or(3), 3);
+    }
+    EXPECT_TRUE(not_given[2].ended());
+    ASSERT_NE(not_given[2].done_before_end(), nullptr);
+    EXPECT_EQ(*not_given[2].done_before_end(), 7);
+    EXPECT_EQ(not_given[1].done_before_end(), nullptr);
+    EXPECT_EQ(Answer<int>(7).done_before_end(), nullptr);
+}
+
 TEST(Dialogue, StatusRowsClearToTheColumnBeforeTheLast) {
     Asked a;
     a.console.set_cursor(7, 1);

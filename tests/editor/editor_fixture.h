@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/editing_run.h"
 #include "app/save_quit.h"
+#include "app/settings.h"
 #include "editor/editor_loop.h"
 #include "editor/main_screen.h"
 #include "tests/support/files.h"
@@ -20,14 +22,6 @@
 namespace editor_test {
 
 using test_support::TempDir;
-
-// The program's table of commands, saving through `save`. A new name moves only the
-// sheet's name here: these tests hold no lock and keep no crash copy.
-inline std::vector<EditorCommand> program_commands(SaveContext& save) {
-    return editor_commands(save, {}, [](Session& session, const std::string& name) {
-        session.sheet.file_name = name;
-    });
-}
 
 class Editor : public test_support::SessionFixture<Editor> {
   public:
@@ -40,16 +34,24 @@ class Editor : public test_support::SessionFixture<Editor> {
     }
     int run() { return run(commands_); }
 
-    SaveContext& save_context() { return save_; }
+    // The program's whole table, its outcomes taken by this editor's run: a new sheet
+    // loaded from nothing, its saves held as the program holds them. It keeps no crash copy
+    // (that is prepared at the first wait of EditingRun::edit, which these tests skip).
+    std::vector<EditorCommand> program_commands() { return editor_commands(run_, Settings{}); }
+    const EditingRun& editing_run() const { return run_; }
 
   private:
-    SaveContext save_;
-    // The commands these tests need; the others ring the bell like any unknown key.
-    std::vector<EditorCommand> commands_{
-        {KEY_F2, [this](Console& c, Session& s) { return save_command(c, s, save_); }},
-        {KEY_F5, about_command},
-        {KEY_ESC, [this](Console& c, Session& s) { return quit_command(c, s, save_); }},
-    };
+    EditingRun run_{session(), SheetLock(), FileStamp(), {}, '.'};
+    // The program's commands these tests need; the others ring the bell like any unknown key.
+    std::vector<EditorCommand> commands_ = [this] {
+        std::vector<EditorCommand> needed;
+        for (EditorCommand& command : program_commands()) {
+            if (command.key == KEY_F2 || command.key == KEY_F5 || command.key == KEY_ESC) {
+                needed.push_back(std::move(command));
+            }
+        }
+        return needed;
+    }();
 };
 
 }  // namespace editor_test

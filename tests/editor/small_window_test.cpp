@@ -27,7 +27,7 @@ class Window : public test_support::SessionFixture<Window, test_support::Recordi
         std::filesystem::create_directories(std::filesystem::path(dir / SHEET).parent_path());
     }
     void run() {
-        std::vector<EditorCommand> commands = program_commands(save_);
+        std::vector<EditorCommand> commands = editor_commands(run_, Settings{});
         run_editor(console(), session(), commands);
     }
     // The main screen: the box on rows 1 to 6 and the two status lines under it, its 40
@@ -39,7 +39,7 @@ class Window : public test_support::SessionFixture<Window, test_support::Recordi
     }
 
   private:
-    SaveContext save_;
+    EditingRun run_{session(), SheetLock(), FileStamp(), {}, '.'};
 };
 
 struct Path {

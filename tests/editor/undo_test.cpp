@@ -64,7 +64,7 @@ TEST(Undo, EveryKindOfChangeIsTakenBackAndPutBack) {
             editor->keys({KEY_PGDN, KEY_PGDN});
             for (KeyCode key : c.keys) editor->keys({key});
             editor->text(c.text).keys({KEY_PGDN, KEY_PGDN, KEY_TAB}).keys(after);
-            editor->run(program_commands(editor->save_context()));
+            editor->run(editor->program_commands());
             return editor;
         };
         Editor before;
@@ -106,7 +106,7 @@ TEST(Undo, HundredStepsComeBackInOrderAndTheOldestIsDropped) {
         Editor editor;
         change_dates(editor, 101);
         for (int i = 0; i < undos; ++i) editor.keys({UNDO});
-        editor.run(program_commands(editor.save_context()));
+        editor.run(editor.program_commands());
         // The first change cannot be taken back: the hundred after it are all that is kept.
         EXPECT_EQ(date_of(editor.record(0)), std::to_string(undos <= 100 ? 101 - undos : 1));
         EXPECT_EQ(editor.bells(), undos <= 100 ? 0 : 1);
@@ -116,7 +116,7 @@ TEST(Undo, HundredStepsComeBackInOrderAndTheOldestIsDropped) {
     change_dates(editor, 101);
     for (int i = 0; i < 100; ++i) editor.keys({UNDO});
     for (int i = 0; i < 101; ++i) editor.keys({REDO});
-    editor.run(program_commands(editor.save_context()));
+    editor.run(editor.program_commands());
     EXPECT_EQ(date_of(editor.record(0)), "101");
     EXPECT_EQ(editor.bells(), 1);
 }
@@ -124,7 +124,7 @@ TEST(Undo, HundredStepsComeBackInOrderAndTheOldestIsDropped) {
 TEST(Undo, ANewChangeClearsWhatCouldBeRedone) {
     Editor editor;
     editor.text("a\r").keys({UNDO}).text("b\r").keys({REDO, UNDO, UNDO});
-    editor.run(program_commands(editor.save_context()));
+    editor.run(editor.program_commands());
     EXPECT_EQ(editor.record(0).date[0], ' ');  // the blank form again
     EXPECT_EQ(editor.bells(), 2);              // the redo after b, and the second undo
 }
@@ -140,7 +140,7 @@ TEST(Undo, OnlyChangesAreSteps) {
     editor.keys({KEY_ENTER, KEY_ENTER}).text("0\r");
     editor.keys({KEY_HOME}).text("X\b").keys({KEY_TAB}).text("ab\b\b").keys({KEY_TAB});
     editor.text("12\b\b").keys({UNDO, UNDO});
-    editor.run(program_commands(editor.save_context()));
+    editor.run(editor.program_commands());
     EXPECT_EQ(editor.record(0).date[0], ' ');
     EXPECT_EQ(editor.bells(), 1);
     EXPECT_EQ(editor.state().current_record, 0);
@@ -150,24 +150,24 @@ TEST(Undo, SavingKeepsTheHistoryAndTheStoredImage) {
     TempDir dir;
     Editor editor(dir / "TRIP.FLW");
     editor.text("a\r").keys({KEY_F2, UNDO});
-    editor.run(program_commands(editor.save_context()));
+    editor.run(editor.program_commands());
     EXPECT_EQ(editor.record(0).date[0], ' ');
     EXPECT_EQ(editor.bells(), 0);
     // What a hang-up compares with is still the saved sheet, so the undone change is work
     // to keep.
-    EXPECT_NE(serialize_sheet(editor.sheet()), editor.save_context().stored_image);
-    EXPECT_EQ(editor.save_context().stored_image[5], 'a');
+    EXPECT_NE(serialize_sheet(editor.sheet()), editor.editing_run().last_saved().image);
+    EXPECT_EQ(editor.editing_run().last_saved().image[5], 'a');
 }
 
 TEST(Undo, KeysRingDuringAnEntryAndWithNothingToDo) {
     Editor typing;
-    typing.keys({'a', UNDO, REDO}).run(program_commands(typing.save_context()));
+    typing.keys({'a', UNDO, REDO}).run(typing.program_commands());
     EXPECT_EQ(typing.bells(), 2);
     EXPECT_EQ(typing.state().typed_count, 1);
     EXPECT_EQ(typing.row(2, 31, 39), "a        ");
 
     Editor idle;
-    idle.keys({KEY_TAB, UNDO, REDO}).run(program_commands(idle.save_context()));
+    idle.keys({KEY_TAB, UNDO, REDO}).run(idle.program_commands());
     EXPECT_EQ(idle.bells(), 2);
     EXPECT_EQ(idle.cursor(), (Position{3, 15}));
     EXPECT_EQ(idle.state().active_field, FIELD_DESCRIPTION);

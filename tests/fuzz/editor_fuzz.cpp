@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/editing_run.h"
 #include "console/console.h"
 #include "console/memory_terminal.h"
 #include "editor/editor_loop.h"
@@ -214,8 +215,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         load_sheet(session->sheet);
         unlink(SHEET_NAME);
     }
-    SaveContext saved;
-    saved.stored_image = serialize_sheet(session->sheet);
     check_record_view(session->sheet);
 
     WatchingTerminal terminal(
@@ -234,10 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 32) terminal.end_stream();
 
     Console console(terminal);
-    run_editor(console, *session,
-               editor_commands(saved, {}, [](Session& renamed, const std::string& name) {
-                   renamed.sheet.file_name = name;
-               }));
+    // Loaded from a file that is gone now: whatever is on disk at the end, a save wrote.
+    EditingRun run(*session, SheetLock(), FileStamp(), {}, '.');
+    run_editor(console, *session, editor_commands(run, {}));
     terminal.check_step();
 
     if (terminal.sheet_at_end()) {
@@ -248,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string on_disk;
     if (session->sheet.file_name == SHEET_NAME && fuzz::read_file(SHEET_NAME, on_disk)) {
-        FUZZ_CHECK(on_disk == saved.stored_image);
+        FUZZ_CHECK(on_disk == run.last_saved().image);
     }
     return 0;
 }

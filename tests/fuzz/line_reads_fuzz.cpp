@@ -47,7 +47,7 @@ void read_line_into_room(Console& console, std::size_t room, bool from_stream,
     char* text = buffer.data() + GUARD;
     std::memset(text, UNREAD_BYTE, room);
     text[room - 1] = '\0';
-    bool read = console.read_line(text, room);
+    bool read = console.read_line(text, room) == LineRead::Read;
 
     for (std::size_t i = 0; i < GUARD; ++i) {
         FUZZ_CHECK(buffer[i] == GUARD_BYTE);

@@ -59,18 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsRead read = parse_settings(text, PATH);
     check_faults(read, text);
     const Settings& settings = read.settings;
-    FUZZ_CHECK(settings.taxes.gst_rate >= 0 && settings.taxes.gst_rate <= 100);
-    FUZZ_CHECK(!std::signbit(settings.taxes.gst_rate));
-    FUZZ_CHECK(std::isfinite(settings.tax_rate));
+    FUZZ_CHECK(settings.sales_tax.rules.gst_rate >= 0 && settings.sales_tax.rules.gst_rate <= 100);
+    FUZZ_CHECK(!std::signbit(settings.sales_tax.rules.gst_rate));
+    FUZZ_CHECK(std::isfinite(settings.sales_tax.starting_rate));
 
     SettingsRead again = parse_settings(settings_file_text(settings_in_force(".", read, {})), PATH);
     FUZZ_CHECK(again.faults.empty());
-    FUZZ_CHECK(again.settings.taxes.gst_rate == settings.taxes.gst_rate);
-    FUZZ_CHECK(again.settings.taxes.pst_base == settings.taxes.pst_base);
-    FUZZ_CHECK(again.settings.taxes.round_taxes == settings.taxes.round_taxes);
-    FUZZ_CHECK(again.settings.tax_rate == settings.tax_rate);
+    FUZZ_CHECK(again.settings.sales_tax.rules.gst_rate == settings.sales_tax.rules.gst_rate);
+    FUZZ_CHECK(again.settings.sales_tax.rules.pst_base == settings.sales_tax.rules.pst_base);
+    FUZZ_CHECK(again.settings.sales_tax.rules.round_taxes == settings.sales_tax.rules.round_taxes);
+    FUZZ_CHECK(again.settings.sales_tax.starting_rate == settings.sales_tax.starting_rate);
 
-    check_split(taxed, rate, settings.taxes);
-    check_split(taxed, settings.tax_rate, settings.taxes);
+    check_split(taxed, rate, settings.sales_tax.rules);
+    check_split(taxed, settings.sales_tax.starting_rate, settings.sales_tax.rules);
     return 0;
 }

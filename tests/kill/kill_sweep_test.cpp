@@ -20,6 +20,7 @@
 #include "files/temporaries.h"
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
+#include "tests/support/rename_call.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ enum Step : int {
     FORKED = -1,
     SAVE_CALLED = 0,
     FILE_CREATED = 1,     // on_created ran
-    ABOUT_TO_RENAME = 2,  // before_rename ran: the new file is whole and synced
+    ABOUT_TO_RENAME = 2,  // the rename watch was told: the new file is whole and synced
     SAVE_RETURNED = 3,
 };
 constexpr int STEP_COUNT = 4;
@@ -81,14 +82,15 @@ ExpenseSheet sheet_b(const std::string& name) {
     };
     SheetLock lock;
     if (lock.acquire(next.file_name).result != LockResult::Locked) _exit(2);
+    test_support::RenameCall lock_moves([&](int fd) {
+        reach(ABOUT_TO_RENAME);
+        return lock.adopt(fd, next.file_name);
+    });
     SaveHooks hooks;
     // As the editor saves: only the file looked at is replaced, swapped in at the rename.
     hooks.expected = file_stamp(next.file_name);
     hooks.on_created = [&] { reach(FILE_CREATED); };
-    hooks.before_rename = [&](int fd) {
-        reach(ABOUT_TO_RENAME);
-        return lock.adopt(fd, next.file_name);
-    };
+    hooks.rename_watch = &lock_moves;
     reach(SAVE_CALLED);
     SaveOutcome outcome = save_sheet(next, hooks);
     reach(SAVE_RETURNED);
@@ -100,13 +102,14 @@ std::array<double, STEP_COUNT> time_to_end_of_save(ExpenseSheet a, ExpenseSheet 
     std::array<std::vector<double>, STEP_COUNT> samples;
     for (int i = 0; i < 21; ++i) {
         std::array<Clock::time_point, STEP_COUNT> at;
+        test_support::RenameCall timed([&](int) {
+            at[ABOUT_TO_RENAME] = Clock::now();
+            return true;
+        });
         SaveHooks hooks;
         hooks.expected = file_stamp(a.file_name);
         hooks.on_created = [&] { at[FILE_CREATED] = Clock::now(); };
-        hooks.before_rename = [&](int) {
-            at[ABOUT_TO_RENAME] = Clock::now();
-            return true;
-        };
+        hooks.rename_watch = &timed;
         at[SAVE_CALLED] = Clock::now();
         save_sheet(i % 2 ? a : b, hooks);
         at[SAVE_RETURNED] = Clock::now();

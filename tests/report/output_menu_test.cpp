@@ -171,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, PersonalExpenses,
                                          ExpensesCase{"Negative", 0, "-3", "-3.00", -3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An amount single precision cannot hold to the cent rings the bell and is asked for again,
+// the rest of its line dropped; the amount the claim held stays until one is taken.
+TEST(ClaimQuestions, AnAmountWhoseCentsAreLostIsAskedForAgain) {
+    Report r;
+    r.claim().personal_expenses = 7.25f;
+    r.answers("n", "c", "d", "p", "1234567.89 and more");
+    r.text("16777217\r12.5\r").text("y");
+    r.run_questionnaire();
+    EXPECT_EQ(r.bells(), 2);
+    for (int row : {9, 11, 13}) {
+        EXPECT_TRUE(r.showed(row, "Enter personnal expenses (0.0 if none):")) << row;
+    }
+    EXPECT_TRUE(r.showed(12, "16777217"));
+    EXPECT_EQ(r.last_shown_row(5), "12.50");
+    EXPECT_EQ(r.claim().personal_expenses, 12.5f);
+}
+
 TEST(ClaimQuestions, NoAsksAllFiveAgainAndDropsTheRestOfTheExpensesLine) {
     Report r;
     r.answers("First", "one", "d1", "p1", "12.5 and more").text("n");

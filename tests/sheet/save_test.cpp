@@ -12,13 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/temporaries.h"
 #include "sheet/sheet_file.h"
 #include "tests/sheet/file_support.h"
 #include "tests/support/held_names.h"
 #include "tests/support/left_temporary.h"
+#include "tests/support/rename_call.h"
 
 using test_files::mode_of;
 using test_files::read_file;
@@ -26,6 +29,7 @@ using test_files::TempDir;
 using test_files::write_file;
 using test_support::HeldNames;
 using test_support::NameChange;
+using test_support::RenameCall;
 
 namespace {
 
@@ -243,13 +247,14 @@ TEST(SaveSheet, BeforeRenameSeesTheFinishedFileAndMayAbandon) {
     ExpenseSheet sheet = filled_sheet(dir / "HOOK.FLW");
     write_file(sheet.file_name, OLD_BYTES);
     std::string seen;
-    SaveHooks hooks;
-    hooks.before_rename = [&](int fd) {
+    RenameCall abandon([&](int fd) {
         seen.resize(4096);
         ssize_t n = ::pread(fd, seen.data(), seen.size(), 0);
         seen.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         return false;
-    };
+    });
+    SaveHooks hooks;
+    hooks.rename_watch = &abandon;
     SaveOutcome outcome = save_sheet(sheet, hooks);
     EXPECT_EQ(outcome.result, SaveResult::WriteFailed);
     EXPECT_EQ(seen, serialize_sheet(sheet));
@@ -320,12 +325,13 @@ TEST(SaveSheet, OnlyTheFileThatWasLookedAtIsReplaced) {
         TempDir dir;
         ExpenseSheet sheet = filled_sheet(dir / "SHEET.FLW");
         if (c.sheet_existed) write_file(sheet.file_name, OLD_BYTES);
-        SaveHooks hooks;
-        hooks.expected = file_stamp(sheet.file_name);
-        hooks.before_rename = [&](int) {
+        RenameCall meanwhile([&](int) {
             if (c.meanwhile) c.meanwhile(dir);
             return true;
-        };
+        });
+        SaveHooks hooks;
+        hooks.expected = file_stamp(sheet.file_name);
+        hooks.rename_watch = &meanwhile;
         EXPECT_EQ(save_sheet(sheet, hooks).result, c.result);
         const std::string now = read_file(sheet.file_name);
         const std::string want = c.sheet_bytes;
@@ -625,15 +631,23 @@ TEST(Temporaries, StartUpRemovesEveryStaleOneInAFolderOfManyNames) {
 // A save of `dir`/SHEET.FLW (which must exist) over the file there now, with another
 // program's file holding `bytes` renamed over the name just before the exchange, which
 // then brings it out under the temporary's name.
-SaveHooks theirs_renamed_over_first(const TempDir& dir, const std::string& bytes) {
+class TheirsRenamedOverFirst final : public RenameWatch {
+  public:
+    TheirsRenamedOverFirst(const TempDir& dir, std::string bytes)
+        : dir_(dir), bytes_(std::move(bytes)) {
+        hooks.expected = file_stamp(dir / "SHEET.FLW");
+        hooks.rename_watch = this;
+    }
+    bool before_rename(int) override {
+        write_file(dir_ / "THEIRS", bytes_);
+        return ::rename((dir_ / "THEIRS").c_str(), (dir_ / "SHEET.FLW").c_str()) == 0;
+    }
     SaveHooks hooks;
-    hooks.expected = file_stamp(dir / "SHEET.FLW");
-    hooks.before_rename = [&dir, bytes](int) {
-        write_file(dir / "THEIRS", bytes);
-        return ::rename((dir / "THEIRS").c_str(), (dir / "SHEET.FLW").c_str()) == 0;
-    };
-    return hooks;
-}
+
+  private:
+    const TempDir& dir_;
+    const std::string bytes_;
+};
 
 // Whether `change` is the second exchange of a save: the swap back.
 bool swapping_back(const NameChange& change, int& exchanges) {
@@ -651,7 +665,7 @@ TEST(Temporaries, AnotherProgramsFileThatAKilledSaveLeftUnderATemporarysNameStay
         HeldNames held([&](const NameChange& change) {
             if (swapping_back(change, exchanges)) ::raise(SIGKILL);
         });
-        save_sheet(sheet, theirs_renamed_over_first(dir, "their work"));
+        save_sheet(sheet, TheirsRenamedOverFirst(dir, "their work").hooks);
         return 0;
     });
     ASSERT_EQ(status, 128 + SIGKILL);
@@ -677,7 +691,7 @@ TEST(SaveSheet, ASwapBackThatBringsOutASecondFileKeepsItBesideTheName) {
         write_file(dir / "SECOND", "second");
         ::rename((dir / "SECOND").c_str(), sheet.file_name.c_str());
     });
-    SaveOutcome outcome = save_sheet(sheet, theirs_renamed_over_first(dir, "first"));
+    SaveOutcome outcome = save_sheet(sheet, TheirsRenamedOverFirst(dir, "first").hooks);
     EXPECT_EQ(outcome.result, SaveResult::Changed);
     EXPECT_EQ(outcome.kept_aside, dir / "SHEET.FLW.1");
     EXPECT_EQ(read_file(sheet.file_name), "first");

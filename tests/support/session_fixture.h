@@ -98,13 +98,16 @@ class SessionFixture {
 
     // Runs one command as the editor loop does: nothing pending when it starts, the new
     // name it gives taken as the program takes it, and the way back it names taken as the
-    // editor takes it.
+    // editor takes it (none when it ended with nothing done). Gives its answer.
     template <typename Command>
-    void run_command(Command command) {
+    Answer<CommandOutcome> run_command(Command command) {
         console_.discard_pending_input();
         Answer<CommandOutcome> done = command(console_, *session_);
-        if (!done.value().new_name.empty()) session_->sheet.file_name = done.value().new_name;
-        finish_command(console_, *session_, done.value());
+        const CommandOutcome* taken = done.given() ? &*done : done.done_before_end();
+        if (!taken) return done;
+        if (!taken->new_name.empty()) session_->sheet.file_name = taken->new_name;
+        finish_command(console_, *session_, *taken);
+        return done;
     }
 
   private:
