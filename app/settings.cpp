@@ -268,11 +268,6 @@ std::string refusal_words(FolderFileRead::Refusal refusal) {
     return why += words(Wording::SettingsNotRead);
 }
 
-std::string joined(const std::string& folder, std::string_view leaf) {
-    if (folder == ".") return std::string(leaf);
-    return (folder.ends_with('/') ? folder : folder + "/") + std::string(leaf);
-}
-
 // One setting's value from `from` into `to`, as the file would carry it: every value reads
 // back from its text to the same value.
 void take_setting(int kind, const Settings& from, Settings& to) {
@@ -296,7 +291,7 @@ std::string settings_folder(const char* xdg_config_home, const char* home) {
 
 std::string settings_path(const char* xdg_config_home, const char* home) {
     std::string folder = settings_folder(xdg_config_home, home);
-    return folder.empty() ? "" : joined(folder, SETTINGS_FILE_NAME);
+    return folder.empty() ? "" : path_in(folder, SETTINGS_FILE_NAME);
 }
 
 SettingsRead parse_settings(std::string_view text, const std::string& path) {
@@ -541,7 +536,7 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
     std::string path;
     SaveOutcome outcome;
     if (folder) {
-        path = joined(*folder, leaf);
+        path = path_in(*folder, leaf);
         outcome = create_file(path, text, READY_FILE_MODE);
     } else {
         const std::string own =
@@ -550,7 +545,7 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
             write_err(std::string(words(Wording::NoSettingsFolder)) + "\n");
             return EXIT_WRITE_ERROR;
         }
-        path = joined(own, leaf);
+        path = path_in(own, leaf);
         FolderVerdict verdict;
         const int fd = open_private_folder(own.c_str(), true, verdict);
         if (fd < 0) {

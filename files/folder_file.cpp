@@ -38,11 +38,6 @@ FolderFileRead ended(FolderFileRead::Result result, const std::string& path, int
     return read;
 }
 
-std::string joined(const std::string& folder, const std::string& leaf) {
-    if (folder == ".") return leaf;
-    return folder.ends_with('/') ? folder + leaf : folder + "/" + leaf;
-}
-
 FolderFileRead read_in(const std::string& path, std::string& bytes, std::size_t limit, int hops) {
     Place place;
     // A folder that cannot be reached holds no file of this user's: a sheet there cannot
@@ -113,5 +108,5 @@ FolderFileRead read_in(const std::string& path, std::string& bytes, std::size_t 
 FolderFileRead read_folder_file(const std::string& folder, const std::string& leaf,
                                 std::string& bytes, std::size_t limit) {
     bytes.clear();
-    return read_in(joined(folder, leaf), bytes, limit, 0);
+    return read_in(path_in(folder, leaf), bytes, limit, 0);
 }
