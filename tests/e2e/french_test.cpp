@@ -18,8 +18,9 @@
 namespace {
 
 // Words French shares with English, and so may show: names, units, and words that are
-// both languages' (DATE, TOTAL, Signature).
-const std::set<std::string> SHARED = {"fernlowe", "date", "total", "km", "csv", "signature"};
+// both languages' (DATE, TOTAL, Signature, taxes).
+const std::set<std::string> SHARED = {"fernlowe", "date", "total", "km",
+                                      "csv",      "signature", "taxes"};
 
 // The words of a text, lower-cased: runs of letters, a byte above ASCII counting as one
 // (é in UTF-8), so "Début" is one word and no part of it is taken for another.
