@@ -6,14 +6,15 @@
 # editor takes.
 # A sheet's name is matched in either case, since flowe raises it: trips/d offers trips/DEMO.FLW.
 # The options are those that `flowe --help` names, so the completion never falls behind
-# the program. Names are read by globbing, never from a list of lines, so a name holding
-# a newline is offered whole.
+# the program; its English help, whatever language the settings ask for, since the lines
+# are read by their words. Names are read by globbing, never from a list of lines, so a
+# name holding a newline is offered whole.
 
 _flowe() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     local help valued
-    help=$("${COMP_WORDS[0]}" --help 2>/dev/null)
+    help=$("${COMP_WORDS[0]}" --language en --help 2>/dev/null)
     # An option followed by its value's name in capitals takes a value.
     valued=$(grep -o -- '\[--[a-z][a-z-]* [A-Z]' <<<"$help" | cut -d' ' -f1 | cut -c2-)
     # The editor takes one sheet, after --province CODE or alone: nothing comes after it.

@@ -68,7 +68,7 @@ check "$(printf '[%s]\n' "(X)|Y.FLW")" "(x)|"
 # Options: the commands --help names, each once, then each command's own options.
 check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
-commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
+commands=$("$flowe" --language en --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
     grep -vx -e --name -e --company -e --date -e --purpose -e --personal -e --header \
         -e --filled -e --names -e --write | sed 's/.*/[&]/')
 [[ $commands == *"[--csv]"* && $commands == *"[--version]"* && $commands == *"[--totals]"* &&
@@ -93,6 +93,12 @@ check "$codes" "--settings" "--province" ""
 check "$codes" "--province" ""
 check "$codes" "--form" "--province" ""
 check "$(printf '[%s]\n' "NB" "NL" "NS" "NT" "NU")" "--totals" "--province" "n"
+# A user whose settings speak French is offered the same: the completion reads the English
+# help.
+mkdir -p .french/flowe
+echo "language = fr" >.french/flowe/flowe.conf
+XDG_CONFIG_HOME=$scratch/.french check "$codes" "--form" "--province" ""
+XDG_CONFIG_HOME=$scratch/.french check "$commands" "--"
 check "$(printf '[%s]\n' "OLD.FLW" "my trips" "trips" | sort)" "--settings" "--province" "BC" \
     "--write" ""
 check "$(printf '[%s]\n' "trips/Dublin")" "--settings" "--province" "BC" "--write" "trips/"
