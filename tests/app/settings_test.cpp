@@ -736,6 +736,14 @@ TEST(Settings, TheLanguageAndTheFaultsSaidInIt) {
               (std::vector<std::string>{FILE_NAME + ":1: unknown setting gts-rate",
                                         FILE_NAME + ":3: round-taxes takes yes or no, not \"oui\""}));
     EXPECT_EQ(parse_settings("gts-rate = 5", FILE_NAME, Language::French).faults[0], french[0]);
+    // A folder's file that sets no language says its faults in the user's file's; one that
+    // sets its own, in that.
+    EXPECT_EQ(parse_settings("gts-rate = 5", FILE_NAME, std::nullopt, Language::French).faults,
+              std::vector<std::string>{french[0]});
+    EXPECT_EQ(parse_settings("gts-rate = 5\nlanguage = en\n", FILE_NAME, std::nullopt,
+                             Language::French)
+                  .faults,
+              std::vector<std::string>{FILE_NAME + ":1: unknown setting gts-rate"});
 
     // Listed when a file sets it, so a file without it reads back whole as it did; the
     // comments in the language asked for.
@@ -773,6 +781,11 @@ TEST(LanguageOption, TakenFromTheCommandLine) {
          {"--settings", "--province", "QC"}, Language::French},
         {{"--form", "a", "--purpose", "--language", "--language", "fr"},
          {"--form", "a", "--purpose", "--language"}, Language::French},
+        // The editor's --province CODE is a run option too; --totals writes words.
+        {{"--province", "QC", "--language", "fr", "trip"}, {"--province", "QC", "trip"},
+         Language::French},
+        {{"--totals", "--province", "--language", "a", "--language", "fr"},
+         {"--totals", "--province", "--language", "a"}, Language::French},
         // After the sheet's name, or among the options of a command that writes no words,
         // it is no run option: the command line is not well formed, as it always was.
         {{"trip", "--language", "fr"}, {"trip", "--language", "fr"}, std::nullopt},

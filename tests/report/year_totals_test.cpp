@@ -123,6 +123,15 @@ TEST(YearTotals, TheTableAndTheCsvByteForByte) {
               "province,GST and QST,QC,2,281.69,0.00,12.25,23.94\r\n"
               "province,GST,AB,1,52.50,2.50,2.50,0.00\r\n"
               "all,,,3,334.19,2.50,14.75,23.94\r\n");
+    // In French the table is headed in French, each column as wide as its widest; the CSV's
+    // header stays the one the scripts look its columns up by.
+    const std::string french = write_year_totals(totals, Charset::Utf8, Language::French);
+    EXPECT_EQ(french.substr(0, french.find('\n')),
+              "TYPE      FICHIER                   PROVINCE FICHES        TOTAL        AUTRE"
+              "     TAXE/TPS          TVP");
+    EXPECT_NE(french.find("\nall                                               3       334.19"),
+              std::string::npos)
+        << french;
     // A byte of a name that could steer a terminal does not get through.
     odd.file_name = "\x1b[2J.FLW";
     YearTotals hostile;
