@@ -1,6 +1,7 @@
 // The language a run is asked for on its command line, taken out of it: `--language CODE`
-// before the sheet's name or a command's word, as every run option stands, or among the
-// options of the commands that write words (--form, --list, --settings, --help).
+// before the sheet's name or a command's word, as every run option stands (the editor's
+// --province CODE among them), or among the options of the commands that write words
+// (--form, --list, --totals, --settings, --help).
 #pragma once
 
 #include <optional>

@@ -1,20 +1,31 @@
-// The settings file: its place, its lines read into the settings with every fault named by
-// file and line, and the settings in force written back as a file. Money is at stake, so a
-// line that is not understood is a fault, never skipped.
+// The settings files: their places, their lines read into the settings with every fault
+// named by file and line (in the run's language, else the file's), the layers made one key
+// by key, the settings in force written
+// back as a file, and a province's ready file written where it is asked for. Money is at
+// stake, so a line that is not understood is a fault, never skipped, and a folder's file
+// that someone else could have written is never read.
 #include "app/settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "app/exit_status.h"
-#include "app/scripts/script_mode.h"
 #include "app/xdg_folder.h"
+#include "files/file_path.h"
+#include "files/folder_file.h"
+#include "files/new_file.h"
+#include "files/private_folder.h"
 #include "files/regular_file.h"
 #include "text/ascii.h"
+#include "text/bounded_text.h"
 #include "text/message_words.h"
 #include "text/number.h"
 #include "text/shown_name.h"
@@ -24,6 +35,10 @@ namespace {
 // A settings file is a few lines; anything much larger is something else.
 constexpr std::size_t SETTINGS_FILE_MAX = 64 * 1024;
 
+// A ready file is the user's to change, and no one else's: a folder's file others may
+// write is never read.
+constexpr mode_t READY_FILE_MODE = 0644;
+
 // One setting: its key, what it takes (for the fault message), and how its value is read
 // and written back.
 struct SettingKind {
@@ -31,7 +46,7 @@ struct SettingKind {
     Wording takes;
     bool (*take)(std::string_view value, Settings& settings);
     std::string (*text)(const Settings& settings);
-    // --settings lists it where the file leaves it out too.
+    // --settings lists it where no layer sets it too.
     bool listed_as_default = true;
 };
 
@@ -47,6 +62,44 @@ std::optional<double> percentage(std::string_view value, NumberPrecision precisi
     std::optional<double> rate = whole_number(value, precision);
     if (!rate || *rate < 0 || *rate > 100) return std::nullopt;
     return *rate + 0.0;
+}
+
+// A province's or territory's taxes in 2026: its file's comment line names the F1 choice
+// to use there, `tax_rate` stands for the rate that choice asks for (none where the GST
+// is the only tax), and `taxes` names what the TAX/GST and PST columns hold there. Every
+// province's file shares today's GST rules.
+struct Province {
+    const char* code;
+    const char* comment;
+    const char* tax_rate;  // nullptr: GST only
+    Wording taxes;
+};
+
+constexpr Province PROVINCES[] = {
+    {"ON", "Ontario: HST 13, F1 A at 13", "13", Wording::TaxesHst},
+    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14", Wording::TaxesHst},
+    {"NB", "New Brunswick: HST 15, F1 A at 15", "15", Wording::TaxesHst},
+    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15", Wording::TaxesHst},
+    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15", Wording::TaxesHst},
+    {"BC", "British Columbia: PST 7, F1 B at 7", "7", Wording::TaxesGstPst},
+    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6", Wording::TaxesGstPst},
+    {"MB", "Manitoba: RST 7, F1 B at 7", "7", Wording::TaxesGstRst},
+    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975", Wording::TaxesGstQst},
+    {"AB", "Alberta: GST only, F1 C", nullptr, Wording::TaxesGst},
+    {"YT", "Yukon: GST only, F1 C", nullptr, Wording::TaxesGst},
+    {"NT", "Northwest Territories: GST only, F1 C", nullptr, Wording::TaxesGst},
+    {"NU", "Nunavut: GST only, F1 C", nullptr, Wording::TaxesGst},
+};
+
+// The province a code names, in either case; nullptr for none.
+const Province* province_of(std::string_view code) {
+    for (const Province& province : PROVINCES) {
+        if (code.size() == 2 && ascii_upper(code[0]) == province.code[0] &&
+            ascii_upper(code[1]) == province.code[1]) {
+            return &province;
+        }
+    }
+    return nullptr;
 }
 
 bool take_gst_rate(std::string_view value, Settings& settings) {
@@ -108,6 +161,21 @@ std::string form_pst_total_text(const Settings& settings) {
     return yes_no_text(settings.form.pst_total);
 }
 
+// No province, or one by its code (in either case).
+bool take_province(std::string_view value, Settings& settings) {
+    if (value == "none") {
+        settings.province[0] = '\0';
+        return true;
+    }
+    const Province* province = province_of(value);
+    if (!province) return false;
+    std::memcpy(settings.province, province->code, sizeof settings.province);
+    return true;
+}
+std::string province_text(const Settings& settings) {
+    return settings.province[0] ? settings.province : "none";
+}
+
 bool take_language(std::string_view value, Settings& settings) {
     std::optional<Language> language = language_named(value);
     if (!language) return false;
@@ -124,33 +192,14 @@ constexpr SettingKind KINDS[SETTING_COUNT] = {
     {"round-taxes", Wording::TakesYesNo, take_round_taxes, round_taxes_text},
     {"tax-rate", Wording::TakesPercentage, take_tax_rate, tax_rate_text},
     {"form-pst-total", Wording::TakesYesNo, take_form_pst_total, form_pst_total_text},
+    {"province", Wording::TakesProvince, take_province, province_text},
     {"language", Wording::TakesLanguage, take_language, language_text, false},
 };
 
-// A province's or territory's taxes in 2026: its file's comment line names the F1 choice
-// to use there, and `tax_rate` stands for the rate that choice asks for (none where the
-// GST is the only tax). Every province's file shares today's GST rules.
-struct Province {
-    const char* code;
-    const char* comment;
-    const char* tax_rate;  // nullptr: GST only
-};
+// The language's place in the table: a file that sets it says its faults in it.
+constexpr int LANGUAGE_KIND = SETTING_COUNT - 1;
+static_assert(KINDS[LANGUAGE_KIND].take == take_language);
 
-constexpr Province PROVINCES[] = {
-    {"ON", "Ontario: HST 13, F1 A at 13", "13"},
-    {"NS", "Nova Scotia: HST 14 (from 1 April 2025), F1 A at 14", "14"},
-    {"NB", "New Brunswick: HST 15, F1 A at 15", "15"},
-    {"NL", "Newfoundland and Labrador: HST 15, F1 A at 15", "15"},
-    {"PE", "Prince Edward Island: HST 15, F1 A at 15", "15"},
-    {"BC", "British Columbia: PST 7, F1 B at 7", "7"},
-    {"SK", "Saskatchewan: PST 6, F1 B at 6", "6"},
-    {"MB", "Manitoba: RST 7, F1 B at 7", "7"},
-    {"QC", "Quebec: QST 9.975, F1 B at 9.975", "9.975"},
-    {"AB", "Alberta: GST only, F1 C", nullptr},
-    {"YT", "Yukon: GST only, F1 C", nullptr},
-    {"NT", "Northwest Territories: GST only, F1 C", nullptr},
-    {"NU", "Nunavut: GST only, F1 C", nullptr},
-};
 constexpr const char* TODAYS_GST = "gst-rate = 5\npst-base = price\nround-taxes = yes\n";
 
 std::string_view trimmed(std::string_view text) {
@@ -234,29 +283,92 @@ SettingsRead parse_in(std::string_view text, const std::string& path, Language l
     return read;
 }
 
+// The settings of a file's bytes, read whole, or the fault of one too large to be one.
+SettingsRead settings_of(const std::string& path, const std::string& bytes,
+                         std::optional<Language> asked, Language beneath) {
+    if (bytes.size() > SETTINGS_FILE_MAX) {
+        return unreadable(path, said(asked.value_or(beneath), Wording::SettingsTooLarge,
+                                     SETTINGS_FILE_MAX));
+    }
+    return parse_settings(bytes, path, asked, beneath);
+}
+
+std::string cannot_be_read(int error, Language language) {
+    return said(language, Wording::SettingsCannotRead, std::strerror(error));
+}
+
+// Why a folder's file that breaks the rule is not read.
+std::string refusal_words(FolderFileRead::Refusal refusal, Language language) {
+    std::string why;
+    switch (refusal) {
+        case FolderFileRead::OthersFile:
+            why = said(language, Wording::FolderOthers);
+            break;
+        case FolderFileRead::OthersMayWrite:
+            why = said(language, Wording::OthersMayWriteInIt);
+            break;
+        case FolderFileRead::OthersMayWriteFolder:
+            why = said(language, Wording::OthersMayWriteItsFolder);
+            break;
+        case FolderFileRead::OthersLink:
+        case FolderFileRead::None:
+            why = said(language, Wording::OthersLink,
+                       said(language, Wording::TheFileItself).c_str());
+            break;
+    }
+    return why += said(language, Wording::SettingsNotRead);
+}
+
+// One setting's value from `from` into `to`, as the file would carry it: every value reads
+// back from its text to the same value.
+void take_setting(int kind, const Settings& from, Settings& to) {
+    KINDS[kind].take(KINDS[kind].text(from), to);
+}
+
+// The last layer that sets `kind`; LAYER_COUNT for none (the default).
+int layer_of(const SettingsInForce& in_force, int kind) {
+    for (int layer = LAYER_COUNT; layer-- > 0;) {
+        if (in_force.layers[layer].line_of[kind] != 0) return layer;
+    }
+    return LAYER_COUNT;
+}
+
 }  // namespace
 
-std::string settings_path(const char* xdg_config_home, const char* home) {
+Language language_of(const Settings& settings, std::optional<Language> asked) {
+    return language_in_province(asked.value_or(settings.language), settings.province);
+}
+
+std::string settings_folder(const char* xdg_config_home, const char* home) {
     std::string config = xdg_folder(xdg_config_home, home, ".config");
-    return config.empty() ? "" : config + "/flowe/flowe.conf";
+    return config.empty() ? "" : config + "/flowe";
+}
+
+std::string settings_path(const char* xdg_config_home, const char* home) {
+    std::string folder = settings_folder(xdg_config_home, home);
+    return folder.empty() ? "" : path_in(folder, SETTINGS_FILE_NAME);
 }
 
 SettingsRead parse_settings(std::string_view text, const std::string& path,
-                            std::optional<Language> asked) {
-    SettingsRead read = parse_in(text, path, asked.value_or(Language::English));
-    if (asked || read.faults.empty() || read.settings.language == Language::English) return read;
+                            std::optional<Language> asked, Language beneath) {
+    SettingsRead read = parse_in(text, path, asked.value_or(beneath));
+    if (asked || read.faults.empty() || read.line_of[LANGUAGE_KIND] == 0 ||
+        read.settings.language == beneath) {
+        return read;
+    }
+    // The file sets a language of its own: its faults are said in it.
     return parse_in(text, path, read.settings.language);
 }
 
-SettingsRead read_settings(const std::string& path, std::optional<Language> asked) {
-    const Language language = asked.value_or(Language::English);
+SettingsRead read_settings(const std::string& path, std::optional<Language> asked,
+                           Language beneath) {
+    const Language language = asked.value_or(beneath);
     SettingsRead none;
     if (path.empty()) return none;
     none.path = path;
     // Read without blocking, so a FIFO under the name cannot hold the start up.
     std::string bytes;
     RegularRead file = read_regular_file(path, bytes, SETTINGS_FILE_MAX + 1);
-    std::string why;
     switch (file.result) {
         case RegularRead::CannotOpen: {
             const int error = file.error;
@@ -265,23 +377,16 @@ SettingsRead read_settings(const std::string& path, std::optional<Language> aske
             // sudo) holds no file of theirs; a file they may see but not read is a fault.
             struct stat st;
             if (error == EACCES && ::stat(path.c_str(), &st) != 0 && errno == EACCES) return none;
-            return unreadable(path, said(language, Wording::SettingsCannotRead,
-                                         std::strerror(error)));
+            return unreadable(path, cannot_be_read(error, language));
         }
         case RegularRead::CannotRead:
-            why = said(language, Wording::SettingsCannotRead, std::strerror(file.error));
-            break;
+            return unreadable(path, cannot_be_read(file.error, language));
         case RegularRead::NotRegular:
-            why = said(language, Wording::SettingsNotRegular);
-            break;
+            return unreadable(path, said(language, Wording::SettingsNotRegular));
         case RegularRead::Read:
-            if (bytes.size() > SETTINGS_FILE_MAX) {
-                why = said(language, Wording::SettingsTooLarge, SETTINGS_FILE_MAX);
-            }
             break;
     }
-    if (!why.empty()) return unreadable(path, why);
-    return parse_settings(bytes, path, asked);
+    return settings_of(path, bytes, asked, beneath);
 }
 
 SettingsRead read_user_settings(std::optional<Language> asked) {
@@ -289,55 +394,139 @@ SettingsRead read_user_settings(std::optional<Language> asked) {
                          asked);
 }
 
-std::string settings_file_text(const SettingsRead& read, Language language) {
-    const std::string where = shown(read.path);
-    std::string text = "# ";
-    if (read.path.empty()) {
-        text += said(language, Wording::SettingsNoHome);
-    } else if (!read.found) {
-        text += said(language, Wording::SettingsNoFile, where.c_str());
-    } else {
-        text += said(language, Wording::SettingsReadFrom, where.c_str());
+SettingsRead read_folder_settings(const std::string& folder, std::optional<Language> asked,
+                                  Language beneath) {
+    const Language language = asked.value_or(beneath);
+    std::string bytes;
+    FolderFileRead file =
+        read_folder_file(folder, std::string(SETTINGS_FILE_NAME), bytes, SETTINGS_FILE_MAX + 1);
+    switch (file.result) {
+        case FolderFileRead::Missing: {
+            SettingsRead none;
+            none.path = file.path;
+            return none;
+        }
+        case FolderFileRead::Refused:
+            return unreadable(file.path, refusal_words(file.refusal, language));
+        case FolderFileRead::NotRegular:
+            return unreadable(file.path, said(language, Wording::SettingsNotRegular));
+        case FolderFileRead::CannotRead:
+            return unreadable(file.path, cannot_be_read(file.error, language));
+        case FolderFileRead::Read:
+            break;
     }
-    text += "\n";
+    return settings_of(file.path, bytes, asked, beneath);
+}
+
+SettingsInForce settings_in_force(const std::string& folder, SettingsRead user,
+                                  SettingsRead folder_file, SettingsRead option) {
+    SettingsInForce in_force;
+    in_force.folder = folder;
+    in_force.layers[USER_FILE] = std::move(user);
+    in_force.layers[FOLDER_FILE] = std::move(folder_file);
+    in_force.layers[PROVINCE_OPTION] = std::move(option);
     for (int kind = 0; kind < SETTING_COUNT; ++kind) {
-        if (read.line_of[kind] == 0 && !KINDS[kind].listed_as_default) continue;
+        const int layer = layer_of(in_force, kind);
+        if (layer < LAYER_COUNT) {
+            take_setting(kind, in_force.layers[layer].settings, in_force.settings);
+        }
+    }
+    return in_force;
+}
+
+SettingsRead province_option(std::string_view code) {
+    const Province* province = province_of(code);
+    if (!province) return {};
+    std::string text = province_settings_text(code);
+    // The province's rules whole: where the GST is the only tax, no rate of a file's either.
+    if (!province->tax_rate) text += "tax-rate = 0\n";
+    return parse_settings(text, std::string("--province ") + province->code);
+}
+
+std::vector<std::string> settings_faults(const SettingsInForce& in_force) {
+    std::vector<std::string> faults;
+    for (const SettingsRead& layer : in_force.layers) {
+        faults.insert(faults.end(), layer.faults.begin(), layer.faults.end());
+    }
+    return faults;
+}
+
+std::string settings_file_text(const SettingsInForce& in_force, Language language) {
+    const SettingsRead& user = in_force.layers[USER_FILE];
+    const SettingsRead& folder_file = in_force.layers[FOLDER_FILE];
+    const SettingsRead& option = in_force.layers[PROVINCE_OPTION];
+    std::string text;
+    // Each comment line: "# ", the words, the line end.
+    auto comment = [&text](const std::string& words) { text += "# " + words + "\n"; };
+    if (!user.found && !folder_file.found && !option.found) {
+        // Nothing set: a user who has not found the settings should hear of today's rules.
+        comment(said(language, Wording::FirstVersionRules, province_codes().c_str()));
+    }
+    const std::string folder = in_force.folder == "."
+                                   ? said(language, Wording::SettingsThisFolder)
+                                   : shown(in_force.folder);
+    comment(said(language, Wording::SettingsForSheetIn, folder.c_str()));
+    if (user.path.empty()) comment(said(language, Wording::SettingsNoHome));
+    for (const SettingsRead* file : {&user, &folder_file}) {
+        if (file->path.empty()) continue;
+        comment(said(language, file->found ? Wording::SettingsReadFrom : Wording::SettingsNoFile,
+                     shown(file->path).c_str()));
+    }
+    if (option.found) comment(said(language, Wording::SettingsOverThem, option.path.c_str()));
+    for (int kind = 0; kind < SETTING_COUNT; ++kind) {
+        const int layer = layer_of(in_force, kind);
+        if (layer == LAYER_COUNT && !KINDS[kind].listed_as_default) continue;
         text += "\n# ";
-        text += read.line_of[kind] != 0
-                    ? said(language, Wording::SettingFromLine, where.c_str(), read.line_of[kind])
-                    : said(language, Wording::SettingDefault);
+        if (layer == LAYER_COUNT) {
+            text += said(language, Wording::SettingDefault);
+        } else if (layer == PROVINCE_OPTION) {
+            text += said(language, Wording::SettingFromOption, option.path.c_str());
+        } else {
+            text += said(language, Wording::SettingFromLine,
+                         shown(in_force.layers[layer].path).c_str(),
+                         in_force.layers[layer].line_of[kind]);
+        }
         text += "\n";
         text += KINDS[kind].key;
-        text += " = " + KINDS[kind].text(read.settings) + "\n";
+        text += " = " + KINDS[kind].text(in_force.settings) + "\n";
     }
     return text;
 }
 
-namespace {
-bool report_faults(const SettingsRead& read, const SettingsWriter& write_err) {
-    for (const std::string& fault : read.faults) write_err(fault + "\n");
-    return read.faults.empty();
-}
-}  // namespace
-
-bool settings_for_run(const SettingsRead& read, const SettingsWriter& write_err,
-                      Settings& settings) {
-    if (!report_faults(read, write_err)) return false;
-    settings = read.settings;
-    return true;
+bool settings_for_folders(const SettingsRead& user, std::span<const std::string> folders,
+                          std::string_view province, std::optional<Language> asked,
+                          const SettingsWriter& write_err, std::vector<Settings>& settings) {
+    settings.clear();
+    // No sheet wants settings: no file is read, so none can stand in the way.
+    if (folders.empty()) return true;
+    const SettingsRead option = province.empty() ? SettingsRead{} : province_option(province);
+    // Each folder read once, however many of the sheets are in it.
+    std::vector<SettingsInForce> read;
+    std::vector<std::string> faults = user.faults;
+    for (const std::string& folder : folders) {
+        auto seen = std::find_if(read.begin(), read.end(), [&folder](const SettingsInForce& f) {
+            return f.folder == folder;
+        });
+        if (seen == read.end()) {
+            read.push_back(settings_in_force(
+                folder, user, read_folder_settings(folder, asked, user.settings.language), option));
+            seen = read.end() - 1;
+            const std::vector<std::string>& own = seen->layers[FOLDER_FILE].faults;
+            faults.insert(faults.end(), own.begin(), own.end());
+        }
+        settings.push_back(seen->settings);
+    }
+    for (const std::string& fault : faults) write_err(fault + "\n");
+    return faults.empty();
 }
 
 std::string province_settings_text(std::string_view code) {
-    for (const Province& province : PROVINCES) {
-        if (code.size() != 2 || ascii_upper(code[0]) != province.code[0] ||
-            ascii_upper(code[1]) != province.code[1]) {
-            continue;
-        }
-        std::string text = std::string("# ") + province.comment + "\n" + TODAYS_GST;
-        if (province.tax_rate) text += std::string("tax-rate = ") + province.tax_rate + "\n";
-        return text;
-    }
-    return "";
+    const Province* province = province_of(code);
+    if (!province) return "";
+    std::string text = std::string("# ") + province->comment + "\nprovince = " + province->code +
+                       "\n" + TODAYS_GST;
+    if (province->tax_rate) text += std::string("tax-rate = ") + province->tax_rate + "\n";
+    return text;
 }
 
 std::string province_codes() {
@@ -349,26 +538,130 @@ std::string province_codes() {
     return codes;
 }
 
-int settings_command(std::span<const std::string> options, const SettingsWriter& write_out,
-                     const SettingsWriter& write_err, const SettingsRead& read,
-                     Language language) {
-    if (options.size() == 2 && options[0] == "--province") {
-        // Never the user's own file: a ready file is the same wherever it is asked for.
-        const std::string text = province_settings_text(options[1]);
-        if (text.empty()) {
-            write_err(said(language, Wording::UnknownProvince, shown(options[1]).c_str(),
-                           province_codes().c_str()) +
-                      "\n");
-            return EXIT_USAGE;
+std::string province_code_fault(std::string_view code, Language language) {
+    if (province_of(code)) return "";
+    return said(language, Wording::UnknownProvince, shown(code).c_str(),
+                province_codes().c_str()) +
+           "\n";
+}
+
+std::string province_taxes(std::string_view code, Language language) {
+    const Province* province = province_of(code);
+    return province ? std::string(words(province->taxes, language)) : "";
+}
+
+namespace {
+
+// What follows --settings.
+struct SettingsRequest {
+    std::optional<std::string_view> province;  // --province CODE
+    bool write = false;                        // --write [FOLDER]
+    std::optional<std::string> folder;
+    std::optional<std::string> name;  // the sheet whose settings in force are shown
+};
+
+std::optional<SettingsRequest> parse_settings_request(std::span<const std::string> options) {
+    SettingsRequest request;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string& option = options[i];
+        if (option == "--province" && !request.province && i + 1 < options.size()) {
+            request.province = options[++i];
+        } else if (option == "--write" && !request.write) {
+            request.write = true;
+            if (i + 1 < options.size() && !options[i + 1].starts_with("--")) {
+                request.folder = options[++i];
+            }
+        } else if (!option.starts_with("--") && !request.name && !request.write) {
+            request.name = option;
+        } else {
+            return std::nullopt;
         }
-        write_out(text);
-        return EXIT_DONE;
     }
-    if (!options.empty()) {
+    // A ready file is written only whole, of a province; it goes to a folder, not a sheet.
+    if (request.write && (!request.province || request.name)) return std::nullopt;
+    return request;
+}
+
+// The province's ready file as flowe.conf in `folder`, or in the user's settings folder
+// (made if missing, owner-only, as the rule for a private folder has it).
+int write_ready_file(std::string_view code, const std::optional<std::string>& folder,
+                     Language language, const SettingsWriter& write_err) {
+    const std::string text = province_settings_text(code);
+    const std::string leaf(SETTINGS_FILE_NAME);
+    std::string path;
+    SaveOutcome outcome;
+    if (folder) {
+        path = path_in(*folder, leaf);
+        outcome = create_file(path, text, READY_FILE_MODE);
+    } else {
+        const std::string own =
+            settings_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        if (own.empty()) {
+            write_err(said(language, Wording::NoSettingsFolder) + "\n");
+            return EXIT_WRITE_ERROR;
+        }
+        path = path_in(own, leaf);
+        FolderVerdict verdict;
+        const int fd = open_private_folder(own.c_str(), true, verdict);
+        if (fd < 0) {
+            // Room for the folder's name, and the words around it in three bytes a
+            // character at most.
+            char words[PATH_MAX + 512];
+            const Charset locale = charset_from_locale();
+            const WordGlyphs glyphs = WordGlyphs::of(locale);
+            folder_fault_words(verdict, locale.is_utf8(), words, sizeof words, language, &glyphs);
+            write_err(said(language, Wording::CannotWrite, shown(path).c_str(), words) + "\n");
+            return EXIT_WRITE_ERROR;
+        }
+        outcome = create_file_in(fd, leaf, text, READY_FILE_MODE);
+        ::close(fd);
+    }
+    if (outcome.result == SaveResult::Saved) return EXIT_DONE;
+    if (outcome.result == SaveResult::CannotCreate && outcome.error == EEXIST) {
+        write_err(said(language, Wording::ReadyFileThere, shown(path).c_str()) + "\n");
+        return EXIT_USAGE;
+    }
+    write_err(said(language, Wording::CannotWrite, shown(path).c_str(),
+                   std::strerror(outcome.error)) +
+              "\n");
+    return EXIT_WRITE_ERROR;
+}
+
+}  // namespace
+
+int settings_command(std::span<const std::string> options, ScriptOutput& out,
+                     const SettingsWriter& write_err, const SettingsRead& user,
+                     std::optional<Language> asked) {
+    const Language language = asked.value_or(user.settings.language);
+    std::optional<SettingsRequest> request = parse_settings_request(options);
+    if (!request) {
         write_err(script_usage(language));
         return EXIT_USAGE;
     }
-    if (!report_faults(read, write_err)) return EXIT_BAD_SETTINGS;
-    write_out(settings_file_text(read, language));
-    return EXIT_DONE;
+    if (request->province) {
+        const std::string fault = province_code_fault(*request->province, language);
+        if (!fault.empty()) {
+            write_err(fault);
+            return EXIT_USAGE;
+        }
+        if (request->write) {
+            return write_ready_file(*request->province, request->folder, language, write_err);
+        }
+        // Never the user's own file: a ready file is the same wherever it is asked for.
+        if (!request->name) {
+            return write_script_text(out, province_settings_text(*request->province), write_err,
+                                     language);
+        }
+    }
+    const std::string folder = request->name ? directory_of(*request->name) : ".";
+    SettingsInForce in_force = settings_in_force(
+        folder, user, read_folder_settings(folder, asked, user.settings.language),
+        request->province ? province_option(*request->province) : SettingsRead{});
+    const std::vector<std::string> faults = settings_faults(in_force);
+    if (!faults.empty()) {
+        for (const std::string& fault : faults) write_err(fault + "\n");
+        return EXIT_BAD_SETTINGS;
+    }
+    const Language words_in = language_in_province(language, in_force.settings.province);
+    return write_script_text(out, settings_file_text(in_force, words_in), write_err, language);
 }

@@ -7,6 +7,7 @@
 #include "app/scripts/script_mode.h"
 #include "app/version.h"
 #include "editor/dialogue.h"
+#include "files/file_path.h"
 #include "files/process_descriptors.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
@@ -41,11 +42,13 @@ StartupOutcome ending(int status) {
 using Args = std::span<const std::string>;
 
 // What the start knows before it looks at a sheet: the command line without its run
-// options, the user's settings as read (faults and all), and the language the run speaks.
+// options, the user's settings as read (faults and all), the language --language asks for
+// and the one the run speaks until a sheet's settings say otherwise.
 struct Run {
     Args args;
     ProgramIo& io;
     const SettingsRead& user;
+    std::optional<Language> asked;
     Language language;
 };
 
@@ -61,15 +64,36 @@ struct EarlyExit {
     int (*run)(const Run& run);
 };
 
-// As for the editor, nothing runs on a settings file that is not understood.
+// As for the editor, nothing runs on a settings file that is not understood: the settings
+// of every sheet's folder are read first, once. Each sheet's form and list speak the
+// language of its own settings, unless the run asks for one.
 int run_scripts(const Run& run) {
-    Settings settings;
-    if (script_command_needs_settings(run.args) &&
-        !settings_for_run(run.user, run.io.write_err, settings)) {
+    const SettingsNeeded needed = script_settings_needed(run.args);
+    if (!needed.province.empty()) {
+        const std::string fault = province_code_fault(needed.province, run.language);
+        if (!fault.empty()) {
+            run.io.write_err(fault);
+            return EXIT_USAGE;
+        }
+    }
+    std::vector<Settings> in_force;
+    if (!settings_for_folders(run.user, needed.folders, needed.province, run.asked,
+                              run.io.write_err, in_force)) {
         return EXIT_BAD_SETTINGS;
     }
-    return run_script_command(run.args, run.io.write_err, settings.form, run.language,
+    std::vector<SheetSettings> sheets;
+    for (const Settings& settings : in_force) {
+        SheetSettings& sheet = sheets.emplace_back(SheetSettings{
+            settings.form, settings.province, province_taxes(settings.province, run.language)});
+        sheet.form.language = language_of(settings, run.asked);
+    }
+    return run_script_command(run.args, run.io.write_err, sheets, run.language,
                               run.io.output_closed);
+}
+
+// flowe --province CODE NAME: the editor on NAME, the province's settings over the files'.
+bool edits_under_province(Args args) {
+    return !args.empty() && args[0] == "--province";
 }
 
 // Tried in turn; the first that applies ends the program.
@@ -77,11 +101,31 @@ constexpr EarlyExit EARLY_EXITS[] = {
     // Before the commands for scripts, whose form it shares.
     {[](Args args) { return !args.empty() && args[0] == "--settings"; },
      [](const Run& run) {
-         return settings_command(run.args.subspan(1), run.io.write_out, run.io.write_err,
-                                 run.user, run.language);
+         ScriptOutput out = standard_output(run.io.output_closed);
+         return settings_command(run.args.subspan(1), out, run.io.write_err, run.user,
+                                 run.asked);
      }},
-    {is_script_command, run_scripts},
-    {[](Args args) { return args.size() != 1; },
+    // The editor's one sheet follows the code; a name that looks like an option is none.
+    {[](Args args) {
+         return edits_under_province(args) && (args.size() != 3 || args[2].starts_with("-"));
+     },
+     [](const Run& run) {
+         run.io.write_err(script_usage(run.language));
+         return EXIT_USAGE;
+     }},
+    {[](Args args) { return edits_under_province(args) && !province_code_fault(args[1]).empty(); },
+     [](const Run& run) {
+         run.io.write_err(province_code_fault(run.args[1], run.language));
+         return EXIT_USAGE;
+     }},
+    {[](Args args) { return edits_under_province(args) && names_a_folder(args[2]); },
+     [](const Run& run) {
+         run.io.write_out("\a");
+         run.io.write_out(folder_name_message(run.args[2], run.language));
+         return EXIT_NOT_A_SHEET;
+     }},
+    {[](Args args) { return is_script_command(args) && !edits_under_province(args); }, run_scripts},
+    {[](Args args) { return !edits_under_province(args) && args.size() != 1; },
      [](const Run& run) {
          run.io.write_out("\n" + said(run, Wording::Usage) + "\n");
          return EXIT_USAGE;
@@ -121,9 +165,9 @@ int language_fault(const LanguageOption& option, const Run& run) {
 
 // The sheet named `sheet.file_name` loaded into it and held by `lock`, or found missing
 // (then ask_new_sheet comes once a terminal is open). A file that is no sheet, that cannot
-// be read, or that another Fernlowe holds ends the program.
-StartupOutcome load(const Run& run, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
-    ProgramIo& io = run.io;
+// be read, or that another Fernlowe holds ends the program, said in the editor's language.
+StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, StartupOutcome start) {
+    const Language language = start.language;
     // Only a start that ends here names the sheet.
     const Charset locale = charset_from_locale();
     auto shown = [&sheet, &locale] { return shown_name(sheet.file_name, in_message(locale)); };
@@ -131,11 +175,11 @@ StartupOutcome load(const Run& run, ExpenseSheet& sheet, SheetLock& lock, Startu
     switch (loaded.result) {
         case LoadResult::NotASheetFile:
             io.write_out("\a");
-            io.write_out(said(run, Wording::NotASheet) + "\n");
+            io.write_out(message_words(Wording::NotASheet, language, locale) + "\n");
             return ending(EXIT_NOT_A_SHEET);
         case LoadResult::CannotRead:
             // It exists: a blank sheet in its place would replace it at the next save.
-            io.write_out("\n" + cannot_read_message(shown(), loaded.error, run.language) + "\n");
+            io.write_out("\n" + cannot_read_message(shown(), loaded.error, language) + "\n");
             return ending(EXIT_CANNOT_OPEN);
         case LoadResult::CannotOpen:
             start.is_new = true;
@@ -146,8 +190,7 @@ StartupOutcome load(const Run& run, ExpenseSheet& sheet, SheetLock& lock, Startu
     LockOutcome locked = lock.acquire(sheet.file_name);
     if (locked.result == LockResult::HeldByOther) {
         // The words in the locale's set, beside the name already shown in it.
-        const std::string held =
-            held_by_other_line("", std::to_string(locked.holder), run.language);
+        const std::string held = held_by_other_line("", std::to_string(locked.holder), language);
         io.write_out(shown() + message_text(held, locale) + "\n");
         return ending(EXIT_SHEET_IN_USE);
     }
@@ -162,7 +205,8 @@ StartupOutcome start_up(std::span<const std::string> command_line, ProgramIo& io
     // Read once, for the language of every word from here on and for the run's settings;
     // a fault in it stops only what needs the settings, and is said then.
     const SettingsRead user = read_user_settings(option.language);
-    const Run run{option.args, io, user, option.language.value_or(user.settings.language)};
+    const Run run{option.args, io, user, option.language,
+                  language_of(user.settings, option.language)};
     if (option.unknown || option.missing) return ending(language_fault(option, run));
     for (const EarlyExit& early : EARLY_EXITS) {
         if (early.applies(run.args)) return ending(early.run(run));
@@ -174,13 +218,24 @@ StartupOutcome start_up(std::span<const std::string> command_line, ProgramIo& io
                      "\n");
         return ending(EXIT_FILE_LIMIT);
     }
+    const bool under_province = edits_under_province(run.args);
+    const std::string province = under_province ? run.args[1] : "";
+    const std::string& name = under_province ? run.args[2] : run.args[0];
     // The settings come first: nothing runs on a settings file that is not understood.
+    // They are the sheet's folder's, the folder of the name as given (a link's own), for
+    // the whole run: a new name F4 gives the sheet keeps it in that folder. So is the
+    // editor's language, unless --language asks for one: a French trip folder's sheet is
+    // edited in French, a Quebec one's naming the TVQ.
     StartupOutcome start;
-    if (!settings_for_run(user, io.write_err, start.settings)) return ending(EXIT_BAD_SETTINGS);
-    // The settings name no province yet: French names the provincial tax TVP.
-    start.language = language_in_province(run.language, "");
-    sheet.file_name = resolve_file_name(run.args[0]);
-    return load(run, sheet, lock, start);
+    std::vector<Settings> in_force;
+    const std::string folder[] = {directory_of(name)};
+    if (!settings_for_folders(user, folder, province, option.language, io.write_err, in_force)) {
+        return ending(EXIT_BAD_SETTINGS);
+    }
+    start.settings = in_force.front();
+    start.language = language_of(start.settings, option.language);
+    sheet.file_name = resolve_file_name(name);
+    return load(io, sheet, lock, start);
 }
 
 Answer<bool> ask_new_sheet(Console& console, ExpenseSheet& sheet) {

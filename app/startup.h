@@ -18,8 +18,9 @@ struct StartupOutcome {
     int status = 0;
     bool is_new = false;    // no such file: ask_new_sheet comes once a terminal is open
     FileStamp loaded_file;  // the file loaded: what a save expects to replace
-    Settings settings;      // the user's, read before the sheet
-    Language language = Language::English;  // the run's: --language, else the settings'
+    Settings settings;      // in force for the sheet's folder, read before the sheet
+    // The editor's: --language, else the settings', in their province.
+    Language language = Language::English;
 };
 
 // Usage, --help, --version and a folder's name end the program here, in the language the

@@ -1,21 +1,41 @@
 # Bash completion for flowe: the folders and the sheets (and kept copies) of the word being
 # completed that flowe can open, and the options when the word starts with a dash: the
 # commands first, then each command's own options (`--csv NAME... [--header] [--filled]`);
-# nothing for the value after an option that takes one (`[--name TEXT]`).
+# nothing for the value after an option that takes one (`[--name TEXT]`), but the province
+# codes after --province and the folders after --write; and nothing after the one sheet the
+# editor takes.
 # A sheet's name is matched in either case, since flowe raises it: trips/d offers trips/DEMO.FLW.
 # The options are those that `flowe --help` names, so the completion never falls behind
-# the program. Names are read by globbing, never from a list of lines, so a name holding
-# a newline is offered whole.
+# the program; its English help, whatever language the settings ask for, since the lines
+# are read by their words. Names are read by globbing, never from a list of lines, so a
+# name holding a newline is offered whole.
 
 _flowe() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     local help valued
-    help=$("${COMP_WORDS[0]}" --help 2>/dev/null)
+    help=$("${COMP_WORDS[0]}" --language en --help 2>/dev/null)
     # An option followed by its value's name in capitals takes a value.
     valued=$(grep -o -- '\[--[a-z][a-z-]* [A-Z]' <<<"$help" | cut -d' ' -f1 | cut -c2-)
+    # The editor takes one sheet, after --province CODE or alone: nothing comes after it.
+    local first=${COMP_WORDS[1]-}
+    if ((COMP_CWORD > 1)) && [[ $first != -* ]]; then
+        return 0
+    fi
+    if ((COMP_CWORD > 3)) && [[ $first == --province ]]; then
+        return 0
+    fi
+    local folders_only=''
     if ((COMP_CWORD > 1)); then
-        local prev=${COMP_WORDS[COMP_CWORD - 1]} option
+        local prev=${COMP_WORDS[COMP_CWORD - 1]} option codes
+        if [[ $prev == --province ]]; then
+            # The codes, from the help's line that lists them; flowe takes either case.
+            codes=$(sed -n 's/^ *CODE is one of \([A-Z ]*\)$/\1/p' <<<"$help")
+            mapfile -t COMPREPLY < <(compgen -W "$codes" -- "${cur^^}")
+            return 0
+        fi
+        # --write takes a folder, or nothing.
+        [[ $prev == --write ]] && folders_only=1
         while IFS= read -r option; do
             [[ $prev == "$option" ]] && return 0
         done <<<"$valued"
@@ -23,9 +43,14 @@ _flowe() {
     if [[ $cur == -* ]]; then
         local options
         if ((COMP_CWORD == 1)); then
-            # The commands: every option the help names outside the brackets.
-            options=$(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u |
-                grep -vxF -- "$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)")
+            # The commands: each that begins a line of the help, and every other option it
+            # names outside the brackets (--help, --version); a command may be another's
+            # option too (--csv).
+            options=$({
+                awk '/^  --/ { print $1 }' <<<"$help"
+                grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u |
+                    grep -vxF -- "$(grep -o -- '\[--[a-z][a-z-]*' <<<"$help" | cut -c2-)"
+            } | sort -u)
         else
             # The command's own options: in brackets on the help's lines from the one that
             # begins with the command to the next that begins with an option.
@@ -69,6 +94,7 @@ _flowe() {
             [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
             continue
         fi
+        [[ $folders_only ]] && continue
         if [[ $name =~ \.save(\.[0-9]+)?$ ]]; then
             # A kept copy (NAME.save, NAME.save.N) is opened by its own name.
             [[ $name == "$cur"* ]] || continue

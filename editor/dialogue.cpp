@@ -177,8 +177,20 @@ void clear_status_rows(Console& console) {
 }
 
 void show_status_lines(Console& console) {
-    show_line(console, STATUS_AREA.upper_row, words(STATUS_LINES[0], console.language()));
-    show_line(console, STATUS_AREA.lower_row, words(STATUS_LINES[1], console.language()));
+    for (int row : {STATUS_AREA.upper_row, STATUS_AREA.lower_row}) {
+        show_line(console, row,
+                  words(STATUS_LINES[row - STATUS_AREA.upper_row], console.language()));
+        // An answer that wrapped past the row's 39 columns (an F3 reading of 39 digits) left
+        // a character in the main screen's 40th, which the line does not reach: blanked,
+        // only when it holds one. So the grid's last cell is never written, which would
+        // scroll it (and it holds none: a write there scrolls at once). In line, as the
+        // first screen's code lies together.
+        const uint8_t last = console.screen().cell(row, STATUS_AREA.columns);
+        if (last != ' ' && last != 0) {
+            console.set_cursor(row, STATUS_AREA.columns);
+            console.write(" ");
+        }
+    }
 }
 
 void show_prompt(Console& console, const Prompt& prompt) {

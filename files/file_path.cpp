@@ -158,6 +158,11 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string path_in(const std::string& folder, std::string_view leaf) {
+    if (folder == ".") return std::string(leaf);
+    return (folder.ends_with('/') ? folder : folder + "/") + std::string(leaf);
+}
+
 std::string base_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

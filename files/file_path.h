@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 // The folder part of a path ("." when it has none, "/" for a file in the root) and its
 // final component.
 std::string directory_of(const std::string& path);
 std::string base_of(const std::string& path);
+// The name `leaf` in `folder` as a path: `leaf` alone in the working folder ".", as the
+// user would name it.
+std::string path_in(const std::string& folder, std::string_view leaf);
 
 // One folder `name` inside the open folder `at`, never through a link (a link there is the
 // caller's to look at): an O_PATH descriptor for the *at calls, or -1 with errno set.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 FileStamp stamp_of(const struct stat& st) {
     FileStamp stamp;
@@ -33,4 +34,22 @@ bool same_file(const std::string& a, const std::string& b) {
     if (a == b) return true;
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && same_file(sa, sb);
+}
+
+std::vector<std::size_t> first_names_of_files(std::span<const std::string> names) {
+    std::vector<std::optional<struct stat>> looked(names.size());
+    std::vector<std::size_t> first(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        first[i] = i;
+        struct stat st;
+        if (::stat(names[i].c_str(), &st) != 0) continue;
+        looked[i] = st;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (looked[j] && same_file(*looked[j], st)) {
+                first[i] = first[j];
+                break;
+            }
+        }
+    }
+    return first;
 }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 // What tells one file from another and a file from its later self: device, inode, size
 // and modification time. A name with no file has exists false.
@@ -29,3 +32,7 @@ FileStamp stamp_of(const struct stat& st);
 bool same_file(const struct stat& a, const struct stat& b);
 // The same file under two names: the same name, or one a link to the other.
 bool same_file(const std::string& a, const std::string& b);
+// For each of `names`, the place among them of the first that names the same file (the same
+// device and inode, through links), its own place when none before it does. A name with no
+// file, or one that cannot be looked at, names no file and so stands alone.
+std::vector<std::size_t> first_names_of_files(std::span<const std::string> names);

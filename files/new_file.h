@@ -1,5 +1,6 @@
 // A file that did not exist, written whole under the first free name of base, base.1,
-// base.2 ...: the kept copies and the crash copy's way of never replacing anything.
+// base.2 ...: the kept copies and the crash copy's way of never replacing anything; or
+// under its own name alone, for a file that is written once and never over another.
 #pragma once
 
 #include <sys/types.h>
@@ -27,3 +28,12 @@ SaveOutcome create_new_file(const std::string& base, std::string_view bytes, std
 SaveOutcome create_new_file_in(int folder, const std::string& leaf, std::string_view bytes,
                                std::string& used_leaf, mode_t mode = 0666,
                                const TemporaryNote& on_temporary = nullptr);
+
+// `bytes` as a file under `name` alone, in its folder as a save reaches it (a link on the
+// way followed only as the protected rule allows): it appears whole or not at all, with
+// `mode` less the umask. A name that is taken (by anything, a link too) fails with
+// SaveResult::CannotCreate and EEXIST, and nothing is replaced.
+SaveOutcome create_file(const std::string& name, std::string_view bytes, mode_t mode = 0666);
+// The same under `leaf` in the open folder `folder`.
+SaveOutcome create_file_in(int folder, const std::string& leaf, std::string_view bytes,
+                           mode_t mode = 0666);

@@ -267,6 +267,15 @@ std::string typed_line(std::string_view text, const Charset& charset) {
     return out;
 }
 
+std::string argument_line(std::string_view text, const Charset& charset) {
+    if (!charset.is_plain_ascii()) return typed_line(text, charset);
+    std::string ascii;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x80) ascii += c;
+    }
+    return typed_line(ascii, charset);
+}
+
 std::string with_typed_point(std::string_view text, const Charset& charset) {
     std::string out;
     out.reserve(text.size());

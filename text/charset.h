@@ -34,6 +34,7 @@ class Charset {
     static Charset for_codeset(std::string_view codeset);
 
     bool is_utf8() const { return kind_ == Kind::Utf8; }
+    bool is_plain_ascii() const { return kind_ == Kind::Ascii; }
 
     // The same set, in which `sign` (the locale's decimal sign, locale_decimal_sign()) is
     // typed as the code page's '.' when it is one character of the set that the code page
@@ -99,6 +100,10 @@ std::string to_code_page_lossy(std::string_view text, const Charset& charset);
 // as its code page 437 byte, and what the editor refuses (control characters but tab,
 // characters the code page lacks, bytes that make no character) left out.
 std::string typed_line(std::string_view text, const Charset& charset);
+// A command-line argument as typed_line takes a line, but for plain ASCII: no keyboard is
+// behind an argument, so a byte past 127 is no character of the set and is left out too
+// ("Zoë" in the C locale is "Zo", never the code page's two glyphs of its UTF-8 bytes).
+std::string argument_line(std::string_view text, const Charset& charset);
 
 // `text` with the decimal sign that `charset` types as the point (with_decimal_sign) written
 // as '.', and every other byte as it stands: a number given as an argument reads the sign

@@ -147,31 +147,47 @@ constexpr WordingRow ROWS[] = {
      "\n"
      "For scripts, when the first argument begins with -- (a sheet so named is opened as\n"
      "./--NAME); each writes to standard output only:\n"
-     "  --csv NAME... [--header] [--filled]\n"
+     "  --csv NAME... [--header] [--filled] [--names]\n"
      "                       the comma-delimited file, as F4 B writes it; of several sheets,\n"
-     "                       each line led by its sheet's name; --header: the columns' names\n"
-     "                       first; --filled: records that hold nothing left out\n"
-     "  --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
-     "       [--purpose TEXT] [--personal AMOUNT]\n"
+     "                       each line led by its sheet's name (--names: of one too);\n"
+     "                       --header: the columns' names first; --filled: records that hold\n"
+     "                       nothing left out\n"
+     "  --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
+     "       [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
      "                       the claim form with those answers, as F4 A writes it; of\n"
      "                       several sheets, one form of all their records; the AMOUNT\n"
      "                       to the cent, as single precision holds it (any to 131071.99)\n"
      "  --list NAME...       each sheet's records and totals as a table, then a grand total\n"
      "  --json NAME...       every sheet and its twenty records as one JSON array\n"
-     "Exit status 2: a sheet cannot be opened, 3: a file is not a sheet, 6: standard output\n"
-     "could not be written (or was closed), 7: --form found a fault in the settings file.\n"
+     "  --totals [--province CODE] NAME... [--csv]\n"
+     "                       the year's totals for an input-tax claim: per sheet, per\n"
+     "                       province (its taxes named) and for all, each sum the claim\n"
+     "                       form's; --csv: as comma-delimited lines under a header\n"
+     "Exit status 1: a sheet named twice (under two names or through a link too), 2: a sheet\n"
+     "cannot be opened, 3: a file is not a sheet, 6: standard output could not be written (or\n"
+     "was closed), 7: --form or --totals found a fault in a settings file.\n"
      "\n"
      "F1's tax rules (the GST rate, what the PST is charged on, cents rounded or not), its\n"
-     "starting rate and the claim form's PST total come from\n"
-     "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf); with no such file they\n"
-     "are the first version's: GST 7 percent, the PST on the price with GST, no PST total.\n"
-     "A file that holds a fault stops the start with status 7.\n"
-     "  --settings [--province CODE]\n"
-     "                       the settings in force, written as a settings file; or the ready\n"
-     "                       file of a province or territory: ON NS NB NL PE BC SK MB QC AB\n"
-     "                       YT NT NU\n"
+     "starting rate, the claim form's PST total and the language come from\n"
+     "$XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf), then, key by key over\n"
+     "it, from flowe.conf in the sheet's folder; with no such file they are the first\n"
+     "version's: GST 7 percent, the PST on the price with GST, no PST total. A file that holds\n"
+     "a fault, or a folder's that others may write, stops the start with status 7.\n"
+     "  --province CODE NAME\n"
+     "                       edit NAME with the ready settings of a province or territory\n"
+     "                       in force, over the files\n"
+     "                       CODE is one of ON NS NB NL PE BC SK MB QC AB YT NT NU\n"
+     "  --settings [--province CODE] [NAME]\n"
+     "                       the settings in force for the sheet NAME (for one in this\n"
+     "                       folder without it), each led by where it came from; with\n"
+     "                       --province and no NAME, the province's ready file\n"
+     "  --settings --province CODE [--write [FOLDER]]\n"
+     "                       that file written as flowe.conf in FOLDER (by default the\n"
+     "                       settings folder above, made if missing), never over one there\n"
      "\n"
-     "Options: -h or --help (this text), --version. A sheet named -h is opened as ./-h.",
+     "Options: -h or --help (this text), --version, and --language fr|en before the sheet's\n"
+     "name or a command: this run's language, over the settings' (French: fr). A sheet named\n"
+     "-h is opened as ./-h.",
      "Fernlowe tient les frais d'un voyage : vingt fiches de dépense et le relevé de\n"
      "l'odomètre au départ, dans un fichier de données (FICHIER.FLW quand le nom n'a pas\n"
      "d'extension). Il montre une fiche à la fois; ses touches sont indiquées à l'écran :\n"
@@ -188,13 +204,13 @@ constexpr WordingRow ROWS[] = {
      "\n"
      "Pour les scripts, quand le premier argument commence par -- (une feuille de ce nom\n"
      "s'ouvre comme ./--NOM); chacun écrit sur la sortie standard seulement :\n"
-     "  --csv NOM... [--header] [--filled]\n"
+     "  --csv NOM... [--header] [--filled] [--names]\n"
      "                       le fichier délimité par des virgules, comme l'écrit F4 B; de\n"
-     "                       plusieurs feuilles, chaque ligne menée du nom de sa feuille;\n"
-     "                       --header : les noms des colonnes d'abord; --filled : sans\n"
-     "                       les fiches vides\n"
-     "  --form NOM... [--filled] [--name TEXTE] [--company TEXTE] [--date TEXTE]\n"
-     "       [--purpose TEXTE] [--personal MONTANT] [--language fr|en]\n"
+     "                       plusieurs feuilles, chaque ligne menée du nom de sa feuille\n"
+     "                       (--names : d'une seule aussi); --header : les noms des colonnes\n"
+     "                       d'abord; --filled : sans les fiches vides\n"
+     "  --form [--province CODE] NOM... [--filled] [--name TEXTE] [--company TEXTE]\n"
+     "       [--date TEXTE] [--purpose TEXTE] [--personal MONTANT] [--language fr|en]\n"
      "                       le formulaire avec ces réponses, comme l'écrit F4 A; de\n"
      "                       plusieurs feuilles, un seul formulaire de toutes leurs fiches;\n"
      "                       le MONTANT au cent près, tel que la simple précision le garde\n"
@@ -203,23 +219,39 @@ constexpr WordingRow ROWS[] = {
      "                       les fiches et les totaux de chaque feuille en tableau, puis un\n"
      "                       total général\n"
      "  --json NOM...        chaque feuille et ses vingt fiches en un seul tableau JSON\n"
-     "Code de sortie 2 : une feuille ne peut être ouverte, 3 : un fichier n'est pas une\n"
-     "feuille, 6 : la sortie standard n'a pu être écrite (ou était fermée), 7 : --form a\n"
-     "trouvé une faute dans le fichier de paramètres.\n"
+     "  --totals [--province CODE] NOM... [--csv] [--language fr|en]\n"
+     "                       les totaux de l'année pour une demande de crédits de taxe sur\n"
+     "                       les intrants : par feuille, par province (ses taxes nommées) et\n"
+     "                       pour toutes, chaque somme celle du formulaire; --csv : en lignes\n"
+     "                       délimitées par des virgules sous un en-tête\n"
+     "Code de sortie 1 : une feuille nommée deux fois (même sous deux noms ou par un lien),\n"
+     "2 : une feuille ne peut être ouverte, 3 : un fichier n'est pas une feuille, 6 : la\n"
+     "sortie standard n'a pu être écrite (ou était fermée), 7 : --form ou --totals a trouvé\n"
+     "une faute dans un fichier de paramètres.\n"
      "\n"
      "Les règles de taxes de F1 (le taux de TPS, ce sur quoi la TVP est calculée, cents\n"
      "arrondis ou non), son taux de départ, le total de TVP du formulaire et la langue\n"
-     "viennent de $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf); sans ce\n"
-     "fichier, ce sont ceux de la première version : TPS à 7 pour cent, la TVP sur le prix\n"
-     "avec TPS, pas de total de TVP, en anglais. Un fichier fautif arrête le démarrage\n"
-     "avec le code 7.\n"
-     "  --settings [--province CODE] [--language fr|en]\n"
-     "                       les paramètres en vigueur, écrits comme un fichier de\n"
-     "                       paramètres; ou le fichier prêt d'une province ou d'un\n"
-     "                       territoire : ON NS NB NL PE BC SK MB QC AB YT NT NU\n"
+     "viennent de $XDG_CONFIG_HOME/flowe/flowe.conf (~/.config/flowe/flowe.conf), puis, clé\n"
+     "par clé par-dessus, du flowe.conf du dossier de la feuille; sans ces fichiers, ce sont\n"
+     "ceux de la première version : TPS à 7 pour cent, la TVP sur le prix avec TPS, pas de\n"
+     "total de TVP, en anglais. Un fichier fautif, ou celui d'un dossier où d'autres peuvent\n"
+     "écrire, arrête le démarrage avec le code 7.\n"
+     "  --province CODE NOM\n"
+     "                       modifier NOM avec, en vigueur par-dessus les fichiers, les\n"
+     "                       paramètres prêts d'une province ou d'un territoire\n"
+     "                       CODE est l'un de ON NS NB NL PE BC SK MB QC AB YT NT NU\n"
+     "  --settings [--province CODE] [NOM] [--language fr|en]\n"
+     "                       les paramètres en vigueur pour la feuille NOM (pour une feuille\n"
+     "                       de ce dossier sans lui), chacun précédé de sa provenance; avec\n"
+     "                       --province et sans NOM, le fichier prêt de la province\n"
+     "  --settings --province CODE [--write [DOSSIER]]\n"
+     "                       ce fichier écrit comme flowe.conf dans DOSSIER (par défaut le\n"
+     "                       dossier de paramètres ci-dessus, créé s'il manque), jamais\n"
+     "                       par-dessus un fichier déjà là\n"
      "\n"
-     "Options : -h ou --help (ce texte), --version, --language fr|en (la langue de cette\n"
-     "exécution, avant le nom de la feuille). Une feuille nommée -h s'ouvre comme ./-h."},
+     "Options : -h ou --help (ce texte), --version, et --language fr|en avant le nom de la\n"
+     "feuille ou une commande : la langue de cette exécution, par-dessus celle des paramètres\n"
+     "(anglais : en). Une feuille nommée -h s'ouvre comme ./-h."},
     {Wording::NeedsCursorTerminal,
      "FLOWE: %s needs a terminal that can move the cursor, and TERM is dumb",
      "FLOWE : %s demande un terminal qui peut déplacer le curseur, et TERM vaut dumb"},
@@ -234,20 +266,26 @@ constexpr WordingRow ROWS[] = {
     // The commands for scripts, on standard error: the usage after its first line, and the
     // faults of a command line and of its output.
     {Wording::ScriptUsage,
-     "       FLOWE --csv NAME... [--header] [--filled]\n"
-     "       FLOWE --form NAME... [--filled] [--name TEXT] [--company TEXT] [--date TEXT]\n"
-     "                            [--purpose TEXT] [--personal AMOUNT]\n"
+     "       FLOWE --csv NAME... [--header] [--filled] [--names]\n"
+     "       FLOWE --form [--province CODE] NAME... [--filled] [--name TEXT] [--company TEXT]\n"
+     "                            [--date TEXT] [--purpose TEXT] [--personal AMOUNT]\n"
      "       FLOWE --list NAME...\n"
      "       FLOWE --json NAME...\n"
-     "       FLOWE --settings [--province CODE]\n"
+     "       FLOWE --totals [--province CODE] NAME... [--csv]\n"
+     "       FLOWE --province CODE <filename>\n"
+     "       FLOWE --settings [--province CODE] [NAME]\n"
+     "       FLOWE --settings --province CODE --write [FOLDER]\n"
      "A sheet whose name begins with -- is opened as ./--NAME.",
-     "        FLOWE --csv NOM... [--header] [--filled]\n"
-     "        FLOWE --form NOM... [--filled] [--name TEXTE] [--company TEXTE]\n"
-     "                            [--date TEXTE] [--purpose TEXTE] [--personal MONTANT]\n"
-     "                            [--language fr|en]\n"
+     "        FLOWE --csv NOM... [--header] [--filled] [--names]\n"
+     "        FLOWE --form [--province CODE] NOM... [--filled] [--name TEXTE]\n"
+     "                            [--company TEXTE] [--date TEXTE] [--purpose TEXTE]\n"
+     "                            [--personal MONTANT] [--language fr|en]\n"
      "        FLOWE --list NOM... [--language fr|en]\n"
      "        FLOWE --json NOM...\n"
-     "        FLOWE --settings [--province CODE] [--language fr|en]\n"
+     "        FLOWE --totals [--province CODE] NOM... [--csv] [--language fr|en]\n"
+     "        FLOWE [--language fr|en] --province CODE <fichier>\n"
+     "        FLOWE --settings [--province CODE] [NOM] [--language fr|en]\n"
+     "        FLOWE --settings --province CODE --write [DOSSIER]\n"
      "Une feuille dont le nom commence par -- s'ouvre comme ./--NOM."},
     {Wording::UnknownOption, "unknown option %s", "option inconnue %s"},   // the option
     {Wording::NotANumber, "%s: not a number: %s", "%s : pas un nombre : %s"},  // the option, its value
@@ -257,6 +295,10 @@ constexpr WordingRow ROWS[] = {
      "Pas de formulaire : il faut lire toutes les feuilles du voyage."},
     {Wording::StandardOutputFailed, "Unable to write to standard output: %s",
      "Impossible d'écrire sur la sortie standard : %s"},  // why
+    {Wording::NoTotals, "No totals: every sheet named must be read.",
+     "Pas de totaux : il faut lire toutes les feuilles nommées."},
+    {Wording::NamedMoreThanOnce, "One sheet named more than once: %s",
+     "Une même feuille nommée plus d'une fois : %s"},  // its names
 
     // --list's tables: the columns' heads (the table's widths place them), a sheet's totals
     // line and the grand total's.
@@ -269,6 +311,19 @@ constexpr WordingRow ROWS[] = {
     {Wording::ListPst, "PST", "TVP"},
     {Wording::ListSheetTotal, "Total", "Total"},
     {Wording::ListGrandTotal, "Grand total, %d sheets", "Total des %d feuilles"},  // how many sheets
+    // --totals' columns, after its lines' kind, file and province, and the records that
+    // count; its amounts are headed as --list's. The CSV's header is the English one.
+    {Wording::TotalsKind, "KIND", "TYPE"},
+    {Wording::TotalsFile, "FILE", "FICHIER"},
+    {Wording::TotalsProvince, "PROVINCE", "PROVINCE"},
+    {Wording::TotalsRecords, "RECORDS", "FICHES"},
+    // A province's taxes, as its TAX/GST and PST columns hold them: that province's own
+    // names, which Quebec's words keep (Manitoba's RST is the "taxe de vente au détail").
+    {Wording::TaxesHst, "HST", "TVH"},
+    {Wording::TaxesGstPst, "GST and PST", "TPS et TVP"},
+    {Wording::TaxesGstRst, "GST and RST", "TPS et TVD"},
+    {Wording::TaxesGstQst, "GST and QST", "TPS et TVQ"},
+    {Wording::TaxesGst, "GST", "TPS"},
 
     // The claim form, each row a whole line with its margin; the formats take the answer
     // or the amount, which ends the line.
@@ -301,26 +356,51 @@ constexpr WordingRow ROWS[] = {
     {Wording::TakesPercentage, "a percentage from 0 to 100", "un pourcentage de 0 à 100"},
     {Wording::TakesPstBase, "price or price-and-gst", "price ou price-and-gst"},
     {Wording::TakesYesNo, "yes or no", "yes ou no"},
+    {Wording::TakesProvince, "a province's or territory's code or none",
+     "le code d'une province ou d'un territoire, ou none"},
     {Wording::TakesLanguage, "en or fr", "en ou fr"},
     {Wording::SettingsCannotRead, "cannot be read: %s", "illisible : %s"},  // why
     {Wording::SettingsNotRegular, "not a regular file", "pas un fichier ordinaire"},
     {Wording::SettingsTooLarge, "larger than %zu bytes, so no settings file",
      "plus de %zu octets : ce n'est pas un fichier de paramètres"},  // the limit
-    {Wording::SettingsNoHome,
-     "Fernlowe's settings in force: no settings file (no home folder is known), every one the "
-     "default",
-     "Paramètres de Fernlowe en vigueur : aucun fichier de paramètres (aucun dossier "
-     "personnel n'est connu), tous par défaut"},
-    {Wording::SettingsNoFile, "Fernlowe's settings in force: no file %s, every one the default",
-     "Paramètres de Fernlowe en vigueur : pas de fichier %s, tous par défaut"},
-    {Wording::SettingsReadFrom, "Fernlowe's settings in force, read from %s",
-     "Paramètres de Fernlowe en vigueur, lus dans %s"},  // the file
+    // A folder's file that someone else could have written: after why (its owner, who may
+    // write in it or its folder).
+    {Wording::SettingsNotRead, ", so it is not read", ", il n'est donc pas lu"},
+    // --settings' first comment when no file and no option sets anything, the codes put in.
+    {Wording::FirstVersionRules,
+     "No settings file: these are the rules of Fernlowe's first version, GST at 7 percent\n"
+     "# and the PST charged on the price with its GST. Today's taxes of a province or\n"
+     "# territory, in a file of your own:\n"
+     "#     flowe --settings --province CODE --write\n"
+     "# (CODE: %s)",
+     "Aucun fichier de paramètres : voici les règles de la première version de\n"
+     "# Fernlowe, la TPS à 7 pour cent et la TVP calculée sur le prix avec sa TPS. Les\n"
+     "# taxes d'aujourd'hui d'une province ou d'un territoire, dans un fichier à vous :\n"
+     "#     flowe --settings --province CODE --write\n"
+     "# (CODE : %s)"},
+    {Wording::SettingsForSheetIn, "Fernlowe's settings in force for a sheet in %s",
+     "Paramètres de Fernlowe en vigueur pour une feuille dans %s"},  // a folder
+    {Wording::SettingsThisFolder, "this folder", "ce dossier"},
+    {Wording::SettingsNoHome, "no settings file of your own: no home folder is known",
+     "aucun fichier de paramètres à vous : aucun dossier personnel n'est connu"},
+    {Wording::SettingsNoFile, "no file %s", "pas de fichier %s"},  // the file looked for
+    {Wording::SettingsReadFrom, "read from %s", "lus dans %s"},    // the file
+    {Wording::SettingsOverThem, "over them the option %s",
+     "par-dessus ces fichiers, l'option %s"},  // --province CODE
     {Wording::SettingFromLine, "from %s, line %d", "de %s, ligne %d"},  // the file, the line
+    {Wording::SettingFromOption, "from the option %s", "de l'option %s"},  // --province CODE
     {Wording::SettingDefault, "the default", "par défaut"},
     {Wording::UnknownProvince, "unknown province or territory %s; the codes are %s",
      "province ou territoire inconnu %s; les codes sont %s"},
     {Wording::UnknownLanguage, "unknown language %s; the codes are %s",
      "langue inconnue %s; les codes sont %s"},  // the code, the codes
+    // --settings --write: the file there already, one that could not be written (and why),
+    // and no folder to write in.
+    {Wording::ReadyFileThere, "%s is there already, and is left as it is",
+     "%s existe déjà et reste tel quel"},
+    {Wording::CannotWrite, "Cannot write %s: %s", "Impossible d'écrire %s : %s"},
+    {Wording::NoSettingsFolder, "No settings folder to write in: no home folder is known",
+     "Aucun dossier de paramètres où écrire : aucun dossier personnel n'est connu"},
 
     // The kept copy, said on standard error once the terminal is restored, by a signal
     // handler too: its formats take only %s, which BoundedText::add_filled puts in.
@@ -347,8 +427,12 @@ constexpr WordingRow ROWS[] = {
      "%s appartient à un autre utilisateur"},
     {Wording::OthersMayWriteInIt, "others may write in it", "d'autres peuvent y écrire"},
     {Wording::OthersMayWriteIn, "others may write in %s", "d'autres peuvent écrire dans %s"},
+    {Wording::OthersMayWriteItsFolder, "others may write in its folder",
+     "d'autres peuvent écrire dans son dossier"},
     {Wording::OthersLink, "%s is another user's link in a folder others may write in",
      "%s est un lien d'un autre utilisateur dans un dossier où d'autres peuvent écrire"},
+    // A folder's own file as the link above: the file itself, not a folder on its way.
+    {Wording::TheFileItself, "it", "ce fichier"},
     {Wording::UnknownError, "Unknown error", "Erreur inconnue"},
 
     // At the top left of a window too small for the screen: the least size, the window's.
@@ -395,9 +479,12 @@ constexpr char code_page_byte(char32_t code_point) {
     throw "a row of the table holds a character that code page 437 lacks";
 }
 
-// Whether a row names the provincial sales tax, which Quebec's words name otherwise.
-constexpr bool names_the_pst(std::string_view french) {
-    return french.find("TVP") != std::string_view::npos;
+// Whether a row names the provincial sales tax, which Quebec's words name otherwise. The
+// rows that name one province's own taxes keep them: British Columbia's are the TPS and
+// the TVP wherever they are read.
+constexpr bool names_the_pst(std::size_t row) {
+    if (ROWS[row].id >= Wording::TaxesHst && ROWS[row].id <= Wording::TaxesGst) return false;
+    return ROWS[row].french.find("TVP") != std::string_view::npos;
 }
 
 // A column of words as code page 437 bytes: the rows one after the other, each ended by a
@@ -407,7 +494,7 @@ enum class Words { French, Quebec };
 
 // The rows a column holds: Quebec's only where its words differ from the French.
 constexpr bool holds(Words words, std::size_t row) {
-    return words == Words::French || names_the_pst(ROWS[row].french);
+    return words == Words::French || names_the_pst(row);
 }
 
 constexpr std::size_t column_bytes(Words words) {

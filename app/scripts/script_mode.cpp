@@ -14,11 +14,14 @@
 
 #include "app/exit_status.h"
 #include "files/fd_io.h"
+#include "files/file_path.h"
+#include "files/file_stamp.h"
 #include "report/formats/claim_answers.h"
 #include "report/formats/claim_form.h"
 #include "report/formats/csv_file.h"
 #include "report/formats/sheet_json.h"
 #include "report/formats/sheet_list.h"
+#include "report/formats/year_totals.h"
 #include "sheet/sheet_file.h"
 #include "sheet/sheet_name.h"
 #include "text/decimal_separator.h"
@@ -31,14 +34,17 @@ namespace {
 // Output is handed on in pieces of about this size.
 constexpr std::size_t WRITE_PIECE = 64 * 1024;
 
-enum class Command { Csv, Form, List, Json };
+enum class Command { Csv, Form, List, Json, Totals };
 
 struct Request {
     Command command = Command::Csv;
     std::vector<std::string_view> names;
     ClaimDetails claim;
-    bool header = false;  // --csv: one header line first
-    bool filled = false;  // --csv, --form: the records that hold something alone
+    bool header = false;     // --csv: one header line first
+    bool name_each = false;  // --csv --names: each line led by its sheet's name, of one too
+    bool filled = false;     // --csv, --form: the records that hold something alone
+    bool csv = false;        // --totals: as comma-delimited lines
+    std::string province;    // --form, --totals: the province whose ready settings are in force
 };
 
 std::string unknown_option(std::string_view option, const Charset& charset, Language language) {
@@ -61,6 +67,8 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         request.command = Command::List;
     } else if (first == "--json") {
         request.command = Command::Json;
+    } else if (first == "--totals") {
+        request.command = Command::Totals;
     } else {
         return unknown_option(first, charset, language);
     }
@@ -78,6 +86,21 @@ std::optional<std::string> parse_request(std::span<const std::string> args, cons
         }
         if (arg == "--header" && request.command == Command::Csv) {
             request.header = true;
+            continue;
+        }
+        if (arg == "--names" && request.command == Command::Csv) {
+            request.name_each = true;
+            continue;
+        }
+        if (arg == "--csv" && request.command == Command::Totals) {
+            request.csv = true;
+            continue;
+        }
+        const bool reads_settings =
+            request.command == Command::Form || request.command == Command::Totals;
+        if (arg == "--province" && reads_settings) {
+            if (i + 1 == args.size()) return script_usage(language);
+            request.province = args[++i];
             continue;
         }
         if (request.command != Command::Form || claim_question_for(arg) == nullptr) {
@@ -132,6 +155,32 @@ class OutputPieces {
     bool wrote_ = false;
 };
 
+// Every sheet named more than once (the same file, under one name or several), said with
+// all its names; false when there is one. Its records would count twice on every total.
+bool each_sheet_named_once(const std::vector<std::string_view>& names, const ErrorWriter& write_err,
+                           const Charset& charset, Language language) {
+    std::vector<std::string> files;
+    for (std::string_view name : names) {
+        // A folder's name is refused on its own, as at start-up.
+        files.push_back(names_a_folder(name) ? "" : resolve_file_name(name));
+    }
+    const std::vector<std::size_t> first = first_names_of_files(files);
+    bool once = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (first[i] != i || std::count(first.begin(), first.end(), i) < 2) continue;
+        std::string names_of_it;
+        for (std::size_t j = i; j < files.size(); ++j) {
+            if (first[j] != i) continue;
+            if (j != i) names_of_it += ", ";
+            names_of_it += shown_name(files[j], in_message(charset));
+        }
+        write_err(message_with(language, charset, Wording::NamedMoreThanOnce, names_of_it.c_str()) +
+                  "\n");
+        once = false;
+    }
+    return once;
+}
+
 int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
                         const ErrorWriter& write_err, const Charset& charset, Language language) {
     const std::string name = shown_name(sheet.file_name, in_message(charset));
@@ -141,6 +190,18 @@ int report_load_failure(const LoadOutcome& loaded, const ExpenseSheet& sheet,
     }
     write_err(cannot_read_message(name, loaded.error, language) + "\n");
     return EXIT_CANNOT_OPEN;
+}
+
+// The end of a run's output: its status, or the write's failure said in `language`.
+int finished(OutputPieces& pieces, const ErrorWriter& write_err, const Charset& charset,
+             Language language, int status) {
+    if (int error = pieces.finish()) {
+        write_err(message_with(language, charset, Wording::StandardOutputFailed,
+                               std::strerror(error)) +
+                  "\n");
+        return EXIT_WRITE_ERROR;
+    }
+    return status;
 }
 
 int write_standard_output(std::string_view bytes) {
@@ -178,12 +239,24 @@ AnswerTaken take_claim_answer(std::string_view option, std::string_view value,
         return AnswerTaken::Taken;
     }
     // The answer as the keyboard would have typed it; the claim's own rooms cut it.
-    take_claim_text(*question, typed_line(value, charset), claim);
+    take_claim_text(*question, argument_line(value, charset), claim);
     return AnswerTaken::Taken;
 }
 
-bool script_command_needs_settings(std::span<const std::string> args) {
-    return !args.empty() && args[0] == "--form";
+SettingsNeeded script_settings_needed(std::span<const std::string> args) {
+    SettingsNeeded needed;
+    Request request;
+    if (!is_script_command(args) ||
+        parse_request(args, typing_charset_from_locale(), locale_decimal_separator(),
+                      Language::English, request) ||
+        (request.command != Command::Form && request.command != Command::Totals)) {
+        return needed;
+    }
+    for (std::string_view name : request.names) {
+        needed.folders.push_back(directory_of(std::string(name)));
+    }
+    needed.province = request.province;
+    return needed;
 }
 
 std::string script_usage(Language language) {
@@ -192,36 +265,46 @@ std::string script_usage(Language language) {
            message_words(Wording::ScriptUsage, language, locale) + "\n";
 }
 
+ScriptOutput standard_output(bool output_closed) {
+    return {output_closed ? write_closed_output : write_standard_output, finish_standard_output};
+}
+
+int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWriter& write_err,
+                      Language language) {
+    OutputPieces pieces(out);
+    pieces.text() = text;
+    return finished(pieces, write_err, charset_from_locale(), language, EXIT_DONE);
+}
+
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
-                       const ClaimFormLayout& form, Language language, bool output_closed) {
-    ScriptOutput out{output_closed ? write_closed_output : write_standard_output,
-                     finish_standard_output};
+                       std::span<const SheetSettings> settings, Language language,
+                       bool output_closed) {
+    ScriptOutput out = standard_output(output_closed);
     return run_script_command(args, out, write_err, typing_charset_from_locale(),
-                              locale_decimal_separator(), form, language);
+                              locale_decimal_separator(), settings, language);
 }
 
 int run_script_command(std::span<const std::string> args, ScriptOutput& out,
-                       const ErrorWriter& write_err, const Charset& charset,
-                       char decimal_separator, const ClaimFormLayout& layout,
-                       Language language) {
-    // The form's words are the run's, its amounts as the locale writes them.
-    ClaimFormLayout form = layout;
-    form.language = language;
-    form.decimal_separator = decimal_separator;
+                       const ErrorWriter& write_err, const Charset& charset, char decimal_separator,
+                       std::span<const SheetSettings> settings, Language language) {
     auto request = std::make_unique<Request>();
     if (std::optional<std::string> fault =
             parse_request(args, charset, decimal_separator, language, *request)) {
         write_err(*fault);
         return EXIT_USAGE;
     }
+    if (!each_sheet_named_once(request->names, write_err, charset, language)) return EXIT_USAGE;
     OutputPieces pieces(out);
     std::string& text = pieces.text();
     auto sheet = std::make_unique<ExpenseSheet>();
     ListTotals grand;
+    YearTotals totals;
     int status = EXIT_DONE;
     bool first = true;
     const bool several = request->names.size() > 1;
-    const CsvLayout csv{.filled_only = request->filled, .sheet_column = several};
+    // As grep -H does: a glob that matches one sheet gives the layout it gives for several.
+    const CsvLayout csv{.filled_only = request->filled,
+                        .sheet_column = several || request->name_each};
     // One sheet's whole form is F4 A's; any other is one form of the rows gathered from all.
     const bool trip_form = request->command == Command::Form && (several || request->filled);
     std::vector<ExpenseRecord> trip_rows;
@@ -229,7 +312,19 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     if (request->command == Command::Csv && request->header) {
         text += write_csv_header(csv, charset);
     }
-    for (std::string_view name : request->names) {
+    // A sheet's own settings, by its place among the names (the defaults in the run's
+    // language past them); a trip's form is laid out as its first sheet's folder has it. A
+    // form's amounts are written as the locale writes them, where its language is not English.
+    auto settings_of = [settings, language, decimal_separator](std::size_t index) {
+        SheetSettings own;
+        own.form.language = language;
+        if (index < settings.size()) own = settings[index];
+        own.form.decimal_separator = decimal_separator;
+        return own;
+    };
+    const ClaimFormLayout trip_layout = settings_of(0).form;
+    for (std::size_t index = 0; index < request->names.size(); ++index) {
+        const std::string_view name = request->names[index];
         // As at start-up: never the hidden .FLW such a name would resolve to.
         if (names_a_folder(name)) {
             write_err(folder_name_message(std::string(name), language));
@@ -250,7 +345,8 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 break;
             case Command::Form:
                 if (!trip_form) {
-                    text += write_claim_form(*sheet, request->claim, charset, form);
+                    text +=
+                        write_claim_form(*sheet, request->claim, charset, settings_of(index).form);
                     break;
                 }
                 for (const ExpenseRecord& r : sheet->records) {
@@ -259,11 +355,15 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 break;
             case Command::List:
                 if (!first) text += '\n';
-                text += write_sheet_list(*sheet, charset, grand, language);
+                text += write_sheet_list(*sheet, charset, grand, settings_of(index).form.language);
                 break;
             case Command::Json:
                 text += first ? "\n" : ",\n";
                 append_sheet_json(text, *sheet);
+                break;
+            case Command::Totals:
+                add_to_year_totals(totals, *sheet, settings_of(index).province,
+                                   settings_of(index).taxes);
                 break;
         }
         first = false;
@@ -272,9 +372,18 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
     if (trip_form) {
         // A form short of a sheet would claim too little, with nothing on it to say so.
         if (status == EXIT_DONE) {
-            text += write_trip_claim_form(trip_rows, request->claim, charset, form);
+            text += write_trip_claim_form(trip_rows, request->claim, charset, trip_layout);
         } else {
             write_err(message_words(Wording::NoTripForm, language, charset) + "\n");
+        }
+    }
+    if (request->command == Command::Totals) {
+        // Totals short of a sheet would claim too little, as a trip's form would.
+        if (status == EXIT_DONE) {
+            text += request->csv ? write_year_totals_csv(totals, charset)
+                                 : write_year_totals(totals, charset, language);
+        } else {
+            write_err(message_words(Wording::NoTotals, language, charset) + "\n");
         }
     }
     if (request->command == Command::Json) text += "\n]\n";
@@ -282,11 +391,5 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
         text += '\n';
         text += write_grand_total(grand, charset, language);
     }
-    if (int error = pieces.finish()) {
-        write_err(message_with(language, charset, Wording::StandardOutputFailed,
-                               std::strerror(error)) +
-                  "\n");
-        return EXIT_WRITE_ERROR;
-    }
-    return status;
+    return finished(pieces, write_err, charset, language, status);
 }

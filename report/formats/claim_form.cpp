@@ -3,7 +3,9 @@
 // has no line end. A trip's form has a row for each record it is given.
 #include "report/formats/claim_form.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "report/formats/report_text.h"
 #include "text/wording.h"
@@ -13,6 +15,9 @@ constexpr const char* RULE =
     "  ----------------------------------------------------------------------------";
 constexpr const char* SIGNATURE_LINE =
     "                                            _________________________";
+// R# is two columns (%2i) wide, starting after the date's in column 14.
+constexpr int R_COLUMNS = 2;
+constexpr std::size_t R_AT = 13;
 
 // An amount's text with `point` for its decimal point: the last point of a line whose
 // amount ends it, as every amount of the form does.
@@ -30,15 +35,23 @@ std::string amount_column(double value, char point) {
 }
 
 // Widths are filled on the code page 437 bytes, before the character set turns one byte
-// into up to three, so the columns line up in either set.
-std::string record_row(const ExpenseRecord& r, int number, char point) {
+// into up to three, so the columns line up in either set. R# takes `number_width` columns.
+std::string record_row(const ExpenseRecord& r, int number, int number_width, char point) {
     int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
     int description_length =
         static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
-    return report_format("  %-11.*s%2i  %-25.*s", date_length, r.date, number, description_length,
-                         r.description) +
+    return report_format("  %-11.*s%*i  %-25.*s", date_length, r.date, number_width, number,
+                         description_length, r.description) +
            amount_column(r.tax_gst, point) + amount_column(r.pst, point) +
            amount_column(r.other, point) + amount_column(r.total, point);
+}
+
+// The heading and the rule, R# as wide as the form's numbers: the columns after it move
+// right with it.
+std::string widened(std::string_view line, std::size_t at, int number_width, char fill) {
+    std::string text(line);
+    text.insert(at, static_cast<std::size_t>(number_width - R_COLUMNS), fill);
+    return text;
 }
 
 // An answer of the claim, which fills its field or ends in a zero byte.
@@ -67,9 +80,15 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     line(words_in(language, Wording::FormClaimDate, date.c_str()));
     line(words(Wording::FormPurpose, language));
     line("  " + claim_text(claim.travel_purpose, sizeof claim.travel_purpose));
+    // A trip's form counts its rows: from the hundredth on, R# is as wide as the last.
+    int number_width = R_COLUMNS;
+    if (numbers == RowNumber::Counted) {
+        number_width = std::max(R_COLUMNS, static_cast<int>(std::to_string(rows.size()).size()));
+    }
+    const std::string rule = widened(RULE, R_AT, number_width, '-');
     line("");
-    line(words(Wording::FormHeading, language));
-    line(RULE);
+    line(widened(words(Wording::FormHeading, language), R_AT, number_width, ' '));
+    line(rule);
 
     // Started afresh for every form, whatever forms the run wrote before.
     double total_tax_gst = 0.0;
@@ -78,7 +97,8 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     int counted = 0;
     for (const ExpenseRecord& r : rows) {
         ++counted;
-        line(record_row(r, numbers == RowNumber::Record ? r.number : counted, point));
+        line(record_row(r, numbers == RowNumber::Record ? r.number : counted, number_width,
+                        point));
         total_expenses += r.total;
         total_tax_gst += r.tax_gst;
         total_pst += r.pst;
@@ -86,7 +106,7 @@ std::string claim_form(std::span<const ExpenseRecord> rows, RowNumber numbers,
     const double personal_expenses = static_cast<double>(claim.personal_expenses);
     const double total_claimed = total_expenses - personal_expenses;
 
-    line(RULE);
+    line(rule);
     total_line(Wording::FormTotalTaxGst, total_tax_gst);
     if (layout.pst_total) total_line(Wording::FormTotalPst, total_pst);
     total_line(Wording::FormTotalExpenses, total_expenses);

@@ -26,6 +26,13 @@ void add_line(std::string& out, std::string_view cp437_text, const Charset& char
 
 }  // namespace
 
+void add_amounts(ListTotals& sums, const ExpenseRecord& record) {
+    sums.total += record.total;
+    sums.other += record.other;
+    sums.tax_gst += record.tax_gst;
+    sums.pst += record.pst;
+}
+
 std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand,
                              Language language) {
     std::string out = shown_name(sheet.file_name, in_message(charset)) + "\n";
@@ -41,10 +48,7 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
         int date_length = static_cast<int>(field_text_length(r.date, DATE_SIZE - 1));
         int description_length =
             static_cast<int>(field_text_length(r.description, DESCRIPTION_SIZE - 1));
-        sums.total += r.total;
-        sums.other += r.other;
-        sums.tax_gst += r.tax_gst;
-        sums.pst += r.pst;
+        add_amounts(sums, r);
         if (record_is_blank(r)) continue;
         const ListTotals amounts{r.total, r.other, r.tax_gst, r.pst};
         add_line(out,

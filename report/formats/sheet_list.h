@@ -17,6 +17,9 @@ struct ListTotals {
     int sheets = 0;
 };
 
+// Adds one record's four amounts to `sums`.
+void add_amounts(ListTotals& sums, const ExpenseRecord& record);
+
 // The sheet's table, lines ending in LF, texts in `charset`. A record is blank when its
 // date and description hold only blanks and its four amounts are zero. Adds the sheet's
 // sums (of all twenty records) to `grand`. The heads and totals' words are in `language`;

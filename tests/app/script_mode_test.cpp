@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +39,8 @@ struct Captured {
     int status = -1;
 };
 
-Captured run_script(std::vector<std::string> args, const Charset& charset) {
+Captured run_script(std::vector<std::string> args, const Charset& charset,
+                    std::span<const SheetSettings> settings = {}) {
     Captured c;
     ScriptOutput out{[&](std::string_view bytes) {
                          c.out += bytes;
@@ -46,7 +48,7 @@ Captured run_script(std::vector<std::string> args, const Charset& charset) {
                      },
                      [] { return 0; }};
     c.status = run_script_command(
-        args, out, [&](std::string_view t) { c.err += t; }, charset);
+        args, out, [&](std::string_view t) { c.err += t; }, charset, '.', settings);
     return c;
 }
 
@@ -112,12 +114,14 @@ const SheetCase SHEETS[] = {
 };
 
 // The same answers to F4's questions (as code page 437 key codes) and as options (as the
-// locale gives them).
+// locale gives them). In plain ASCII a key's byte past 127 is taken as the code page's
+// while an argument's is no character of the set, so no option types high letters there.
 struct AnswerCase {
     const char* what;
     const char* typed;  // the five answers, each ended by Enter, then Y
     std::vector<std::string> utf8_options;
     std::vector<std::string> ascii_options;
+    bool in_ascii = true;
 };
 const AnswerCase ANSWERS[] = {
     {"typical run",
@@ -137,10 +141,8 @@ const AnswerCase ANSWERS[] = {
       "--company", "caf\xc3\xa9 r\xc3\xbc\x65 7", "--date", "\t1/2", "--purpose",
       "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
       "  12.5 "},
-     {"--name", "Z\x81rich \x82t\xe1 and a name much longer than forty-one characters", "--company",
-      "caf\x82 r\x81\x65 7", "--date", "\t1/2", "--purpose",
-      "a purpose that goes on and on and on past seventy-one characters, surely yes", "--personal",
-      "  12.5 "}},
+     {},
+     false},
 };
 
 TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
@@ -158,6 +160,7 @@ TEST(ScriptBytes, CsvAndFormAreWhatF4Writes) {
 
             for (const AnswerCase& answers : ANSWERS) {
                 SCOPED_TRACE(answers.what);
+                if (!charset.is_utf8() && !answers.in_ascii) continue;
                 std::vector<std::string> args{"--form", dir / "trip"};
                 const auto& options =
                     charset.is_utf8() ? answers.utf8_options : answers.ascii_options;
@@ -182,7 +185,10 @@ TEST(ScriptAnswers, TakenAsTheQuestionnaireTakesThem) {
         {"--name", "Jo\x01 \x1b[2J\x7f!", Charset::Utf8, "Jo [2J!"},
         {"--name", "\xe2\x98\xba \xc3\xa9 \xe2\x82\xac \xff", Charset::Utf8, " \x82  "},
         {"--name", "\xe2\x98", Charset::Utf8, ""},
-        {"--name", "\xc3\xa9\xff", Charset::Ascii, "\xc3\xa9\xff"},
+        // The C locale's set lacks every character past 127: left out, as the README says.
+        {"--name", "\xc3\xa9\xff", Charset::Ascii, ""},
+        {"--name", "Zo\xc3\xab", Charset::Ascii, "Zo"},
+        {"--company", "caf\x82", Charset::Ascii, "CAF"},
         // in the locale's own set: é is the code page's, ¤ and a C1 control are not
         {"--name", "Caf\xe9 \xa4\x85!", Charset::for_codeset("ISO-8859-1"), "Caf\x82 !"},
         {"--company", "\xc1\x80x", Charset::for_codeset("KOI8-R"), "\xC4X"},
@@ -405,6 +411,80 @@ TEST(ScriptTrip, NoFormWhenASheetOfTheTripCannotBeRead) {
     EXPECT_EQ(bad.out, "");
 }
 
+// A sheet named twice (the same name, another spelling, a link, a second hard link) would
+// count its records twice on every total: the command stops, nothing written.
+TEST(ScriptNames, ASheetNamedMoreThanOnceStopsTheCommand) {
+    TempDir dir;
+    test_files::write_file(dir / "TRIP.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "TRIP2.FLW", serialize_sheet(typical_sheet()));
+    ASSERT_EQ(::symlink("TRIP.FLW", (dir / "LINK.FLW").c_str()), 0);
+    ASSERT_EQ(::link((dir / "TRIP2.FLW").c_str(), (dir / "SECOND.FLW").c_str()), 0);
+    const struct {
+        std::vector<std::string> names;
+        std::string said;
+    } cases[] = {
+        {{dir / "trip", dir / "TRIP.FLW"},
+         "One sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "TRIP.FLW" + "\n"},
+        {{dir / "trip", dir / "TRIP.FLW", dir / "link"},
+         "One sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "TRIP.FLW" + ", " +
+             dir / "LINK.FLW" + "\n"},
+        {{dir / "trip2", dir / "trip", dir / "second", dir / "link"},
+         "One sheet named more than once: " + dir / "TRIP2.FLW" + ", " + dir / "SECOND.FLW" +
+             "\nOne sheet named more than once: " + dir / "TRIP.FLW" + ", " + dir / "LINK.FLW" +
+             "\n"},
+    };
+    for (const char* command : {"--csv", "--form", "--list", "--json", "--totals"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(command) + " " + c.said);
+            std::vector<std::string> args{command};
+            args.insert(args.end(), c.names.begin(), c.names.end());
+            Captured run = run_script(args, Charset::Utf8);
+            EXPECT_EQ(run.status, EXIT_USAGE);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.said);
+        }
+    }
+    // Two sheets, and a name that is no file twice: each read as before.
+    EXPECT_EQ(run_script({"--list", dir / "trip", dir / "trip2"}, Charset::Utf8).status, EXIT_DONE);
+    EXPECT_EQ(run_script({"--json", dir / "gone", dir / "gone"}, Charset::Utf8).status,
+              EXIT_CANNOT_OPEN);
+}
+
+// The year's totals take each sheet's province from its settings, and are written only when
+// every sheet was read: totals short of one would claim too little.
+TEST(ScriptTotals, EachSheetUnderItsProvinceAndNoneShortOfASheet) {
+    TempDir dir;
+    test_files::write_file(dir / "A.FLW", serialize_sheet(typical_sheet()));
+    test_files::write_file(dir / "B.FLW", serialize_sheet(typical_sheet()));
+    const SheetSettings settings[] = {{{}, "QC", "GST and QST"}, {{}, "", ""}};
+    Captured c = run_script({"--totals", dir / "a", dir / "b", "--csv"}, Charset::Utf8, settings);
+    EXPECT_EQ(c.status, EXIT_DONE) << c.err;
+    EXPECT_EQ(c.out,
+              "KIND,FILE,PROVINCE,RECORDS,TOTAL,OTHER,TAX/GST,PST\r\n"
+              "sheet," +
+                  dir / "A.FLW" +
+                  ",QC,2,160.50,0.00,10.50,0.00\r\n"
+                  "sheet," +
+                  dir / "B.FLW" +
+                  ",none,2,160.50,0.00,10.50,0.00\r\n"
+                  "province,GST and QST,QC,2,160.50,0.00,10.50,0.00\r\n"
+                  "province,,none,2,160.50,0.00,10.50,0.00\r\n"
+                  "all,,,4,321.00,0.00,21.00,0.00\r\n");
+
+    Captured gone = run_script({"--totals", dir / "a", dir / "gone"}, Charset::Utf8);
+    EXPECT_EQ(gone.status, EXIT_CANNOT_OPEN);
+    EXPECT_EQ(gone.out, "");
+    EXPECT_EQ(gone.err, "Unable to open " + dir / "GONE.FLW" +
+                            ": No such file or directory\n"
+                            "No totals: every sheet named must be read.\n");
+    const std::string usage(script_usage());
+    EXPECT_EQ(run_script({"--totals", "--csv"}, Charset::Utf8).err, usage);
+    EXPECT_EQ(run_script({"--totals", dir / "a", "--filled"}, Charset::Utf8).err,
+              "unknown option --filled\n" + usage);
+    EXPECT_EQ(run_script({"--csv", dir / "a", "--province", "QC"}, Charset::Utf8).err,
+              "unknown option --province\n" + usage);
+}
+
 TEST(ScriptTrip, CsvOfSeveralSheetsUnderAHeader) {
     TempDir dir;
     test_files::write_file(dir / "A.FLW", serialize_sheet(typical_sheet()));
@@ -427,6 +507,16 @@ TEST(ScriptTrip, CsvOfSeveralSheetsUnderAHeader) {
     EXPECT_EQ(lines[16] + "\r\n",
               "\"" + dir / "A.FLW" + "\"," + f4_b.substr(0, f4_b.find("\r\n") + 2));
     EXPECT_TRUE(lines[17].starts_with("\"" + dir / "A.FLW" + "\",\"2\",")) << lines[17];
+
+    // --names: one sheet's lines as several sheets' would be, its header with FILE too.
+    Captured one = run_script({"--csv", dir / "a", "--names", "--header"}, Charset::Utf8);
+    EXPECT_EQ(one.status, EXIT_DONE) << one.err;
+    const std::vector<std::string> named = report_test::crlf_lines(one.out);
+    ASSERT_EQ(named.size(), 1u + 20 + 1);
+    EXPECT_EQ(named[0] + "\r\n", "\"FILE\"," + header);
+    EXPECT_EQ(named[1] + "\r\n",
+              "\"" + dir / "A.FLW" + "\"," + f4_b.substr(0, f4_b.find("\r\n") + 2));
+    EXPECT_EQ(run_script({"--list", dir / "a", "--names"}, Charset::Utf8).status, EXIT_USAGE);
 }
 
 // Amounts of twelve characters and more still leave a blank between them, so a script that
@@ -473,8 +563,8 @@ TEST(ScriptList, ANameEndingInASlashIsNotASheet) {
 TEST(ScriptList, ControlBytesOfANameShowAsQuestionMarks) {
     TempDir dir;
     test_files::write_file(dir / "C\x9b.FLW", serialize_sheet(typical_sheet()));
-    Captured list = run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/", dir / "c\x9b"},
-                               Charset::Ascii);
+    Captured list =
+        run_script({"--list", dir / "a\x9b\x1b", dir / "b\x9b/", dir / "c\x9b"}, Charset::Ascii);
     EXPECT_EQ(list.status, EXIT_NOT_A_SHEET);
     EXPECT_EQ(list.err, "Unable to open " + dir / "A??.FLW: No such file or directory\n" +
                             "This is not a Fernlowe file: " + dir / "b?/ names a folder\n");

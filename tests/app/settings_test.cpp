@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
@@ -73,6 +74,9 @@ TEST(Settings, GoodLines) {
     EXPECT_FALSE(parse_settings("", FILE_NAME).settings.form.pst_total);
     EXPECT_TRUE(parse_settings("form-pst-total = yes", FILE_NAME).settings.form.pst_total);
     EXPECT_FALSE(parse_settings("form-pst-total=no", FILE_NAME).settings.form.pst_total);
+    EXPECT_STREQ(parse_settings("province = QC", FILE_NAME).settings.province, "QC");
+    EXPECT_STREQ(parse_settings("province = nu", FILE_NAME).settings.province, "NU");
+    EXPECT_STREQ(parse_settings("province = none", FILE_NAME).settings.province, "");
     // A GST of -0 is a plain 0.
     EXPECT_FALSE(
         std::signbit(parse_settings("gst-rate = -0", FILE_NAME).settings.sales_tax.rules.gst_rate));
@@ -108,6 +112,11 @@ TEST(Settings, EveryBadLineIsAFaultNamedByFileAndLine) {
         {"form-pst-total = Yes", "form-pst-total takes yes or no, not \"Yes\""},
         {"language = FR", "language takes en or fr, not \"FR\""},
         {"language = fr_CA", "language takes en or fr, not \"fr_CA\""},
+        {"province = XX", "province takes a province's or territory's code or none, not \"XX\""},
+        {"province = None",
+         "province takes a province's or territory's code or none, not \"None\""},
+        {"province = BC ON",
+         "province takes a province's or territory's code or none, not \"BC ON\""},
         // Nothing from the file can steer the terminal the message is shown on.
         {"\x1b[2J = 1", "unknown setting ?[2J"},
     };
@@ -232,12 +241,16 @@ TEST_F(SettingsFile, UnreadableFileIsAFaultAFolderClosedToTheUserHoldsNone) {
 
 TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     SettingsRead read = parse_settings("# mine\npst-base = price\ntax-rate = 9.975\n", FILE_NAME);
-    const std::string text = settings_file_text(read);
+    SettingsRead none_beside;
+    none_beside.path = "trips/bc/flowe.conf";
+    const std::string text = settings_file_text(settings_in_force("trips/bc", read, none_beside));
     const std::string from = "\n# from " + FILE_NAME + ", line ";
-    EXPECT_EQ(text, "# Fernlowe's settings in force, read from " + FILE_NAME + "\n" +
+    EXPECT_EQ(text, "# Fernlowe's settings in force for a sheet in trips/bc\n# read from " +
+                        FILE_NAME + "\n# no file trips/bc/flowe.conf\n" +
                         "\n# the default\ngst-rate = 7\n" + from + "2\npst-base = price\n" +
                         "\n# the default\nround-taxes = no\n" + from + "3\ntax-rate = 9.975\n" +
-                        "\n# the default\nform-pst-total = no\n");
+                        "\n# the default\nform-pst-total = no\n" +
+                        "\n# the default\nprovince = none\n");
     const GoodCase cases[] = {
         {"gst-rate = 9.975\npst-base = price\nround-taxes = yes\ntax-rate = 99.99999", 9.975,
          PstBase::Price, true, 99.99999f},
@@ -246,18 +259,92 @@ TEST(Settings, WrittenBackAsAFileThatReadsTheSame) {
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.text);
-        SettingsRead again =
-            parse_settings(settings_file_text(parse_settings(c.text, FILE_NAME)), FILE_NAME);
+        SettingsRead again = parse_settings(
+            settings_file_text(settings_in_force(".", parse_settings(c.text, FILE_NAME), {})),
+            FILE_NAME);
         EXPECT_TRUE(again.faults.empty());
         EXPECT_EQ(again.settings.sales_tax.rules.gst_rate, c.gst_rate);
         EXPECT_EQ(again.settings.sales_tax.rules.pst_base, c.pst_base);
         EXPECT_EQ(again.settings.sales_tax.rules.round_taxes, c.round_taxes);
         EXPECT_EQ(again.settings.sales_tax.starting_rate, c.tax_rate);
     }
+}
+
+// No file at all: the first version's rules, said first, with the way to today's.
+TEST(Settings, NoFileSaysTheRulesAreTheFirstVersions) {
     SettingsRead none = read_settings("/nowhere/flowe/flowe.conf");
-    EXPECT_TRUE(settings_file_text(none).starts_with(
-        "# Fernlowe's settings in force: no file /nowhere/flowe/flowe.conf, every one the "
-        "default\n"));
+    SettingsRead none_beside;
+    none_beside.path = "flowe.conf";
+    const std::string text = settings_file_text(settings_in_force(".", none, none_beside));
+    EXPECT_TRUE(text.starts_with(
+        "# No settings file: these are the rules of Fernlowe's first version, GST at 7 percent\n"
+        "# and the PST charged on the price with its GST. Today's taxes of a province or\n"
+        "# territory, in a file of your own:\n"
+        "#     flowe --settings --province CODE --write\n"
+        "# (CODE: ON NS NB NL PE BC SK MB QC AB YT NT NU)\n"
+        "# Fernlowe's settings in force for a sheet in this folder\n"
+        "# no file /nowhere/flowe/flowe.conf\n# no file flowe.conf\n"))
+        << text;
+    // Any file, or the option, and the rules are someone's choice: nothing more is said.
+    const std::string with_file =
+        settings_file_text(settings_in_force(".", parse_settings("", FILE_NAME), none_beside));
+    EXPECT_TRUE(with_file.starts_with("# Fernlowe's settings in force")) << with_file;
+    const std::string with_option =
+        settings_file_text(settings_in_force(".", none, none_beside, province_option("AB")));
+    EXPECT_TRUE(with_option.starts_with("# Fernlowe's settings in force")) << with_option;
+}
+
+// The user's file, then the folder's, then a province for the run: each setting from the
+// last that sets it, and named so.
+TEST(Settings, LayersKeyByKey) {
+    const std::string FOLDER_FILE = "trips/bc/flowe.conf";
+    const SettingsRead user = parse_settings(
+        "gst-rate = 5\ntax-rate = 13\nprovince = ON\nform-pst-total = yes\n", FILE_NAME);
+    const SettingsRead beside =
+        parse_settings("# BC\npst-base = price\ntax-rate = 7\nprovince = bc\n", FOLDER_FILE);
+
+    SettingsInForce both = settings_in_force("trips/bc", user, beside);
+    EXPECT_EQ(both.settings.sales_tax.rules.gst_rate, 5);
+    EXPECT_EQ(both.settings.sales_tax.rules.pst_base, PstBase::Price);
+    EXPECT_FALSE(both.settings.sales_tax.rules.round_taxes);
+    EXPECT_EQ(both.settings.sales_tax.starting_rate, 7);
+    EXPECT_TRUE(both.settings.form.pst_total);
+    EXPECT_STREQ(both.settings.province, "BC");
+    const std::string text = settings_file_text(both);
+    for (const std::string& shown : {"\n# from " + FILE_NAME + ", line 1\ngst-rate = 5\n",
+                                     "\n# from " + FOLDER_FILE + ", line 2\npst-base = price\n",
+                                     std::string("\n# the default\nround-taxes = no\n"),
+                                     "\n# from " + FOLDER_FILE + ", line 3\ntax-rate = 7\n",
+                                     "\n# from " + FILE_NAME + ", line 4\nform-pst-total = yes\n",
+                                     "\n# from " + FOLDER_FILE + ", line 4\nprovince = BC\n"}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
+    }
+
+    // Alberta's rules over both, its rate 0 too; the claim form's layout stays the files'.
+    SettingsInForce alberta = settings_in_force("trips/bc", user, beside, province_option("ab"));
+    EXPECT_EQ(alberta.settings.sales_tax.rules.gst_rate, 5);
+    EXPECT_EQ(alberta.settings.sales_tax.rules.pst_base, PstBase::Price);
+    EXPECT_TRUE(alberta.settings.sales_tax.rules.round_taxes);
+    EXPECT_EQ(alberta.settings.sales_tax.starting_rate, 0);
+    EXPECT_TRUE(alberta.settings.form.pst_total);
+    EXPECT_STREQ(alberta.settings.province, "AB");
+    const std::string over = settings_file_text(alberta);
+    EXPECT_NE(over.find("\n# over them the option --province AB\n"), std::string::npos) << over;
+    EXPECT_NE(over.find("\n# from the option --province AB\ntax-rate = 0\n"), std::string::npos)
+        << over;
+    EXPECT_NE(over.find("\n# from " + FILE_NAME + ", line 4\nform-pst-total = yes\n"),
+              std::string::npos)
+        << over;
+    EXPECT_TRUE(settings_faults(alberta).empty());
+
+    // Every layer's faults, in the layers' order.
+    const SettingsRead bad_user = parse_settings("gts-rate = 5\n", FILE_NAME);
+    const SettingsRead bad_beside = parse_settings("\nprovince = XX\n", FOLDER_FILE);
+    EXPECT_EQ(settings_faults(settings_in_force("trips/bc", bad_user, bad_beside)),
+              (std::vector<std::string>{
+                  FILE_NAME + ":1: unknown setting gts-rate",
+                  FOLDER_FILE + ":2: province takes a province's or territory's code or none, "
+                                "not \"XX\""}));
 }
 
 // The whole program with XDG_CONFIG_HOME at the test's folder.
@@ -319,6 +406,19 @@ class ProgramSettings : public SettingsFile {
         return run_program(args, io);
     }
 
+    // flowe --settings with `options`, its output caught as a script's would be.
+    int settings(const std::vector<std::string>& options) {
+        out_.clear();
+        err_.clear();
+        ScriptOutput out{[this](std::string_view bytes) {
+                             out_ += bytes;
+                             return 0;
+                         },
+                         [] { return 0; }};
+        return settings_command(options, out, [this](std::string_view text) { err_ += text; },
+                                read_user_settings());
+    }
+
     std::string out_, err_;
     bool terminal_opened_ = false;
 };
@@ -374,24 +474,57 @@ TEST_F(ProgramSettings, BadFileStopsTheStartBeforeATerminalOrTheSheet) {
     EXPECT_NE(access(sheet_name().c_str(), F_OK), 0);  // no new-file question, no sheet
 
     // --settings says the same, with the same status.
-    EXPECT_EQ(run({"--settings"}), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(settings({path("trip")}), EXIT_BAD_SETTINGS);
     EXPECT_EQ(err_, faults);
     EXPECT_EQ(out_, "");
 }
 
 TEST_F(ProgramSettings, SettingsInForceAsAFile) {
     write_conf("pst-base = price\n");
-    EXPECT_EQ(run({"--settings"}), EXIT_DONE);
+    write("flowe.conf", "gst-rate = 5\n");
+    EXPECT_EQ(settings({path("trip")}), EXIT_DONE);
     EXPECT_EQ(err_, "");
+    EXPECT_TRUE(out_.starts_with("# Fernlowe's settings in force for a sheet in " + dir_.path() +
+                                 "\n# read from " + conf() + "\n# read from " + path("flowe.conf") +
+                                 "\n"))
+        << out_;
     EXPECT_NE(out_.find("\n# from " + conf() + ", line 1\npst-base = price\n"), std::string::npos)
         << out_;
-    EXPECT_NE(out_.find("\n# the default\ngst-rate = 7\n"), std::string::npos) << out_;
-    EXPECT_FALSE(terminal_opened_);
+    EXPECT_NE(out_.find("\n# from " + path("flowe.conf") + ", line 1\ngst-rate = 5\n"),
+              std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("\n# the default\nround-taxes = no\n"), std::string::npos) << out_;
 
-    // Anything after it is no command the program knows.
-    EXPECT_EQ(run({"--settings", "trip"}), EXIT_USAGE);
+    // A province for the run over both.
+    EXPECT_EQ(settings({"--province", "ON", path("trip")}), EXIT_DONE);
+    EXPECT_NE(out_.find("\n# from the option --province ON\npst-base = price\n"), std::string::npos)
+        << out_;
+
+    // Anything else after it is no command the program knows.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{path("trip"), path("trip2")},
+          std::vector<std::string>{"--write"},
+          std::vector<std::string>{"--province", "BC", "--write", path("a"), path("b")},
+          std::vector<std::string>{"--province", "BC", path("trip"), "--write"},
+          std::vector<std::string>{"--province", "BC", "--province", "ON"},
+          std::vector<std::string>{"--filled"}}) {
+        EXPECT_EQ(settings(options), EXIT_USAGE) << options[0];
+        EXPECT_EQ(out_, "");
+        EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
+    }
+}
+
+// A folder's own file that others could have written is named, with why, and stops the run.
+TEST_F(ProgramSettings, AFolderFileOthersMayWriteIsAFault) {
+    write("flowe.conf", "gst-rate = 5\n");
+    ASSERT_EQ(chmod(path("flowe.conf").c_str(), 0666), 0);
+    const std::string fault = path("flowe.conf") + ": others may write in it, so it is not read\n";
+    EXPECT_EQ(settings({path("trip")}), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, fault);
     EXPECT_EQ(out_, "");
-    EXPECT_NE(err_.find("FLOWE --settings"), std::string::npos) << err_;
+    EXPECT_EQ(run({"trip"}, std::make_unique<MemoryTerminal>()), EXIT_BAD_SETTINGS);
+    EXPECT_EQ(err_, fault);
+    EXPECT_FALSE(terminal_opened_);
 }
 
 // F4 A follows the setting as --form does: one line more, the rest the same.
@@ -415,6 +548,41 @@ TEST_F(ProgramSettings, PstTotalReachesTheFormF4Writes) {
     const std::size_t at = forms[0].find("  Total expenses: 20.00\r\n");
     ASSERT_NE(at, std::string::npos) << forms[0];
     EXPECT_EQ(forms[1], forms[0].substr(0, at) + "  Total PST: 1.48\r\n" + forms[0].substr(at));
+}
+
+// The ready file written where a settings file is looked for: the user's folder, made if
+// missing and owner-only, or a trip's folder; never over a file there.
+TEST_F(ProgramSettings, WriteMakesTheFileOnceAndNeverOverAnother) {
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", path("fresh/config").c_str(), 1), 0);
+    const std::string own = path("fresh/config/flowe/flowe.conf");
+    EXPECT_EQ(settings({"--province", "bc", "--write"}), EXIT_DONE) << err_;
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(test_support::read_file(own), province_settings_text("BC"));
+    struct stat st;
+    for (const char* folder : {"fresh/config", "fresh/config/flowe"}) {
+        ASSERT_EQ(stat(path(folder).c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 022, 0u);
+    // It is the user's file now: read back as the settings in force.
+    EXPECT_EQ(settings({path("trip")}), EXIT_DONE);
+    EXPECT_NE(out_.find("\n# from " + own + ", line 2\nprovince = BC\n"), std::string::npos)
+        << out_;
+
+    EXPECT_EQ(settings({"--province", "QC", "--write"}), EXIT_USAGE);
+    EXPECT_EQ(err_, own + " is there already, and is left as it is\n");
+    EXPECT_EQ(test_support::read_file(own), province_settings_text("BC"));
+
+    // A trip's folder, named; one that is missing is not made.
+    ASSERT_EQ(mkdir(path("qc").c_str(), 0755), 0);
+    EXPECT_EQ(settings({"--province", "QC", "--write", path("qc")}), EXIT_DONE) << err_;
+    EXPECT_EQ(test_support::read_file(path("qc/flowe.conf")), province_settings_text("QC"));
+    EXPECT_EQ(settings({"--province", "QC", "--write", path("gone")}), EXIT_WRITE_ERROR);
+    EXPECT_EQ(err_, "Cannot write " + path("gone/flowe.conf") + ": No such file or directory\n");
+    EXPECT_EQ(settings({"--province", "XX", "--write", path("qc")}), EXIT_USAGE);
+    EXPECT_TRUE(err_.starts_with("unknown province or territory XX; the codes are ")) << err_;
 }
 
 // One province's line of the README's table, and the file the README shows whole.
@@ -444,9 +612,11 @@ std::vector<ReadmeProvince> readme_provinces(std::string& shown_file) {
     return rows;
 }
 
-// The README's shown file with another province's first line and tax-rate.
+// The README's shown file with another province's first line, code and tax-rate.
 std::string file_of(const std::string& shown_file, const ReadmeProvince& p) {
     std::string text = p.first_line + shown_file.substr(shown_file.find('\n'));
+    const std::size_t code = text.find("province = ") + std::strlen("province = ");
+    text.replace(code, 2, p.code);
     const std::size_t rate = text.find("tax-rate = ");
     text.erase(rate);
     if (p.tax_rate != "none") text += "tax-rate = " + p.tax_rate + "\n";
@@ -461,10 +631,15 @@ TEST_F(ProgramSettings, EachProvincesFileIsTheReadmesAndGivesItsCents) {
     for (const ReadmeProvince& p : provinces) codes += (codes.empty() ? "" : " ") + p.code;
     EXPECT_EQ(codes, province_codes());
     EXPECT_EQ(province_settings_text("BC"), shown_file);
+    // The help lists them on the line the bash completion reads them from.
+    EXPECT_EQ(run_as_given({"--help"}), EXIT_DONE);
+    EXPECT_NE(out_.find("\n                       CODE is one of " + codes + "\n"),
+              std::string::npos)
+        << out_;
 
     for (const ReadmeProvince& p : provinces) {
         SCOPED_TRACE(p.code);
-        EXPECT_EQ(run_as_given({"--settings", "--province", p.code}), EXIT_DONE);
+        EXPECT_EQ(settings({"--province", p.code}), EXIT_DONE);
         EXPECT_EQ(err_, "");
         EXPECT_EQ(out_, file_of(shown_file, p));
         std::string lower = p.code;
@@ -474,7 +649,8 @@ TEST_F(ProgramSettings, EachProvincesFileIsTheReadmesAndGivesItsCents) {
         // Read back with no fault, and F1's choice from the first line on 100.00, the
         // rate its file's.
         write_conf(out_);
-        EXPECT_EQ(run({"--settings"}), EXIT_DONE) << err_;
+        EXPECT_EQ(settings({path("trip")}), EXIT_DONE) << err_;
+        EXPECT_NE(out_.find("\nprovince = " + p.code + "\n"), std::string::npos) << out_;
         std::smatch choice;
         ASSERT_TRUE(std::regex_search(p.first_line, choice, std::regex("F1 ([ABC])")));
         const char letter = choice[1].str()[0];
@@ -501,7 +677,7 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
     const std::string codes = "ON NS NB NL PE BC SK MB QC AB YT NT NU";
     for (const char* code : {"XX", "B", "BCX", "", "\x1b[2J"}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(run_as_given({"--settings", "--province", code}), EXIT_USAGE);
+        EXPECT_EQ(settings({"--province", code}), EXIT_USAGE);
         EXPECT_EQ(out_, "");
         const std::string shown = code[0] == '\x1b' ? "?[2J" : code;
         EXPECT_EQ(err_,
@@ -509,13 +685,26 @@ TEST_F(ProgramSettings, AnUnknownProvinceIsNamedWithTheCodes) {
     }
     // A bad settings file of the user's own does not stand in the way of a ready file.
     write_conf("gts-rate = 5\n");
-    EXPECT_EQ(run_as_given({"--settings", "--province", "QC"}), EXIT_DONE);
+    EXPECT_EQ(settings({"--province", "QC"}), EXIT_DONE);
     EXPECT_TRUE(out_.starts_with("# Quebec: QST 9.975, F1 B at 9.975\n")) << out_;
+    // The editor's --province: a code it knows, then the one sheet.
+    EXPECT_EQ(run_as_given({"--province", "qx", path("trip")}), EXIT_USAGE);
+    EXPECT_EQ(err_, "unknown province or territory qx; the codes are " + codes + "\n");
+    EXPECT_FALSE(terminal_opened_);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--settings", "--province"},
-          std::vector<std::string>{"--settings", "--province", "BC", "ON"},
-          std::vector<std::string>{"--settings", "--provence", "BC"}}) {
-        EXPECT_EQ(run_as_given(args), EXIT_USAGE);
+         {std::vector<std::string>{"--province", "BC"},
+          std::vector<std::string>{"--province", "BC", path("a"), path("b")},
+          std::vector<std::string>{"--province", "BC", "--csv"},
+          std::vector<std::string>{"--province", "BC", "-h"}}) {
+        EXPECT_EQ(run_as_given(args), EXIT_USAGE) << args.size();
+        EXPECT_NE(err_.find("FLOWE --province CODE <filename>"), std::string::npos) << err_;
+        EXPECT_FALSE(terminal_opened_);
+    }
+    EXPECT_EQ(run_as_given({"--form", "--province", "XX", path("trip")}), EXIT_USAGE);
+    EXPECT_EQ(err_, "unknown province or territory XX; the codes are " + codes + "\n");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--province"}, std::vector<std::string>{"--provence", "BC"}}) {
+        EXPECT_EQ(settings(options), EXIT_USAGE);
         EXPECT_EQ(out_, "");
         EXPECT_NE(err_.find("FLOWE --settings [--province CODE]"), std::string::npos) << err_;
     }
@@ -547,16 +736,28 @@ TEST(Settings, TheLanguageAndTheFaultsSaidInIt) {
               (std::vector<std::string>{FILE_NAME + ":1: unknown setting gts-rate",
                                         FILE_NAME + ":3: round-taxes takes yes or no, not \"oui\""}));
     EXPECT_EQ(parse_settings("gts-rate = 5", FILE_NAME, Language::French).faults[0], french[0]);
+    // A folder's file that sets no language says its faults in the user's file's; one that
+    // sets its own, in that.
+    EXPECT_EQ(parse_settings("gts-rate = 5", FILE_NAME, std::nullopt, Language::French).faults,
+              std::vector<std::string>{french[0]});
+    EXPECT_EQ(parse_settings("gts-rate = 5\nlanguage = en\n", FILE_NAME, std::nullopt,
+                             Language::French)
+                  .faults,
+              std::vector<std::string>{FILE_NAME + ":1: unknown setting gts-rate"});
 
-    // Listed when the file sets it, so a file of the first five settings reads back whole as
-    // it did; the comments in the language asked for.
-    const std::string listed = settings_file_text(parse_settings("language = fr\n", FILE_NAME));
+    // Listed when a file sets it, so a file without it reads back whole as it did; the
+    // comments in the language asked for.
+    auto in_force = [](const char* text) {
+        return settings_in_force(".", parse_settings(text, FILE_NAME), {});
+    };
+    const std::string listed = settings_file_text(in_force("language = fr\n"));
     EXPECT_TRUE(listed.ends_with("\n# from " + FILE_NAME + ", line 1\nlanguage = fr\n")) << listed;
-    EXPECT_EQ(settings_file_text(parse_settings("", FILE_NAME)).find("language"), std::string::npos);
+    EXPECT_EQ(settings_file_text(in_force("")).find("language"), std::string::npos);
     const std::string in_french =
-        settings_file_text(parse_settings("pst-base = price\n", FILE_NAME), Language::French);
-    EXPECT_TRUE(in_french.starts_with("# Param\xC3\xA8tres de Fernlowe en vigueur, lus dans " +
-                                      FILE_NAME + "\n\n# par d\xC3\xA9" "faut\ngst-rate = 7\n"))
+        settings_file_text(in_force("pst-base = price\n"), Language::French);
+    EXPECT_TRUE(in_french.starts_with(
+        "# Param\xC3\xA8tres de Fernlowe en vigueur pour une feuille dans ce dossier\n# lus dans " +
+        FILE_NAME + "\n\n# par d\xC3\xA9" "faut\ngst-rate = 7\n"))
         << in_french;
     EXPECT_NE(in_french.find("\n# de " + FILE_NAME + ", ligne 1\npst-base = price\n"),
               std::string::npos);
@@ -580,6 +781,11 @@ TEST(LanguageOption, TakenFromTheCommandLine) {
          {"--settings", "--province", "QC"}, Language::French},
         {{"--form", "a", "--purpose", "--language", "--language", "fr"},
          {"--form", "a", "--purpose", "--language"}, Language::French},
+        // The editor's --province CODE is a run option too; --totals writes words.
+        {{"--province", "QC", "--language", "fr", "trip"}, {"--province", "QC", "trip"},
+         Language::French},
+        {{"--totals", "--province", "--language", "a", "--language", "fr"},
+         {"--totals", "--province", "--language", "a"}, Language::French},
         // After the sheet's name, or among the options of a command that writes no words,
         // it is no run option: the command line is not well formed, as it always was.
         {{"trip", "--language", "fr"}, {"trip", "--language", "fr"}, std::nullopt},

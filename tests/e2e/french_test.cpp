@@ -18,8 +18,9 @@
 namespace {
 
 // Words French shares with English, and so may show: names, units, and words that are
-// both languages' (DATE, TOTAL, Signature).
-const std::set<std::string> SHARED = {"fernlowe", "date", "total", "km", "csv", "signature"};
+// both languages' (DATE, TOTAL, Signature, taxes).
+const std::set<std::string> SHARED = {"fernlowe", "date", "total", "km",
+                                      "csv",      "signature", "taxes"};
 
 // The words of a text, lower-cased: runs of letters, a byte above ASCII counting as one
 // (é in UTF-8), so "Début" is one word and no part of it is taken for another.
@@ -304,6 +305,64 @@ TEST(French, HelpAndUsageOfAFrenchUser) {
     EXPECT_EQ(usage.status, ExitStatus::exited(1));
     EXPECT_EQ(usage.out, "\nUsage : FLOWE [--language fr|en] <fichier>\n");
     EXPECT_TRUE(english.out.starts_with("Usage: FLOWE <filename>\n\nFernlowe keeps")) << english.out;
+}
+
+// A trip folder of its own in Quebec and in French (Quebec's ready file, then language =
+// fr), the user having no settings of their own: the editor there is French and names the
+// TVQ where French says TVP elsewhere, --language en goes back to English, and --form
+// writes that folder's sheet in French and another folder's in English.
+TEST(French, AQuebecTripFolderOfItsOwn) {
+    TempDir dir;
+    for (const char* folder : {"montreal", "ottawa"}) {
+        mkdir(dir.file(folder).c_str(), 0755);
+        write_file_bytes(dir.file(std::string(folder) + "/TRIP.FLW"),
+                         serialize_sheet(blank_sheet()));
+    }
+    setenv("XDG_CONFIG_HOME", dir.file("no-config").c_str(), 1);
+    PlainRun ready =
+        run_without_terminal({"--settings", "--province", "QC", "--write", "montreal"}, dir.path());
+    ASSERT_EQ(ready.status, ExitStatus::exited(0)) << ready.err;
+    const std::string conf = dir.file("montreal/flowe.conf");
+    ASSERT_NE(read_file_bytes(conf).find("\nprovince = QC\n"), std::string::npos);
+    write_file_bytes(conf, read_file_bytes(conf) + "language = fr\n");
+
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "--language en" : "the folder's French");
+        PtyOptions options = options_in(dir, "montreal/trip");
+        if (english) options.args.insert(options.args.begin(), {"--language", "en"});
+        PtySession s(options);
+        ASSERT_TRUE(s.wait_for_text(english ? "F1=TAX " : STATUS_KEYS)) << s.screen_text();
+        EXPECT_EQ(s.row(4), english ? "\u2502   TOTAL    OTHER   TAX/GST    PST    \u2502"
+                                    : "\u2502   TOTAL    AUTRE  TAXE/TPS    TVQ    \u2502");
+        s.function_key(1);
+        ASSERT_TRUE(s.wait_for_text(english ? "A=One tax  B=GST+PST  C=GST only"
+                                            : "A=Une taxe  B=TPS+TVQ  C=TPS seule"))
+            << s.screen_text();
+        s.type("c");
+        ASSERT_TRUE(s.wait_for([&] { return s.row(7).starts_with("F1=TAX"); }));
+        s.key(VTERM_KEY_ESCAPE);
+        ASSERT_TRUE(s.wait_for_text(english ? "Save file? (Y/N)" : "Sauvegarder? (O/N)"));
+        s.type("n");
+        ASSERT_TRUE(s.wait_for_text(english ? "Exit Fernlowe? (Y/N)" : "Quitter Fernlowe? (O/N)"));
+        s.type(english ? "y" : "o");
+        EXPECT_EQ(s.wait_exit(), ExitStatus::exited(0));
+    }
+
+    setenv("LC_ALL", "C.UTF-8", 1);
+    PlainRun quebec = run_without_terminal({"--form", "montreal/trip"}, dir.path());
+    PlainRun ottawa = run_without_terminal({"--form", "ottawa/trip"}, dir.path());
+    PlainRun asked =
+        run_without_terminal({"--form", "montreal/trip", "--language", "en"}, dir.path());
+    unsetenv("LC_ALL");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(quebec.status, ExitStatus::exited(0)) << quebec.err;
+    EXPECT_NE(quebec.out.find("\r\n  Demande de remboursement de frais de voyage\r\n"),
+              std::string::npos)
+        << quebec.out;
+    EXPECT_NE(quebec.out.find("TAXE/TPS      TVQ    AUTRE"), std::string::npos) << quebec.out;
+    EXPECT_NE(ottawa.out.find("\r\n  Travel expense claim form\r\n"), std::string::npos)
+        << ottawa.out;
+    EXPECT_EQ(asked.out, ottawa.out);
 }
 
 // In fr_CA, which writes 12,50, the French form's amounts do too; --csv keeps the point.

@@ -81,10 +81,16 @@ TEST(ScriptBytes, CsvAndFormAreTheBytesF4WroteInTheSameLocale) {
         ASSERT_TRUE(s.wait_for_text("Enter your name:"));
         std::vector<std::string> form_args{"--form", "trip"};
         for (const Answer& a : ANSWERS) {
-            s.type(a.text);
+            // The C locale's set has no character past 127: an argument's bytes there are
+            // left out, while a terminal's keys still give the code page's, so only plain
+            // ASCII is typed and given alike.
+            std::string text = a.text;
+            if (std::string_view(c.locale) == "C")
+                std::erase_if(text, [](char b) { return b & 0x80; });
+            s.type(text);
             s.key(VTERM_KEY_ENTER);
             ASSERT_TRUE(s.wait_for_text(a.prompt_after)) << s.screen_text();
-            form_args.insert(form_args.end(), {a.option, a.text});
+            form_args.insert(form_args.end(), {a.option, text});
         }
         s.type("Y");
         ASSERT_TRUE(wait_idle_on(s, 1)) << s.screen_text();
@@ -108,6 +114,19 @@ TEST(ScriptBytes, CsvAndFormAreTheBytesF4WroteInTheSameLocale) {
         PlainRun csv = run_in(c.locale, {"--csv", "trip"}, dir);
         EXPECT_EQ(csv.status, ExitStatus::exited(0)) << csv.err;
         EXPECT_EQ(csv.out, read_file_bytes(dir.file("TRIP.CSV")));
+    }
+}
+
+// A character the locale's set lacks is left out of an answer, as the README says.
+TEST(ScriptBytes, AnAnswerKeepsOnlyWhatTheLocalesSetHas) {
+    TempDir dir;
+    write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(typical_sheet()));
+    for (const auto& [locale, name] :
+         {std::pair<const char*, const char*>{"C", "  Name: Zo\r\n"},
+          std::pair<const char*, const char*>{"C.UTF-8", "  Name: Zo\xc3\xab\r\n"}}) {
+        PlainRun form = run_in(locale, {"--form", "trip", "--name", "Zo\xc3\xab"}, dir);
+        EXPECT_EQ(form.status, ExitStatus::exited(0)) << form.err;
+        EXPECT_NE(form.out.find("\r\n" + std::string(name)), std::string::npos) << locale;
     }
 }
 
@@ -170,9 +189,10 @@ TEST(ScriptCommandLine, UsageOnStandardErrorAndSheetsNamedLikeOptions) {
 
     // Another program's completion reads the options from the help text.
     PlainRun help = run_in("C.UTF-8", {"--help"}, dir);
-    for (const char* option : {"--csv", "--form", "--name", "--company", "--date", "--purpose",
-                               "--personal", "--list", "--json", "--help", "--version", "./--",
-                               "--header", "--filled", "--settings", "--province"}) {
+    for (const char* option :
+         {"--csv", "--form", "--name", "--company", "--date", "--purpose", "--personal", "--list",
+          "--json", "--help", "--version", "./--", "--header", "--filled", "--names", "--settings",
+          "--province", "--write", "--totals"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -221,7 +241,8 @@ Ended run_with_output(const std::vector<std::string>& args, const TempDir& dir, 
 TEST(ScriptOutput, ClosedPipeAndFullDevice) {
     TempDir dir;
     write_file_bytes(dir.file("TRIP.FLW"), serialize_sheet(typical_sheet()));
-    for (const char* command : {"--csv", "--form", "--list", "--json"}) {
+    // --settings, of the sheet's folder, writes the same way as the others.
+    for (const char* command : {"--csv", "--form", "--list", "--json", "--totals", "--settings"}) {
         SCOPED_TRACE(command);
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);
@@ -248,6 +269,13 @@ TEST(ScriptOutput, ClosedPipeAndFullDevice) {
         EXPECT_EQ(closed.err, "Unable to write to standard output: Bad file descriptor\n");
     }
     EXPECT_EQ(read_file_bytes(dir.file("TRIP.FLW")), serialize_sheet(typical_sheet()));
+    // A province's ready file too.
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Ended ready = run_with_output({"--settings", "--province", "BC"}, dir, full, false);
+    close(full);
+    EXPECT_EQ(ready.status, ExitStatus::exited(6));
+    EXPECT_EQ(ready.err, "Unable to write to standard output: No space left on device\n");
 }
 
 }  // namespace

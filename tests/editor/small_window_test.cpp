@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "editor/dialogue.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -29,11 +30,11 @@ class Window : public test_support::SessionFixture<Window, test_support::Recordi
         std::vector<EditorCommand> commands = editor_commands(run_, Settings{});
         run_editor(console(), session(), commands);
     }
-    // The main screen: the box on rows 1 to 6 and the two status lines under it (what a
-    // long answer left in column 40 and beyond is no part of it).
+    // The main screen: the box on rows 1 to 6 and the two status lines under it, its 40
+    // columns (what a long answer left beyond them is no part of it).
     std::vector<std::string> main_screen() const {
         std::vector<std::string> rows;
-        for (int r = 1; r <= 8; ++r) rows.push_back(row(r, 1, r <= 6 ? 40 : 39));
+        for (int r = 1; r <= 8; ++r) rows.push_back(row(r, 1, 40));
         return rows;
     }
 
@@ -81,6 +82,31 @@ TEST(SmallWindow, EveryCommandEndsWithTheMainScreenWhole) {
             EXPECT_GT(small.scrolls, 0) << path.name << " in " << columns << "x8";
             EXPECT_EQ(small.main_screen, tall.main_screen)
                 << path.name << " in " << columns << "x8";
+        }
+    }
+}
+
+// An answer that wrapped past a status row's 39 columns leaves no character of it in the
+// main screen's 40th once the command is done: the status lines cover all 40.
+TEST(SmallWindow, NoCharacterOfAnAnswerStaysInTheMainScreensColumns) {
+    const Path paths[] = {
+        // "Odometer end: " and 39 digits reach column 40 of row 7 and wrap onto row 8.
+        {"F3 reading of 39 digits",
+         [](Window& w) { w.keys({KEY_F3}).text("b" + std::string(39, '2') + "\rn0.5\ra"); }},
+        // Wide enough to cover row 8's column 40 too, in an 80-column window.
+        {"F1 rate of 120 digits",
+         [](Window& w) { w.keys({KEY_F1}).text("a" + std::string(119, '0') + "5\r"); }},
+    };
+    const std::string status_rows[] = {std::string(words(STATUS_LINES[0])) + " ",
+                                       std::string(words(STATUS_LINES[1])) + " "};
+    for (const Path& path : paths) {
+        for (TerminalSize size : {TerminalSize{25, 40}, TerminalSize{25, 80}, TerminalSize{8, 40},
+                                  TerminalSize{8, 80}}) {
+            SCOPED_TRACE(std::string(path.name) + " in " + std::to_string(size.columns) + "x" +
+                         std::to_string(size.rows));
+            Ending ending = run_in(path, size);
+            EXPECT_EQ(ending.main_screen[6], status_rows[0]);
+            EXPECT_EQ(ending.main_screen[7], status_rows[1]);
         }
     }
 }

@@ -16,7 +16,7 @@ namespace {
 
 using test_support::TempDir;
 
-constexpr uid_t OTHER_USER = 65533;
+using test_support::OTHER_USER;
 
 struct Judged {
     int fd;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!std::signbit(settings.sales_tax.rules.gst_rate));
     FUZZ_CHECK(std::isfinite(settings.sales_tax.starting_rate));
 
-    SettingsRead again = parse_settings(settings_file_text(read), PATH);
+    SettingsRead again = parse_settings(settings_file_text(settings_in_force(".", read, {})), PATH);
     FUZZ_CHECK(again.faults.empty());
     FUZZ_CHECK(again.settings.sales_tax.rules.gst_rate == settings.sales_tax.rules.gst_rate);
     FUZZ_CHECK(again.settings.sales_tax.rules.pst_base == settings.sales_tax.rules.pst_base);

@@ -68,24 +68,46 @@ check "$(printf '[%s]\n' "(X)|Y.FLW")" "(x)|"
 # Options: the commands --help names, each once, then each command's own options.
 check "$(printf '[%s]\n' "--version")" "--v"
 check "$(printf '[%s]\n' "--help")" "--he"
-commands=$("$flowe" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
+commands=$("$flowe" --language en --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
     grep -vx -e --name -e --company -e --date -e --purpose -e --personal -e --header \
-        -e --filled -e --province | sed 's/.*/[&]/')
-[[ $commands == *"[--csv]"* && $commands == *"[--version]"* ]] ||
+        -e --filled -e --names -e --write | sed 's/.*/[&]/')
+[[ $commands == *"[--csv]"* && $commands == *"[--version]"* && $commands == *"[--totals]"* &&
+    $commands == *"[--province]"* ]] ||
     { echo "FAIL: --help names no commands: $commands" >&2; status=1; }
 check "$commands" "--"
 check "$commands" "-"
 check "" "--n"
-answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--purpose" | sort)"
+answers="$(printf '[%s]\n' "--company" "--date" "--name" "--personal" "--province" "--purpose" | sort)"
 check "$(printf '%s\n[--filled]' "$answers" | sort)" "--form" "TRIP.FLW" "--"
 check "$(printf '[%s]\n' "--filled")" "--form" "TRIP.FLW" "--f"
 check "$(printf '[%s]\n' "--name")" "--form" "TRIP.FLW" "--company" "ACME" "--n"
-check "$(printf '[%s]\n' "--filled" "--header")" "--csv" "--"
+check "$(printf '[%s]\n' "--filled" "--header" "--names")" "--csv" "--"
 check "$(printf '[%s]\n' "--header")" "--csv" "TRIP.FLW" "TRIP.FLW" "--h"
-check "$(printf '[%s]\n' "--province")" "--settings" "--"
-# A flag takes no value: a sheet's name completes after it; a code after --province does not.
+check "$(printf '[%s]\n' "--province" "--write")" "--settings" "--"
+check "$(printf '[%s]\n' "--csv" "--province")" "--totals" "TRIP.FLW" "--"
+# A flag takes no value: a sheet's name completes after it. After --province come the
+# codes (in either case, as flowe takes them), after --write the folders alone.
 check "$(printf '[%s]\n' "TRIP.FLW")" "--csv" "--header" "T"
-check "" "--settings" "--province" ""
+codes="$(printf '[%s]\n' ON NS NB NL PE BC SK MB QC AB YT NT NU | sort)"
+check "$codes" "--settings" "--province" ""
+check "$codes" "--province" ""
+check "$codes" "--form" "--province" ""
+check "$(printf '[%s]\n' "NB" "NL" "NS" "NT" "NU")" "--totals" "--province" "n"
+# A user whose settings speak French is offered the same: the completion reads the English
+# help.
+mkdir -p .french/flowe
+echo "language = fr" >.french/flowe/flowe.conf
+XDG_CONFIG_HOME=$scratch/.french check "$codes" "--form" "--province" ""
+XDG_CONFIG_HOME=$scratch/.french check "$commands" "--"
+check "$(printf '[%s]\n' "OLD.FLW" "my trips" "trips" | sort)" "--settings" "--province" "BC" \
+    "--write" ""
+check "$(printf '[%s]\n' "trips/Dublin")" "--settings" "--province" "BC" "--write" "trips/"
+# The editor's one sheet, after --province CODE or alone, and nothing after it.
+check "$(printf '[%s]\n' "TRIP.FLW")" "--province" "QC" "T"
+check "" "--province" "QC" "TRIP.FLW" ""
+check "" "TRIP.FLW" ""
+check "" "TRIP.FLW" "T"
+check "" "trips/BERLIN.FLW" "--"
 check "" "--list" "TRIP.FLW" "--n"
 # A later word completes the same way.
 check "$(printf '[%s]\n' "TRIP.FLW")" "--help" "T"

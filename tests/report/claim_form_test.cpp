@@ -305,6 +305,39 @@ TEST(ClaimForm, TripFormNumbersItsRowsAndTotalsThemAll) {
     EXPECT_EQ(none[13], "  Total claimed: -100.00");
 }
 
+// A trip of a hundred rows or more: R# is as wide as its widest number, heading and rule
+// too, so every column keeps its place under its heading; one of 99 is the form it was.
+TEST(ClaimForm, RowNumbersOfAHundredKeepTheColumnsLinedUp) {
+    ExpenseRecord row{};
+    std::strcpy(row.date, "05/11/94");
+    std::strcpy(row.description, "taxi");
+    row.total = 12.5;
+    const std::vector<ExpenseRecord> hundred(100, row);
+    const std::vector<std::string> lines =
+        report_test::crlf_lines(write_trip_claim_form(hundred, ClaimDetails{}, Charset::Utf8));
+    ASSERT_EQ(lines.size(), 120u);
+    EXPECT_EQ(lines[7],
+              "  DATE        R#  DESCRIPTION                TAX/GST      PST    OTHER    TOTAL");
+    EXPECT_EQ(lines[8], "  " + std::string(77, '-'));
+    EXPECT_EQ(lines[9],
+              "  05/11/94     1  taxi                          0.00     0.00     0.00    12.50");
+    EXPECT_EQ(lines[107],
+              "  05/11/94    99  taxi                          0.00     0.00     0.00    12.50");
+    EXPECT_EQ(lines[108],
+              "  05/11/94   100  taxi                          0.00     0.00     0.00    12.50");
+    EXPECT_EQ(lines[109], lines[8]);
+    for (std::size_t i = 9; i < 109; ++i) EXPECT_EQ(lines[i].size(), lines[7].size()) << i;
+
+    const std::vector<ExpenseRecord> ninety_nine(99, row);
+    const std::vector<std::string> fewer =
+        report_test::crlf_lines(write_trip_claim_form(ninety_nine, ClaimDetails{}, Charset::Utf8));
+    EXPECT_EQ(fewer[7], HEADING);
+    EXPECT_EQ(fewer[8], RULE);
+    EXPECT_EQ(fewer[107],
+              "  05/11/94   99  taxi                          0.00     0.00     0.00    12.50");
+    EXPECT_EQ(fewer[108], RULE);
+}
+
 }  // namespace
 
 namespace {

@@ -19,6 +19,10 @@
 
 namespace test_support {
 
+// Another user's id, whom a test run as root gives the files and folders that must not be
+// the user's own.
+inline constexpr uid_t OTHER_USER = 65533;
+
 class TempDir {
   public:
     TempDir() {

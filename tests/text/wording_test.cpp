@@ -55,6 +55,7 @@ const std::map<Wording, std::string> FORMATS = {
     {Wording::NotANumber, "%s%s"},
     {Wording::CentsNotHeld, "%s%s"},
     {Wording::StandardOutputFailed, "%s"},
+    {Wording::NamedMoreThanOnce, "%s"},
     {Wording::ListGrandTotal, "%d"},
     {Wording::FormName, "%s"},
     {Wording::FormClaimDate, "%s"},
@@ -70,10 +71,16 @@ const std::map<Wording, std::string> FORMATS = {
     {Wording::UnknownLanguage, "%s%s"},
     {Wording::SettingsCannotRead, "%s"},
     {Wording::SettingsTooLarge, "%zu"},
+    {Wording::FirstVersionRules, "%s"},
+    {Wording::SettingsForSheetIn, "%s"},
     {Wording::SettingsNoFile, "%s"},
     {Wording::SettingsReadFrom, "%s"},
+    {Wording::SettingsOverThem, "%s"},
     {Wording::SettingFromLine, "%s%d"},
+    {Wording::SettingFromOption, "%s"},
     {Wording::UnknownProvince, "%s%s"},
+    {Wording::ReadyFileThere, "%s"},
+    {Wording::CannotWrite, "%s%s"},
     {Wording::ChangesKept, "%s%s"},
     {Wording::ChangesKeptUnconfirmed, "%s%s"},
     {Wording::ChangesNotKept, "%s%s"},
@@ -142,7 +149,7 @@ TEST(Wording, TheSignalSafeFillingSaysWhatPrintfSays) {
 
 // A translation is code page 437 text the screen shows as it is: no control byte but the
 // line ends of a text of several lines, and Quebec's words are the French ones with the
-// provincial tax named TVQ.
+// provincial tax named TVQ, but where a row names one province's own taxes.
 TEST(Wording, TranslationsAreCodePageTextAndQuebecNamesItsTax) {
     for (const auto& column : TRANSLATIONS) {
         SCOPED_TRACE(column.language);
@@ -158,6 +165,10 @@ TEST(Wording, TranslationsAreCodePageTextAndQuebecNamesItsTax) {
     int named = 0;
     for (std::size_t i = 0; i < WORDING_COUNT; ++i) {
         std::string french(words(nth(i), Language::French));
+        if (nth(i) >= Wording::TaxesHst && nth(i) <= Wording::TaxesGst) {
+            EXPECT_EQ(words(nth(i), Language::FrenchQuebec), french) << "row " << i;
+            continue;
+        }
         for (std::size_t at = french.find("TVP"); at != std::string::npos;
              at = french.find("TVP", at)) {
             french[at + 2] = 'Q';
@@ -169,6 +180,8 @@ TEST(Wording, TranslationsAreCodePageTextAndQuebecNamesItsTax) {
     EXPECT_EQ(words(Wording::ListPst, Language::FrenchQuebec), "TVQ");
     EXPECT_EQ(words(Wording::ListPst, language_in_province(Language::French, "qc")), "TVQ");
     EXPECT_EQ(words(Wording::ListPst, language_in_province(Language::French, "ON")), "TVP");
+    // British Columbia's taxes are the TPS and the TVP in Quebec too.
+    EXPECT_EQ(words(Wording::TaxesGstPst, Language::FrenchQuebec), "TPS et TVP");
     EXPECT_EQ(language_in_province(Language::English, "QC"), Language::English);
 }
 
@@ -278,6 +291,8 @@ const Place PLACES[] = {
     {Wording::CentsNotHeld, Fit::NoWidth},
     {Wording::NoTripForm, Fit::NoWidth},
     {Wording::StandardOutputFailed, Fit::NoWidth},
+    {Wording::NoTotals, Fit::NoWidth},
+    {Wording::NamedMoreThanOnce, Fit::NoWidth},
     // --list's columns: %3s, %-9s, %-25s and %11s; the totals' labels in the description's.
     {Wording::ListNumber, Fit::Room, 3},
     {Wording::ListDate, Fit::Room, 9},
@@ -288,6 +303,16 @@ const Place PLACES[] = {
     {Wording::ListPst, Fit::Room, 11},
     {Wording::ListSheetTotal, Fit::Room, 25},
     {Wording::ListGrandTotal, Fit::Room, 25, {"12"}},
+    // --totals' heads and a province's taxes: its columns are as wide as their widest.
+    {Wording::TotalsKind, Fit::NoWidth},
+    {Wording::TotalsFile, Fit::NoWidth},
+    {Wording::TotalsProvince, Fit::NoWidth},
+    {Wording::TotalsRecords, Fit::NoWidth},
+    {Wording::TaxesHst, Fit::NoWidth},
+    {Wording::TaxesGstPst, Fit::NoWidth},
+    {Wording::TaxesGstRst, Fit::NoWidth},
+    {Wording::TaxesGstQst, Fit::NoWidth},
+    {Wording::TaxesGst, Fit::NoWidth},
     // The claim form's 78 columns; its heading is checked column by column below.
     {Wording::FormTitle, Fit::Room, 78},
     {Wording::FormName, Fit::Room, 78, {std::string(41, 'n')}},
@@ -300,7 +325,8 @@ const Place PLACES[] = {
     {Wording::FormPersonal, Fit::Room, 78, {"-1234567.89"}},
     {Wording::FormTotalClaimed, Fit::Room, 78, {"-1234567.89"}},
     {Wording::FormSignature, Fit::Same},
-    // Messages on standard error: the settings' faults and comments, the kept copies'.
+    // Messages on standard error: the settings' faults and comments (the first version's
+    // note as wide as the English), the kept copies'.
     {Wording::SettingNoEquals, Fit::NoWidth},
     {Wording::SettingNoKey, Fit::NoWidth},
     {Wording::SettingUnknown, Fit::NoWidth},
@@ -309,17 +335,27 @@ const Place PLACES[] = {
     {Wording::TakesPercentage, Fit::NoWidth},
     {Wording::TakesPstBase, Fit::NoWidth},
     {Wording::TakesYesNo, Fit::NoWidth},
+    {Wording::TakesProvince, Fit::NoWidth},
     {Wording::TakesLanguage, Fit::NoWidth},
     {Wording::SettingsCannotRead, Fit::NoWidth},
     {Wording::SettingsNotRegular, Fit::NoWidth},
     {Wording::SettingsTooLarge, Fit::NoWidth},
+    {Wording::SettingsNotRead, Fit::NoWidth},
+    {Wording::FirstVersionRules, Fit::Lines},
+    {Wording::SettingsForSheetIn, Fit::NoWidth},
+    {Wording::SettingsThisFolder, Fit::NoWidth},
     {Wording::SettingsNoHome, Fit::NoWidth},
     {Wording::SettingsNoFile, Fit::NoWidth},
     {Wording::SettingsReadFrom, Fit::NoWidth},
+    {Wording::SettingsOverThem, Fit::NoWidth},
     {Wording::SettingFromLine, Fit::NoWidth},
+    {Wording::SettingFromOption, Fit::NoWidth},
     {Wording::SettingDefault, Fit::NoWidth},
     {Wording::UnknownProvince, Fit::NoWidth},
     {Wording::UnknownLanguage, Fit::NoWidth},
+    {Wording::ReadyFileThere, Fit::NoWidth},
+    {Wording::CannotWrite, Fit::NoWidth},
+    {Wording::NoSettingsFolder, Fit::NoWidth},
     {Wording::ChangesKept, Fit::NoWidth},
     {Wording::ChangesKeptUnconfirmed, Fit::NoWidth},
     {Wording::ChangesNotKept, Fit::NoWidth},
@@ -331,7 +367,9 @@ const Place PLACES[] = {
     {Wording::FolderOnTheWayOthers, Fit::NoWidth},
     {Wording::OthersMayWriteInIt, Fit::NoWidth},
     {Wording::OthersMayWriteIn, Fit::NoWidth},
+    {Wording::OthersMayWriteItsFolder, Fit::NoWidth},
     {Wording::OthersLink, Fit::NoWidth},
+    {Wording::TheFileItself, Fit::NoWidth},
     {Wording::UnknownError, Fit::NoWidth},
     // From the top left of a window as narrow as the English notice: cut no sooner.
     {Wording::WindowTooSmall, Fit::Room, 30, {"40", "8", "30", "6"}},
