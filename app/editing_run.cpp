@@ -7,7 +7,6 @@
 
 #include "app/kept_copy.h"
 #include "app/startup.h"
-#include "app/test_hooks.h"
 #include "console/crash_copy.h"
 #include "editor/editor_loop.h"
 #include "files/fd_io.h"
@@ -19,12 +18,12 @@ void RunCrashCopy::prepare(const std::string& saved_image) {
     // The image on disk first: a crash the moment the plan is armed compares the work with
     // it, and must not find an empty image there and keep a copy of work already on disk.
     note_crash_copy_saved(saved_image);
-    prepare_crash_copy_of(work_, state_folders_, language_);
+    prepare_crash_copy_of(work_, state_folders_, language_, seams_);
     prepared_ = true;
 }
 
 void RunCrashCopy::follow_name() {
-    if (prepared_) prepare_crash_copy_of(work_, state_folders_, language_);
+    if (prepared_) prepare_crash_copy_of(work_, state_folders_, language_, seams_);
 }
 
 void RunCrashCopy::saved(const std::string& image) {
@@ -37,22 +36,23 @@ void RunCrashCopy::forget() {
 }
 
 EditingRun::EditingRun(Session& session, SheetLock lock, const FileStamp& loaded_file,
-                       std::vector<std::string> state_folders, char separator,
-                       Language language)
+                       std::vector<std::string> state_folders, char separator, Language language,
+                       const RunSeams& seams)
     : session_(session),
       lock_(std::move(lock)),
       saved_{"", loaded_file},
       state_folders_(std::move(state_folders)),
       work_{&session, separator},
       language_(language),
-      crash_copy_(work_, state_folders_, language) {}
+      seams_(seams),
+      crash_copy_(work_, state_folders_, language, seams_) {}
 
 Answer<bool> EditingRun::open_sheet(Console& console, bool is_new) {
     ExpenseSheet& sheet = session_.sheet;
     // The sheet as on disk, before a kept copy may take its place; nothing for a new one.
     std::string on_disk = is_new ? "" : serialize_sheet(sheet);
     Answer<bool> recovered =
-        recovery_.offer(console, find_kept_copies(sheet.file_name, state_folders_), sheet);
+        recovery_.offer(console, find_kept_copies(sheet.file_name, state_folders_, seams_), sheet);
     if (recovered.ended()) return ENDED;
     const bool copy_opened = recovered.value_or(false);  // kept: nothing was offered
     if (is_new && !copy_opened) {
@@ -92,8 +92,8 @@ bool EditingRun::before_rename(int fd) {
 std::string EditingRun::keep_unsaved_work() {
     const ExpenseSheet shown = sheet_as_shown(work_);
     if (serialize_sheet(shown) == saved_.image) return "";
-    KeptCopy copy = keep_sheet_copy(shown, state_folders_, language_);
-    if (copy.kept) test_hold("kept");
+    KeptCopy copy = keep_sheet_copy(shown, state_folders_, language_, seams_);
+    if (copy.kept) seams_.hold_at("kept");
     // Kept or not, a crash from here on has nothing more to try.
     crash_copy_.forget();
     // Said on the terminal once it is restored: in the locale's character set.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/recovery.h"
+#include "app/run_seams.h"
 #include "app/save_quit.h"
 #include "app/sheet_lock.h"
 #include "console/console.h"
@@ -24,10 +25,10 @@
 // sheet's name from then on.
 class RunCrashCopy {
   public:
-    // `work` and `state_folders` must outlive it.
+    // `work`, `state_folders` and `seams` must outlive it.
     RunCrashCopy(const ShownWork& work, const std::vector<std::string>& state_folders,
-                 Language language)
-        : work_(work), state_folders_(state_folders), language_(language) {}
+                 Language language, const RunSeams& seams)
+        : work_(work), state_folders_(state_folders), language_(language), seams_(seams) {}
     RunCrashCopy(const RunCrashCopy&) = delete;
     RunCrashCopy& operator=(const RunCrashCopy&) = delete;
     ~RunCrashCopy() { forget(); }
@@ -45,6 +46,7 @@ class RunCrashCopy {
     const ShownWork& work_;  // the handler reads the work through this very value
     const std::vector<std::string>& state_folders_;
     const Language language_;  // of what the handler says, fixed before it can run
+    const RunSeams& seams_;
     bool prepared_ = false;
 };
 
@@ -54,9 +56,11 @@ class EditingRun : private RenameWatch {
     // `loaded_file` (none for a new sheet); the hang-up's and the crash's copies go to
     // `state_folders` when they cannot go beside the sheet. `separator` is the locale's
     // decimal sign: an amount being typed is kept as the screen reads it. What the run says
-    // as it ends, and what a crash says, is in `language`.
+    // as it ends, and what a crash says, is in `language`. `seams` are where a build that
+    // tests the program reaches into the run.
     EditingRun(Session& session, SheetLock lock, const FileStamp& loaded_file,
-               std::vector<std::string> state_folders, char separator, Language language);
+               std::vector<std::string> state_folders, char separator, Language language,
+               const RunSeams& seams = {});
     EditingRun(const EditingRun&) = delete;
     EditingRun& operator=(const EditingRun&) = delete;
 
@@ -101,5 +105,6 @@ class EditingRun : private RenameWatch {
     Recovery recovery_;
     const ShownWork work_;
     const Language language_;
+    const RunSeams seams_;
     RunCrashCopy crash_copy_;  // last: forgotten before anything it reads goes
 };

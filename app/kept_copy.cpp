@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <iterator>
 
-#include "app/test_hooks.h"
 #include "app/xdg_folder.h"
 #include "console/crash_copy.h"
 #include "editor/field_entry.h"
@@ -134,14 +133,14 @@ mode_t copy_mode_for(const std::string& sheet_name) {
 }
 
 KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders,
-                         Language language) {
+                         Language language, const RunSeams& seams) {
     KeptCopy kept;
     // Whoever may not read the sheet may not read its copy either.
     const mode_t mode = copy_mode_for(sheet.file_name);
     // A crash while the copy is written keeps the work itself and removes the half copy.
-    const TemporaryNote under_way = [](int folder, const char* temporary, bool whole) {
+    const TemporaryNote under_way = [&seams](int folder, const char* temporary, bool whole) {
         note_copy_under_way(folder, temporary);
-        if (temporary) test_hold(whole ? "whole" : "temporary");
+        if (temporary) seams.hold_at(whole ? "whole" : "temporary");
     };
     SaveOutcome beside = save_sheet_copy(sheet, kept.name, mode, under_way);
     if (beside.result == SaveResult::Saved) {
@@ -165,7 +164,7 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
             kept.refused.push_back({folder, refusal_words(verdict, language)});
             continue;
         }
-        test_hold("judged");
+        seams.hold_at("judged");
         std::string leaf;
         SaveOutcome there = save_sheet_copy_in(sheet, fd, stem, leaf, mode, under_way);
         ::close(fd);
@@ -187,7 +186,7 @@ std::size_t write_image_of(const void* work, char* out, std::size_t room) {
 }  // namespace
 
 void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders,
-                           Language language) {
+                           Language language, const RunSeams& seams) {
     const ExpenseSheet& sheet = work.session->sheet;
     CrashCopyPlan plan;
     plan.beside = sheet.file_name + ".save";
@@ -197,9 +196,9 @@ void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>
     }
     plan.state_leaf = state_copy_stem_of(sheet.file_name) + ".save";
     plan.mode = copy_mode_for(sheet.file_name);
-    plan.write_image = with_test_delay(write_image_of);
+    plan.write_image = seams.image_writer ? seams.image_writer(write_image_of) : write_image_of;
     plan.source = &work;
-    plan.sync_file = with_test_slow_sync(::fsync);
+    plan.sync_file = seams.sync ? seams.sync(::fsync) : ::fsync;
     const Charset locale = charset_from_locale();
     plan.shown_name = shown_name(sheet.file_name, in_message(locale));
     plan.utf8 = locale.is_utf8();

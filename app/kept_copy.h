@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_seams.h"
 #include "editor/field_entry.h"
 #include "sheet/sheet.h"
 #include "text/wording.h"
@@ -30,16 +31,17 @@ struct KeptCopy {
 // state_copy_stem(the sheet's full path) + ".save" in the first of `folders` that the
 // folder rule lets it into (open_private_folder, missing folders made with mode 0700), made
 // in the very folder that was judged. Why a folder was refused is said in `language`, in
-// the locale's character set.
+// the locale's character set. `seams` may hold the copy at the points it comes to.
 KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders,
-                         Language language = Language::English);
+                         Language language = Language::English, const RunSeams& seams = {});
 
 // Sets up the copy a crash keeps of the work, the record on the screen as it is shown
 // (`work` and its session must outlive it, until the crash copy is forgotten): beside the
 // sheet, or in the first of `folders` that the folder rule lets it into when the crash
-// comes, with copy_mode_for's bits; what it says afterwards in `language`.
+// comes, with copy_mode_for's bits; what it says afterwards in `language`. `seams` may
+// put their own image writer and sync in place of the copy's.
 void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders,
-                           Language language = Language::English);
+                           Language language = Language::English, const RunSeams& seams = {});
 
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
 // when that differs.

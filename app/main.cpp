@@ -10,6 +10,9 @@
 #include "app/program.h"
 #include "console/posix_terminal.h"
 #include "files/process_descriptors.h"
+#ifdef FLOWE_TEST_HOOKS
+#include "app/test_hooks.h"
+#endif
 
 namespace {
 // Once the run is ending by a signal, a stalled terminal holds these writes up only briefly.
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
         [] { return open_posix_terminal(); },
         closed.closed[STDOUT_FILENO],
     };
+#ifdef FLOWE_TEST_HOOKS
+    io.seams = &TEST_SEAMS;  // flowe-hooked: the ways tests make the run fail or wait
+#endif
     int status = run_program(args, io);
     // A hang-up or SIGTERM has been dealt with (the work kept, the terminal restored): end
     // by that signal, so the parent sees what ended the run.

@@ -11,9 +11,9 @@
 #include "app/editing_run.h"
 #include "app/exit_status.h"
 #include "app/kept_copy.h"
+#include "app/run_seams.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
-#include "app/test_hooks.h"
 #include "console/console.h"
 #include "editor/session.h"
 #include "files/temporaries.h"
@@ -65,9 +65,10 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
 
     // Amounts typed as 12,50 where the locale writes them so, on the screen and in the copies.
     const char separator = locale_decimal_separator();
+    const RunSeams seams = io.seams ? *io.seams : RunSeams{};
     EditingRun run(*session, std::move(lock), start.loaded_file,
                    state_copy_folders(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")),
-                   separator, start.language);
+                   separator, start.language, seams);
     InputEnd end = InputEnd::None;
     int status = EXIT_DONE;
     {
@@ -79,7 +80,9 @@ int run_program(std::span<const std::string> args, ProgramIo& io) {
         Answer<bool> open = run.open_sheet(console, start.is_new);
         if (open.ended()) return status_for(console.input_end());
         if (!*open) return EXIT_CANNOT_OPEN;
-        status = run.edit(console, with_test_hooks(editor_commands(run, start.settings)));
+        std::vector<EditorCommand> commands = editor_commands(run, start.settings);
+        if (seams.commands) commands = seams.commands(std::move(commands));
+        status = run.edit(console, commands);
         end = console.input_end();
     }  // the user's terminal is restored here, before anything more is said
 

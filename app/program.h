@@ -9,6 +9,8 @@
 
 #include "console/terminal.h"
 
+struct RunSeams;
+
 struct ProgramIo {
     // Standard output and error, for what is written before a terminal is needed.
     std::function<void(std::string_view)> write_out;
@@ -18,6 +20,9 @@ struct ProgramIo {
     // Standard output was closed when the run began (it is on /dev/null now): a command for
     // scripts fails its first write, as a write to the closed descriptor would have.
     bool output_closed = false;
+    // Where a build that tests the program reaches into the run (app/run_seams.h); none in
+    // flowe.
+    const RunSeams* seams = nullptr;
 };
 
 // Runs Fernlowe with the command-line arguments (without the program's own name) and

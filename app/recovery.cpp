@@ -11,7 +11,6 @@
 #include <ctime>
 
 #include "app/kept_copy.h"
-#include "app/test_hooks.h"
 #include "editor/dialogue.h"
 #include "files/file_path.h"
 #include "files/file_stamp.h"
@@ -228,7 +227,7 @@ HeldFolder::~HeldFolder() {
 }
 
 FoundCopies find_kept_copies(const std::string& sheet_name,
-                             const std::vector<std::string>& state_folders) {
+                             const std::vector<std::string>& state_folders, const RunSeams& seams) {
     std::vector<Candidate> candidates;
     // A copy is written beside the name given (not beside a link's target).
     const std::string beside = directory_of(sheet_name);
@@ -260,7 +259,7 @@ FoundCopies find_kept_copies(const std::string& sheet_name,
         FolderVerdict verdict;
         const int judged = open_private_folder(state.c_str(), false, verdict);
         if (judged < 0) continue;
-        test_hold("listing");
+        seams.hold_at("listing");
         collect(std::make_shared<const HeldFolder>(judged), state, base(), candidates);
     }
     std::sort(candidates.begin(), candidates.end(), newer);

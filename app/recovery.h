@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_seams.h"
 #include "console/console.h"
 #include "editor/answer.h"
 #include "files/file_stamp.h"
@@ -61,8 +62,10 @@ struct FoundCopies {
 // removed, while it is the very file compared. The same look at the sheet's folder removes
 // the temporaries that killed saves left (remove_stale_temporaries), so a start lists that
 // folder once; a sheet whose name leads elsewhere has the target's folder listed too.
+// `seams` may hold the start once a state folder is judged, before it is listed.
 FoundCopies find_kept_copies(const std::string& sheet_name,
-                             const std::vector<std::string>& state_folders);
+                             const std::vector<std::string>& state_folders,
+                             const RunSeams& seams = {});
 
 // What was offered and taken; once the sheet has been saved, forget_opened removes the
 // copy that was opened (and only while its name holds that very file, unchanged).

@@ -1,8 +1,7 @@
-// flowe-hooked's ways to crash on purpose, after whatever change the test typed (built
-// with FLOWE_TEST_HOOKS); without it, the hooks that change nothing, as flowe has them.
+// flowe-hooked's ways to crash, stall or wait on purpose, after whatever change the test
+// typed; flowe never links this file.
 #include "app/test_hooks.h"
 
-#ifdef FLOWE_TEST_HOOKS
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -53,9 +52,8 @@ __attribute__((no_sanitize("address", "undefined"))) void crash(const char* how)
     volatile int* nowhere = nullptr;
     *nowhere = 1;
 }
-}  // namespace
 
-std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) {
+std::vector<EditorCommand> with_test_crash(std::vector<EditorCommand> commands) {
     const char* how = std::getenv("FLOWE_TEST_CRASH");
     if (!how) return commands;
     for (EditorCommand& command : commands) {
@@ -93,18 +91,6 @@ void test_hold(const char* point) {
     const timespec pause{0, 1000000};
     while (::access(file, F_OK) == 0 && ms_until(until) > 0) ::nanosleep(&pause, nullptr);
 }
-#else
-std::vector<EditorCommand> with_test_hooks(std::vector<EditorCommand> commands) {
-    return commands;
-}
+}  // namespace
 
-ImageWriter with_test_delay(ImageWriter writer) {
-    return writer;
-}
-
-FileSync with_test_slow_sync(FileSync sync) {
-    return sync;
-}
-
-void test_hold(const char*) {}
-#endif
+const RunSeams TEST_SEAMS{with_test_crash, with_test_delay, with_test_slow_sync, test_hold};
