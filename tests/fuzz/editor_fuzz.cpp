@@ -88,23 +88,23 @@ class WatchingTerminal : public MemoryTerminal {
     const std::optional<std::string>& sheet_at_end() const { return sheet_at_end_; }
     const Files& files_at_end() const { return files_at_end_; }
 
-    // The changes since the last wait.
-    void check_step() {
+    // The changes since the last wait. Untraced: it runs at every wait of a long input, and
+    // each member it reads would be checked against this class's dynamic type.
+    FUZZ_UNTRACED void check_step() {
         const Records& now = session_.sheet.records;
         int16_t current = session_.state.current_record;
-        if (std::memcmp(last_.data(), now.data(), sizeof last_) == 0) {
+        if (fuzz::same_bytes(last_.data(), now.data(), sizeof last_)) {
             last_current_ = current;
             return;
         }
         for (int i = 0; i < RECORD_COUNT; ++i) {
             const ExpenseRecord& was = last_[i];
             const ExpenseRecord& is = now[i];
+            if (fuzz::same_bytes(&was, &is, sizeof was)) continue;
             FUZZ_CHECK(is.number == was.number);
-            bool date_changed = std::memcmp(was.date, is.date, DATE_SIZE) != 0;
+            bool date_changed = !fuzz::same_bytes(was.date, is.date, DATE_SIZE);
             bool description_changed =
-                std::memcmp(was.description, is.description, DESCRIPTION_SIZE) != 0;
-            bool changed = std::memcmp(&was, &is, sizeof was) != 0;
-            if (!changed) continue;
+                !fuzz::same_bytes(was.description, is.description, DESCRIPTION_SIZE);
             if (!(i == last_current_ || i == current) || (date_changed && description_changed) ||
                 !last_byte_kept(was.date, is.date, DATE_SIZE) ||
                 !last_byte_kept(was.description, is.description, DESCRIPTION_SIZE)) {
