@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/commands.h"
@@ -155,29 +156,61 @@ class WatchingTerminal : public MemoryTerminal {
     Files files_at_end_;
 };
 
+// Whether `cells` show the text of a field `width` bytes wide (its last byte is room for
+// the zero byte only) up to its zero byte, and blanks after it.
+bool shows_text(std::span<const uint8_t> cells, const char* field, std::size_t width) {
+    char shown[DESCRIPTION_SIZE];
+    std::size_t length = field_text_length(field, width - 1);
+    std::memset(shown, ' ', width - 1);
+    std::memcpy(shown, field, length);
+    return cells.size() >= width - 1 && fuzz::same_bytes(cells.data(), shown, width - 1);
+}
+
 // However a data file fills a record's texts, the record view shows each within its field:
 // the date in columns 31 to 39 of row 2, the description in 15 to 39 of row 3, up to the
-// zero byte, and nothing of them from column 40 on.
-void check_record_view(const ExpenseSheet& sheet) {
+// zero byte, and nothing of them from column 40 on. Records the same byte for byte as those
+// in `checked` are passed over.
+void check_record_view(const ExpenseSheet& sheet, const Records* checked = nullptr) {
+    static_assert(DATE_SIZE <= DESCRIPTION_SIZE);
+    constexpr std::size_t FRAME_COLUMN = 39;  // the frame's right side, counted from 0
+    auto already_checked = [&](int i) {
+        return checked &&
+               fuzz::same_bytes(&sheet.records[i], &(*checked)[i], sizeof(ExpenseRecord));
+    };
+    int first = 0;
+    while (first < RECORD_COUNT && already_checked(first)) ++first;
+    if (first == RECORD_COUNT) return;
+
     MemoryTerminal terminal;
     Console console(terminal);
     console.reset_screen();
     draw_main_screen(console, SHEET_NAME);
-    const std::string row_2_end = console.screen().row_text(2).substr(39);
-    const std::string row_3_end = console.screen().row_text(3).substr(39);
-    for (int i = 0; i < RECORD_COUNT; ++i) {
+    const Screen& screen = console.screen();
+    const std::string row_2_end = screen.row_text(2).substr(FRAME_COLUMN);
+    const std::string row_3_end = screen.row_text(3).substr(FRAME_COLUMN);
+    for (int i = first; i < RECORD_COUNT; ++i) {
+        if (already_checked(i)) continue;
         show_record(console, sheet, i);
         const ExpenseRecord& record = sheet.records[i];
-        std::string date(record.date, field_text_length(record.date, DATE_SIZE - 1));
-        std::string description(record.description,
-                                field_text_length(record.description, DESCRIPTION_SIZE - 1));
-        date.resize(DATE_SIZE - 1, ' ');
-        description.resize(DESCRIPTION_SIZE - 1, ' ');
-        FUZZ_CHECK(console.screen().row_text(2).substr(30, DATE_SIZE - 1) == date);
-        FUZZ_CHECK(console.screen().row_text(3).substr(14, DESCRIPTION_SIZE - 1) == description);
-        FUZZ_CHECK(console.screen().row_text(2).substr(39) == row_2_end);
-        FUZZ_CHECK(console.screen().row_text(3).substr(39) == row_3_end);
+        std::span<const uint8_t> row_2 = screen.row_cells(2);
+        std::span<const uint8_t> row_3 = screen.row_cells(3);
+        FUZZ_CHECK(shows_text(row_2.subspan(30), record.date, DATE_SIZE));
+        FUZZ_CHECK(shows_text(row_3.subspan(14), record.description, DESCRIPTION_SIZE));
+        FUZZ_CHECK(fuzz::same_bytes(&row_2[FRAME_COLUMN], row_2_end.data(), row_2_end.size()));
+        FUZZ_CHECK(fuzz::same_bytes(&row_3[FRAME_COLUMN], row_3_end.data(), row_3_end.size()));
     }
+}
+
+// The blank form of every record, which is what a data file too short to reach a record
+// leaves in it. Its view is the same for every input: it is checked once, on the first.
+const Records& blank_records() {
+    static const Records blank = [] {
+        ExpenseSheet sheet;
+        make_blank_sheet(sheet);
+        check_record_view(sheet);
+        return sheet.records;
+    }();
+    return blank;
 }
 
 // Each input starts in an empty folder of its own, which is the working folder: F2 and F4
@@ -216,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SaveContext saved;
     saved.stored_image = serialize_sheet(session->sheet);
-    check_record_view(session->sheet);
+    check_record_view(session->sheet, &blank_records());
 
     WatchingTerminal terminal(
         terminal_size,
