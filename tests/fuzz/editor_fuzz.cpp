@@ -242,11 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::size_t sheet_length = input.byte();
     sheet_length = (sheet_length | input.byte() << 8) % SHEET_LENGTH_MAX;
     make_blank_sheet(session->sheet);
-    if (sheet_length > 0) {
-        fuzz::write_file(SHEET_NAME, input.take(sheet_length));
-        load_sheet(session->sheet);
-        unlink(SHEET_NAME);
-    }
+    // The file's bytes go to the loader as it takes them once read from disk: writing each
+    // input out and reading it back would cost system calls and test nothing more here.
+    if (sheet_length > 0) load_sheet_image(input.take(sheet_length), session->sheet);
     SaveContext saved;
     saved.stored_image = serialize_sheet(session->sheet);
     check_record_view(session->sheet, &blank_records());
