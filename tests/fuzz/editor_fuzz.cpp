@@ -59,39 +59,15 @@ bool last_byte_kept(const char* was, const char* is, std::size_t width) {
     return is[width - 1] == was[width - 1] || is[width - 1] == '\0';
 }
 
-// Watches the session at every wait for input: the console shows the grid (present) before
-// each one.
-class WatchingTerminal : public MemoryTerminal {
+// The records between two waits for input. A class of its own, apart from the terminal: it
+// reads its members at every wait, and a polymorphic class's members would each be checked
+// against its dynamic type.
+class StepWatch {
   public:
-    WatchingTerminal(TerminalSize size, Lines lines, const Charset& charset, const Session& session)
-        : MemoryTerminal(size, lines, charset), session_(session), last_(session.sheet.records) {}
+    explicit StepWatch(const Session& session) : session_(session), last_(session.sheet.records) {}
 
-    void present(const Screen& screen) override {
-        Position at = screen.cursor();
-        FUZZ_CHECK(at.row >= 1 && at.row <= screen.rows());
-        FUZZ_CHECK(at.column >= 1 && at.column <= screen.columns());
-        check_step();
-        if (show_) show(screen);
-        MemoryTerminal::present(screen);
-    }
-    KeyRead read_key() override {
-        KeyRead read = MemoryTerminal::read_key();
-        if (read.end != InputEnd::None) note_end();
-        return read;
-    }
-    LineStatus read_stream_line(std::string& line) override {
-        LineStatus status = MemoryTerminal::read_stream_line(line);
-        if (status == LineStatus::Gone) note_end();
-        return status;
-    }
-
-    // What the sheet and the folder held when input ended, if it has.
-    const std::optional<std::string>& sheet_at_end() const { return sheet_at_end_; }
-    const Files& files_at_end() const { return files_at_end_; }
-
-    // The changes since the last wait. Untraced: it runs at every wait of a long input, and
-    // each member it reads would be checked against this class's dynamic type.
-    FUZZ_UNTRACED void check_step() {
+    // The changes since the last wait.
+    void check() {
         const Records& now = session_.sheet.records;
         int16_t current = session_.state.current_record;
         if (fuzz::same_bytes(last_.data(), now.data(), sizeof last_)) {
@@ -126,20 +102,59 @@ class WatchingTerminal : public MemoryTerminal {
     }
 
   private:
-    // FLOWE_FUZZ_SHOW set: every screen goes to standard error, to follow a finding.
-    static void show(const Screen& screen) {
-        std::fprintf(stderr, "--- cursor %d,%d\n", screen.cursor().row, screen.cursor().column);
-        for (int row = 1; row <= screen.rows(); ++row) {
-            std::fprintf(stderr, "%s\n", screen.row_text(row).c_str());
-        }
-    }
-
     static void show_bytes(const char* what, const char* bytes, std::size_t width) {
         std::fprintf(stderr, "  %-16s", what);
         for (std::size_t i = 0; i < width; ++i) {
             std::fprintf(stderr, " %02x", static_cast<unsigned char>(bytes[i]));
         }
         std::fprintf(stderr, "\n");
+    }
+
+    const Session& session_;
+    Records last_;
+    int16_t last_current_ = 0;
+};
+
+// Watches the session at every wait for input: the console shows the grid (present) before
+// each one.
+class WatchingTerminal : public MemoryTerminal {
+  public:
+    WatchingTerminal(TerminalSize size, Lines lines, const Charset& charset, const Session& session)
+        : MemoryTerminal(size, lines, charset), session_(session), steps_(session) {}
+
+    void present(const Screen& screen) override {
+        Position at = screen.cursor();
+        FUZZ_CHECK(at.row >= 1 && at.row <= screen.rows());
+        FUZZ_CHECK(at.column >= 1 && at.column <= screen.columns());
+        check_step();
+        if (show_) show(screen);
+        MemoryTerminal::present(screen);
+    }
+    KeyRead read_key() override {
+        KeyRead read = MemoryTerminal::read_key();
+        if (read.end != InputEnd::None) note_end();
+        return read;
+    }
+    LineStatus read_stream_line(std::string& line) override {
+        LineStatus status = MemoryTerminal::read_stream_line(line);
+        if (status == LineStatus::Gone) note_end();
+        return status;
+    }
+
+    // What the sheet and the folder held when input ended, if it has.
+    const std::optional<std::string>& sheet_at_end() const { return sheet_at_end_; }
+    const Files& files_at_end() const { return files_at_end_; }
+
+    // The changes since the last wait.
+    void check_step() { steps_.check(); }
+
+  private:
+    // FLOWE_FUZZ_SHOW set: every screen goes to standard error, to follow a finding.
+    static void show(const Screen& screen) {
+        std::fprintf(stderr, "--- cursor %d,%d\n", screen.cursor().row, screen.cursor().column);
+        for (int row = 1; row <= screen.rows(); ++row) {
+            std::fprintf(stderr, "%s\n", screen.row_text(row).c_str());
+        }
     }
 
     void note_end() {
@@ -150,8 +165,7 @@ class WatchingTerminal : public MemoryTerminal {
 
     const bool show_ = std::getenv("FLOWE_FUZZ_SHOW") != nullptr;
     const Session& session_;
-    Records last_;
-    int16_t last_current_ = 0;
+    StepWatch steps_;
     std::optional<std::string> sheet_at_end_;
     Files files_at_end_;
 };
