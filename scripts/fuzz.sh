@@ -25,11 +25,13 @@ if [ ${#targets[@]} -eq 0 ]; then
     exit 1
 fi
 
+# Each target alone writes its corpus folder, so it never reads the folder back for what
+# other processes found (-reload=0): that listing would only take time from its runs.
 declare -A pids
 for name in "${targets[@]}"; do
     mkdir -p "$build/fuzz-corpus/$name" "$build/fuzz-findings/$name" "$build/fuzz-logs"
     TMPDIR=$scratch "$build/tests/fuzz/fuzz_$name" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -reload=0 \
         -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$name/" \
         "$build/fuzz-corpus/$name" "$seeds/$name" >"$build/fuzz-logs/$name.log" 2>&1 &
     pids[$name]=$!

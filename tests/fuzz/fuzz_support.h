@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,7 +21,33 @@
         }                                                                                          \
     } while (0)
 
+// A target's own comparisons, untraced: libFuzzer would otherwise take each memcmp over a
+// whole sheet as a comparison to trace byte by byte, at every step of a long input, and a
+// check that holds is no path of the program worth steering towards.
+#if defined(__clang__)
+#define FUZZ_UNTRACED __attribute__((noinline, no_sanitize("coverage", "address", "undefined")))
+#else
+#define FUZZ_UNTRACED __attribute__((noinline))
+#endif
+
 namespace fuzz {
+
+// Whether the `size` bytes at `a` and at `b` are the same. Every byte is read, eight at a
+// time, with no branch on what they hold: the compiler makes it a vector loop.
+FUZZ_UNTRACED inline bool same_bytes(const void* a, const void* b, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    uint64_t differ = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        differ |= x ^ y;
+    }
+    for (; i < size; ++i) differ |= p[i] ^ q[i];
+    return differ == 0;
+}
 
 // Removes every file in `dir` (the targets make no sub-folders).
 inline void empty_dir(const std::string& dir) {
