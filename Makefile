@@ -19,10 +19,15 @@ ASAN_TESTS = build-asan
 # Ninja starts a test file's compile without waiting for the libraries it links. It names
 # the generator of a new folder only: one made before keeps its own.
 TESTS_GENERATOR = CMAKE_GENERATOR=Ninja
+# The test builds keep line tables only (-g1): enough for a sanitizer's report and a failed
+# test's stack, and a quarter less compile time than full debug information. The code is
+# the same: the plain test build optimises as build/ does.
 CONFIGURE_PLAIN_TESTS = $(TESTS_GENERATOR) cmake -S . -B $(PLAIN_TESTS) \
-	-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOWE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+	-DFLOWE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
 CONFIGURE_ASAN_TESTS = $(TESTS_GENERATOR) cmake -S . -B $(ASAN_TESTS) \
-	-DCMAKE_BUILD_TYPE=Debug -DFLOWE_TESTS=ON -DFLOWE_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+	-DFLOWE_TESTS=ON -DFLOWE_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 SANITIZERS = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The two test builds, and then their two runs, go side by side; each one's output is
 # printed whole when it is done.
