@@ -98,7 +98,7 @@ void Console::write_glyphs(std::string_view text) {
         terminal_.write_plain(text);
         return;
     }
-    for (char c : text) screen_.put_glyph(static_cast<uint8_t>(c));
+    screen_.put_glyphs(text);
 }
 
 // LC_NUMERIC is never set in this program, so it stays "C" and numbers get a '.'.

@@ -3,6 +3,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr uint8_t BLANK = ' ';
@@ -53,8 +54,28 @@ void Screen::put_glyph(uint8_t byte) {
     }
 }
 
+void Screen::put_glyphs(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t room = static_cast<std::size_t>(columns_ - cursor_.column + 1);
+        const std::size_t run = std::min(bytes.size(), room);
+        std::memcpy(&cells_[index(cursor_.row, cursor_.column)], bytes.data(), run);
+        bytes.remove_prefix(run);
+        if (run == room) {
+            new_line();  // the last column written, as put_glyph does
+        } else {
+            cursor_.column = static_cast<int16_t>(cursor_.column + run);
+        }
+    }
+}
+
 void Screen::put_text(std::string_view text) {
-    for (char c : text) put(static_cast<uint8_t>(c));
+    while (!text.empty()) {
+        const std::size_t line_end = std::min(text.find('\n'), text.size());
+        put_glyphs(text.substr(0, line_end));
+        if (line_end == text.size()) return;
+        new_line();
+        text.remove_prefix(line_end + 1);
+    }
 }
 
 void Screen::move_cursor(Position position) {

@@ -37,6 +37,8 @@ class Screen {
     void put(uint8_t byte);
     // One cell: any byte, a line feed too, is shown as its glyph.
     void put_glyph(uint8_t byte);
+    // Every byte as put_glyph shows it, a row's run at a time.
+    void put_glyphs(std::string_view bytes);
     void put_text(std::string_view text);
     void move_cursor(Position position);  // clipped to the grid
     Position cursor() const { return cursor_; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "tests/console/positions.h"
 
 namespace {
@@ -55,6 +57,39 @@ TEST(Screen, NewlineOrWrapOnTheBottomRowScrollsUpOneRow) {
     EXPECT_EQ(screen.row_text(2), "abcd");
     EXPECT_EQ(screen.row_text(3), "    ");
     EXPECT_EQ(screen.cursor(), at(3, 1));
+}
+
+// Text goes in a row's run at a time: the grid and cursor end as byte by byte.
+TEST(Screen, TextAtOnceEndsAsByteByByte) {
+    struct Case {
+        Position from;
+        std::string_view text;
+        bool glyphs;  // every byte a cell, a newline too
+    };
+    const Case cases[] = {
+        {at(1, 1), "abcdefghijklmnop", false},  // rows of it, then the scroll
+        {at(2, 5), "x", false},
+        {at(2, 4), "\n\nab\n\ncdefgh\n", false},
+        {at(3, 5), "longer than the whole grid, wrapped and scrolled", false},
+        {at(1, 3), "ab\ncdefghijklmnopq", true},
+        {at(3, 1), "", true},
+    };
+    for (const Case& c : cases) {
+        Screen whole(3, 5), bytes(3, 5);
+        whole.move_cursor(c.from);
+        bytes.move_cursor(c.from);
+        if (c.glyphs) {
+            whole.put_glyphs(c.text);
+            for (char b : c.text) bytes.put_glyph(static_cast<uint8_t>(b));
+        } else {
+            whole.put_text(c.text);
+            for (char b : c.text) bytes.put(static_cast<uint8_t>(b));
+        }
+        for (int row = 1; row <= 3; ++row) {
+            EXPECT_EQ(whole.row_text(row), bytes.row_text(row)) << c.text << " row " << row;
+        }
+        EXPECT_EQ(whole.cursor(), bytes.cursor()) << c.text;
+    }
 }
 
 TEST(Screen, EveryByteButNewlineIsACell) {
