@@ -1,8 +1,13 @@
 // The main screen's frame and labels, the record view and status lines, and the about box.
 #include "editor/main_screen.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 #include "editor/dialogue.h"
 #include "editor/record_fields.h"
@@ -23,12 +28,18 @@ void write_at(Console& console, int row, int column, std::string_view text) {
 }
 
 // A text field's value, padded to its width: never past the field, even without a zero byte.
+// Built on the stack: it is written at every wait for a key.
 void write_text_field(Console& console, Position home, const char* field, int width) {
+    static_assert(std::ranges::all_of(RECORD_FIELDS, [](const RecordField& f) {
+        return static_cast<std::size_t>(f.width) <= DESCRIPTION_SIZE;
+    }));
+    char shown[DESCRIPTION_SIZE];  // room for the widest field
+    const std::size_t columns = std::min(static_cast<std::size_t>(width), sizeof shown);
+    const std::size_t length = field_text_length(field, columns);
+    std::memcpy(shown, field, length);
+    std::memset(shown + length, ' ', columns - length);
     console.set_cursor(home.row, home.column);
-    std::size_t length = field_text_length(field, static_cast<std::size_t>(width));
-    std::string shown(field, length);
-    shown.resize(static_cast<std::size_t>(width), ' ');
-    console.write_glyphs(shown);
+    console.write_glyphs(std::string_view(shown, columns));
 }
 
 // An amount in its seven columns: two decimals when they fit; else fewer, then the
@@ -41,14 +52,27 @@ void write_amount(Console& console, Position home, double amount) {
 
 std::string amount_text(double amount) {
     char text[32];
-    // Two decimals are written without printf, so showing a record maps none of its code.
-    std::size_t length = write_fixed(amount, 2, text, AMOUNT_COLUMNS);
-    if (length > 0) return std::string(AMOUNT_COLUMNS - length, ' ').append(text, length);
-    for (const char* format : {"%7.2f", "%7.1f", "%7.0f"}) {
-        if (std::snprintf(text, sizeof text, format, amount) <= AMOUNT_COLUMNS) return text;
+    auto padded = [&](std::size_t length) {
+        return std::string(AMOUNT_COLUMNS - length, ' ').append(text, length);
+    };
+    // Each form as printf writes it, without printf and its long expansion of a large
+    // value: showing a record maps none of printf's code and is quick whatever a data file
+    // holds. Past seven digits no fixed form fits, whatever its decimals.
+    for (int decimals = 2; decimals >= 0 && std::fabs(amount) < 1e7; --decimals) {
+        std::size_t length = write_fixed(amount, decimals, text, AMOUNT_COLUMNS);
+        if (length > 0) return padded(length);
     }
-    if (std::snprintf(text, sizeof text, "%7.1e", amount) <= AMOUNT_COLUMNS) return text;
-    std::snprintf(text, sizeof text, "%7.0e", amount);  // at most -1e+308: seven
+    if (!std::isfinite(amount)) {
+        std::snprintf(text, sizeof text, "%7.2f", amount);  // "    nan", "   -inf"
+        return text;
+    }
+    for (int decimals : {1, 0}) {  // the last at most -1e+308: seven
+        auto [end, failed] =
+            std::to_chars(text, text + AMOUNT_COLUMNS, amount, std::chars_format::scientific,
+                          decimals);
+        if (failed == std::errc()) return padded(static_cast<std::size_t>(end - text));
+    }
+    std::snprintf(text, sizeof text, "%7.0e", amount);  // not reached: no double is longer
     return text;
 }
 
