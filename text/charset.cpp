@@ -230,10 +230,23 @@ Charset charset_from_locale() {
     return codeset ? Charset::for_codeset(codeset) : Charset::Ascii;
 }
 
+// Into room made at once for the longest glyphs, then cut to what they took: a report's
+// forty lines go through here a character at a time.
+void append_glyphs(std::string& out, std::string_view cp437_text, const Charset& charset) {
+    const std::size_t start = out.size();
+    out.resize(start + cp437_text.size() * Charset::GLYPH_BYTES_MAX);
+    char* at = out.data() + start;
+    for (char c : cp437_text) {
+        const std::string_view glyph = charset.glyph(static_cast<uint8_t>(c));
+        std::memcpy(at, glyph.data(), glyph.size());
+        at += glyph.size();
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
 std::string to_terminal_text(std::string_view cp437_text, const Charset& charset) {
     std::string out;
-    out.reserve(cp437_text.size());
-    for (char c : cp437_text) append_glyph(out, static_cast<uint8_t>(c), charset);
+    append_glyphs(out, cp437_text, charset);
     return out;
 }
 

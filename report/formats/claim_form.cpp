@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "report/formats/report_text.h"
 #include "text/wording.h"
@@ -30,8 +31,11 @@ std::string pointed(std::string text, char point) {
 // An amount in its nine columns; one wider than them is led by a blank, so it never runs
 // into the amount before it.
 std::string amount_column(double value, char point) {
-    std::string text = pointed(report_format("%9.2f", value), point);
-    return text.size() > 9 ? " " + text : text;
+    constexpr std::size_t COLUMNS = 9;
+    std::string text = two_decimals(value);
+    if (text.size() < COLUMNS) text.insert(0, COLUMNS - text.size(), ' ');  // "%9.2f"
+    text = pointed(std::move(text), point);
+    return text.size() > COLUMNS ? " " + text : text;
 }
 
 // Widths are filled on the code page 437 bytes, before the character set turns one byte

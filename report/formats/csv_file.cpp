@@ -36,8 +36,10 @@ std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset,
         out += sheet_name;
         append_report_line(
             out,
-            report_format("\"%i\",\"%s\",\"%s\",\"%.2f\",\"%.2f\",\"%.2f\",\"%.2f\"", r.number,
-                          date.c_str(), description.c_str(), r.tax_gst, r.pst, r.other, r.total),
+            report_format("\"%i\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\"", r.number,
+                          date.c_str(), description.c_str(), two_decimals(r.tax_gst).c_str(),
+                          two_decimals(r.pst).c_str(), two_decimals(r.other).c_str(),
+                          two_decimals(r.total).c_str()),
             charset);
     }
     return out;

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
+
+#include "text/number.h"
 
 namespace {
 // Longer than any line of the reports: a double's "%.2f" form has at most 313 characters
@@ -23,8 +24,14 @@ std::string report_format(const char* format, ...) {
     return std::string(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
+std::string two_decimals(double value) {
+    char fixed[32];
+    const std::size_t length = write_fixed(value, 2, fixed, sizeof fixed);
+    return length > 0 ? std::string(fixed, length) : report_format("%.2f", value);
+}
+
 void append_report_text(std::string& out, std::string_view text, const Charset& charset) {
-    for (char c : text) append_glyph(out, static_cast<uint8_t>(c), charset);
+    append_glyphs(out, text, charset);
 }
 
 void append_report_line(std::string& out, std::string_view text, const Charset& charset) {

@@ -10,6 +10,9 @@
 
 // Formatted text, numbers always with a decimal point (LC_NUMERIC is never set).
 std::string report_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// `value` as "%.2f" writes it; printf, whose expansion of a large value is slow, only for
+// one past 1.8e17 or not finite.
+std::string two_decimals(double value);
 
 // Appends `text` in the file's character set: a control byte in a typed text becomes its
 // glyph (or '?' in plain ASCII), so it can neither break a line nor steer a terminal.

@@ -45,10 +45,10 @@ std::vector<std::string> fields(const TotalsLine& line, const Charset& charset) 
             file,
             line.province,
             std::to_string(line.records),
-            report_format("%.2f", line.sums.total),
-            report_format("%.2f", line.sums.other),
-            report_format("%.2f", line.sums.tax_gst),
-            report_format("%.2f", line.sums.pst)};
+            two_decimals(line.sums.total),
+            two_decimals(line.sums.other),
+            two_decimals(line.sums.tax_gst),
+            two_decimals(line.sums.pst)};
 }
 
 std::vector<std::vector<std::string>> rows(const YearTotals& totals, const Charset& charset) {
