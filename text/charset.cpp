@@ -230,23 +230,24 @@ Charset charset_from_locale() {
     return codeset ? Charset::for_codeset(codeset) : Charset::Ascii;
 }
 
-// Into room made at once for the longest glyphs, then cut to what they took: a report's
+// Into room made at once for the longest glyphs, each copied whole (its bytes past its
+// length are zeros that the next one covers), then cut to what they took: a report's
 // forty lines go through here a character at a time.
-void append_glyphs(std::string& out, std::string_view cp437_text, const Charset& charset) {
+void Charset::append_glyphs(std::string& out, std::string_view cp437_text) const {
     const std::size_t start = out.size();
-    out.resize(start + cp437_text.size() * Charset::GLYPH_BYTES_MAX);
+    out.resize(start + cp437_text.size() * GLYPH_BYTES_MAX);
     char* at = out.data() + start;
     for (char c : cp437_text) {
-        const std::string_view glyph = charset.glyph(static_cast<uint8_t>(c));
-        std::memcpy(at, glyph.data(), glyph.size());
-        at += glyph.size();
+        const Glyph& g = glyphs_[static_cast<uint8_t>(c)];
+        std::memcpy(at, g.bytes, GLYPH_BYTES_MAX);
+        at += g.length;
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string to_terminal_text(std::string_view cp437_text, const Charset& charset) {
     std::string out;
-    append_glyphs(out, cp437_text, charset);
+    charset.append_glyphs(out, cp437_text);
     return out;
 }
 

@@ -46,16 +46,18 @@ class Charset {
     // The terminal form of a code page byte: its glyph in the set when the set has it as
     // one byte (or in UTF-8 as one character), else the ASCII stand-in. Never a control byte;
     // 0x00 is a blank.
-    static constexpr std::size_t GLYPH_BYTES_MAX = 4;
     std::string_view glyph(uint8_t byte) const {
         const Glyph& g = glyphs_[byte];
         return {g.bytes, g.length};
     }
+    // Appends the terminal form of each byte of a text of code page 437 bytes.
+    void append_glyphs(std::string& out, std::string_view cp437_text) const;
     // bytes must not be empty.
     TypedCharacter next_typed(std::string_view bytes) const;
 
   private:
     enum class Kind : uint8_t { Utf8, Ascii, SingleByte, MultiByte };
+    static constexpr std::size_t GLYPH_BYTES_MAX = 4;
     struct Glyph {
         char bytes[GLYPH_BYTES_MAX] = {};
         uint8_t length = 0;
@@ -91,8 +93,6 @@ Charset charset_from_locale();
 inline void append_glyph(std::string& out, uint8_t byte, const Charset& charset) {
     out += charset.glyph(byte);
 }
-// Appends the terminal form of each byte of a text of code page 437 bytes.
-void append_glyphs(std::string& out, std::string_view cp437_text, const Charset& charset);
 // The terminal form of a whole text of code page 437 bytes.
 std::string to_terminal_text(std::string_view cp437_text, const Charset& charset);
 

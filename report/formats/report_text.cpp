@@ -31,7 +31,7 @@ std::string two_decimals(double value) {
 }
 
 void append_report_text(std::string& out, std::string_view text, const Charset& charset) {
-    append_glyphs(out, text, charset);
+    charset.append_glyphs(out, text);
 }
 
 void append_report_line(std::string& out, std::string_view text, const Charset& charset) {
