@@ -7,20 +7,24 @@
 #include "text/shown_name.h"
 
 namespace {
-std::string inside_quotes(const char* text, std::size_t length) {
-    std::string field;
-    for (std::size_t i = 0; i < length; ++i) {
-        field += text[i];
-        if (text[i] == '"') field += '"';
+// `text` as a quoted field, each double quote in it written twice.
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;
+         text.remove_prefix(quote + 1)) {
+        out.append(text.substr(0, quote + 1));
+        out += '"';
     }
-    return field;
+    out.append(text);
+    out += '"';
 }
 
 // The sheet's name is already in the file's character set, as the file system holds it;
 // the record texts that follow are code page 437 and are turned into it.
 std::string sheet_field(const ExpenseSheet& sheet, const Charset& charset) {
-    const std::string name = shown_name(sheet.file_name, in_message(charset));
-    return "\"" + inside_quotes(name.data(), name.size()) + "\",";
+    std::string field;
+    append_quoted(field, shown_name(sheet.file_name, in_message(charset)));
+    return field + ",";
 }
 }  // namespace
 
@@ -30,17 +34,18 @@ std::string write_csv_file(const ExpenseSheet& sheet, const Charset& charset,
     const std::string sheet_name = layout.sheet_column ? sheet_field(sheet, charset) : "";
     for (const ExpenseRecord& r : sheet.records) {
         if (layout.filled_only && record_is_blank(r)) continue;
-        const std::string date = inside_quotes(r.date, field_text_length(r.date, DATE_SIZE - 1));
-        const std::string description =
-            inside_quotes(r.description, field_text_length(r.description, DESCRIPTION_SIZE - 1));
+        // The line in code page 437 bytes: seven fields, the amounts with two decimals.
+        std::string line = "\"" + std::to_string(r.number) + "\",";
+        append_quoted(line, {r.date, field_text_length(r.date, DATE_SIZE - 1)});
+        line += ',';
+        append_quoted(line,
+                      {r.description, field_text_length(r.description, DESCRIPTION_SIZE - 1)});
+        for (double amount : {r.tax_gst, r.pst, r.other, r.total}) {
+            line += ',';
+            append_quoted(line, two_decimals(amount));
+        }
         out += sheet_name;
-        append_report_line(
-            out,
-            report_format("\"%i\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\",\"%s\"", r.number,
-                          date.c_str(), description.c_str(), two_decimals(r.tax_gst).c_str(),
-                          two_decimals(r.pst).c_str(), two_decimals(r.other).c_str(),
-                          two_decimals(r.total).c_str()),
-            charset);
+        append_report_line(out, line, charset);
     }
     return out;
 }
