@@ -67,9 +67,8 @@ std::string amount_text(double amount) {
         return text;
     }
     for (int decimals : {1, 0}) {  // the last at most -1e+308: seven
-        auto [end, failed] =
-            std::to_chars(text, text + AMOUNT_COLUMNS, amount, std::chars_format::scientific,
-                          decimals);
+        auto [end, failed] = std::to_chars(text, text + AMOUNT_COLUMNS, amount,
+                                           std::chars_format::scientific, decimals);
         if (failed == std::errc()) return padded(static_cast<std::size_t>(end - text));
     }
     std::snprintf(text, sizeof text, "%7.0e", amount);  // not reached: no double is longer
