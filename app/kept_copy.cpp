@@ -61,16 +61,6 @@ std::string full_path_of(const std::string& name) {
     return path + "/" + name;
 }
 
-// What a message says of a folder the rule refused, in the locale's character set.
-std::string refusal_words(const FolderVerdict& verdict, Language language) {
-    // Room for a folder's name, and the words around it in three bytes a character at most.
-    char words[PATH_MAX + 512];
-    const Charset locale = charset_from_locale();
-    const WordGlyphs glyphs = WordGlyphs::of(locale);
-    folder_fault_words(verdict, locale.is_utf8(), words, sizeof words, language, &glyphs);
-    return words;
-}
-
 std::string state_copy_stem_of(const std::string& sheet_name) {
     return state_copy_stem(full_path_of(sheet_name));
 }
@@ -161,7 +151,7 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
         FolderVerdict verdict;
         int fd = open_private_folder(folder.c_str(), true, verdict);
         if (fd < 0) {
-            kept.refused.push_back({folder, refusal_words(verdict, language)});
+            kept.refused.push_back({folder, folder_fault_message(verdict, language)});
             continue;
         }
         seams.hold_at("judged");

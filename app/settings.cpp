@@ -604,13 +604,9 @@ int write_ready_file(std::string_view code, const std::optional<std::string>& fo
         FolderVerdict verdict;
         const int fd = open_private_folder(own.c_str(), true, verdict);
         if (fd < 0) {
-            // Room for the folder's name, and the words around it in three bytes a
-            // character at most.
-            char words[PATH_MAX + 512];
-            const Charset locale = charset_from_locale();
-            const WordGlyphs glyphs = WordGlyphs::of(locale);
-            folder_fault_words(verdict, locale.is_utf8(), words, sizeof words, language, &glyphs);
-            write_err(said(language, Wording::CannotWrite, shown(path).c_str(), words) + "\n");
+            write_err(said(language, Wording::CannotWrite, shown(path).c_str(),
+                           folder_fault_message(verdict, language).c_str()) +
+                      "\n");
             return EXIT_WRITE_ERROR;
         }
         outcome = create_file_in(fd, leaf, text, READY_FILE_MODE);

@@ -13,6 +13,7 @@
 #include "files/fd_io.h"
 #include "files/file_path.h"
 #include "text/bounded_text.h"
+#include "text/charset.h"
 #include "text/wording.h"
 
 namespace {
@@ -242,4 +243,13 @@ std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* ou
             break;
     }
     return reason.size();
+}
+
+std::string folder_fault_message(const FolderVerdict& verdict, Language language) {
+    // Room for a folder's name, and the words around it in three bytes a character at most.
+    char words[PATH_MAX + 512];
+    const Charset locale = charset_from_locale();
+    const WordGlyphs glyphs = WordGlyphs::of(locale);
+    folder_fault_words(verdict, locale.is_utf8(), words, sizeof words, language, &glyphs);
+    return words;
 }

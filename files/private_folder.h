@@ -8,6 +8,7 @@
 #include <limits.h>
 
 #include <cstddef>
+#include <string>
 
 #include "text/bounded_text.h"
 #include "text/wording.h"
@@ -47,3 +48,5 @@ int open_private_folder(const char* path, bool make_missing, FolderVerdict& verd
 std::size_t folder_fault_words(const FolderVerdict& verdict, bool utf8, char* out,
                                std::size_t room, Language language = Language::English,
                                const WordGlyphs* glyphs = nullptr);
+// The same words in the locale's character set, for a message written outside a handler.
+std::string folder_fault_message(const FolderVerdict& verdict, Language language);
