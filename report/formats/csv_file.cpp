@@ -7,18 +7,6 @@
 #include "text/shown_name.h"
 
 namespace {
-// `text` as a quoted field, each double quote in it written twice.
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;
-         text.remove_prefix(quote + 1)) {
-        out.append(text.substr(0, quote + 1));
-        out += '"';
-    }
-    out.append(text);
-    out += '"';
-}
-
 // The sheet's name is already in the file's character set, as the file system holds it;
 // the record texts that follow are code page 437 and are turned into it.
 std::string sheet_field(const ExpenseSheet& sheet, const Charset& charset) {

@@ -30,6 +30,17 @@ std::string two_decimals(double value) {
     return length > 0 ? std::string(fixed, length) : report_format("%.2f", value);
 }
 
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;
+         text.remove_prefix(quote + 1)) {
+        out.append(text.substr(0, quote + 1));
+        out += '"';
+    }
+    out.append(text);
+    out += '"';
+}
+
 void append_report_text(std::string& out, std::string_view text, const Charset& charset) {
     charset.append_glyphs(out, text);
 }

@@ -14,6 +14,9 @@ std::string report_format(const char* format, ...) __attribute__((format(printf,
 // one past 1.8e17 or not finite.
 std::string two_decimals(double value);
 
+// Appends `text` as a quoted CSV field, each double quote in it written twice.
+void append_quoted(std::string& out, std::string_view text);
+
 // Appends `text` in the file's character set: a control byte in a typed text becomes its
 // glyph (or '?' in plain ASCII), so it can neither break a line nor steer a terminal.
 void append_report_text(std::string& out, std::string_view text, const Charset& charset);

@@ -76,12 +76,9 @@ void pad_to(std::string& out, std::string_view text, std::size_t width, const Ch
 
 std::string csv_field(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + "\"";
+    std::string quoted;
+    append_quoted(quoted, text);
+    return quoted;
 }
 
 }  // namespace
@@ -107,8 +104,7 @@ void add_to_year_totals(YearTotals& totals, const ExpenseSheet& sheet, std::stri
     for (TotalsLine* line : {&own, &*met, &totals.all}) ++line->sums.sheets;
 }
 
-std::string write_year_totals(const YearTotals& totals, const Charset& charset,
-                              Language language) {
+std::string write_year_totals(const YearTotals& totals, const Charset& charset, Language language) {
     std::vector<std::vector<std::string>> table = rows(totals, charset);
     std::vector<std::string> heads;
     for (Wording heading : HEADINGS) {
