@@ -34,7 +34,7 @@ void write_text_field(Console& console, Position home, const char* field, int wi
         return static_cast<std::size_t>(f.width) <= DESCRIPTION_SIZE;
     }));
     char shown[DESCRIPTION_SIZE];  // room for the widest field
-    const std::size_t columns = std::min(static_cast<std::size_t>(width), sizeof shown);
+    const auto columns = static_cast<std::size_t>(width);
     const std::size_t length = field_text_length(field, columns);
     std::memcpy(shown, field, length);
     std::memset(shown + length, ' ', columns - length);
@@ -66,13 +66,12 @@ std::string amount_text(double amount) {
         std::snprintf(text, sizeof text, "%7.2f", amount);  // "    nan", "   -inf"
         return text;
     }
-    for (int decimals : {1, 0}) {  // the last at most -1e+308: seven
-        auto [end, failed] = std::to_chars(text, text + AMOUNT_COLUMNS, amount,
-                                           std::chars_format::scientific, decimals);
-        if (failed == std::errc()) return padded(static_cast<std::size_t>(end - text));
+    auto [end, failed] =
+        std::to_chars(text, text + AMOUNT_COLUMNS, amount, std::chars_format::scientific, 1);
+    if (failed != std::errc()) {  // no decimal then: at most -1e+308, seven
+        end = std::to_chars(text, text + sizeof text, amount, std::chars_format::scientific, 0).ptr;
     }
-    std::snprintf(text, sizeof text, "%7.0e", amount);  // not reached: no double is longer
-    return text;
+    return padded(static_cast<std::size_t>(end - text));
 }
 
 void draw_main_screen(Console& console, std::string_view file_name) {
