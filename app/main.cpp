@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         [](std::string_view text) { write_all(STDERR_FILENO, text); },
         [] { return open_posix_terminal(); },
         closed.closed[STDOUT_FILENO],
+        closed.taken,
     };
 #ifdef FLOWE_TEST_HOOKS
     io.seams = &TEST_SEAMS;  // flowe-hooked: the ways tests make the run fail or wait

@@ -20,6 +20,9 @@ struct ProgramIo {
     // Standard output was closed when the run began (it is on /dev/null now): a command for
     // scripts fails its first write, as a write to the closed descriptor would have.
     bool output_closed = false;
+    // False when a standard descriptor was closed and nothing could take its number: the
+    // run then opens no file, which would land behind it.
+    bool standard_taken = true;
     // Where a build that tests the program reaches into the run (app/run_seams.h); none in
     // flowe.
     const RunSeams* seams = nullptr;

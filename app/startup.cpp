@@ -202,6 +202,13 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
 StartupOutcome start_up(std::span<const std::string> command_line, ProgramIo& io,
                         ExpenseSheet& sheet, SheetLock& lock) {
     const LanguageOption option = take_language_option(command_line);
+    if (!io.standard_taken) {
+        io.write_err(message_words(Wording::StandardDescriptorUntaken,
+                                   option.language.value_or(Language::English),
+                                   charset_from_locale()) +
+                     "\n");
+        return ending(EXIT_FILE_LIMIT);
+    }
     // Read once, for the language of every word from here on and for the run's settings;
     // a fault in it stops only what needs the settings, and is said then.
     const SettingsRead user = read_user_settings(option.language);

@@ -17,33 +17,35 @@ bool is_open(int fd) {
     return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
-// The lowest free descriptor, `fd`, taken by something that is no file of anyone's.
-void take(int fd) {
+// The lowest free descriptor, `fd`, taken by something that is no file of anyone's; false
+// when nothing could take it.
+bool take(int fd, const char* null_device) {
     // open and pipe give the lowest free number, which is `fd` while the lower ones are open.
-    int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    int null = ::open(null_device, O_RDWR | O_NOCTTY);
     if (null >= 0) {
         if (null != fd) {
             ::dup2(null, fd);
             ::close(null);
         }
-        return;
+        return true;
     }
     int ends[2];
-    if (::pipe(ends) != 0) return;
+    if (::pipe(ends) != 0) return false;
     ::close(ends[1]);
     if (ends[0] != fd) {
         ::dup2(ends[0], fd);
         ::close(ends[0]);
     }
+    return true;
 }
 }  // namespace
 
-ClosedStandardDescriptors take_closed_standard_descriptors() {
+ClosedStandardDescriptors take_closed_standard_descriptors(const char* null_device) {
     ClosedStandardDescriptors found;
     for (int fd = 0; fd < 3; ++fd) {
         if (is_open(fd)) continue;
         found.closed[fd] = true;
-        take(fd);
+        found.taken = take(fd, null_device) && found.taken;
     }
     return found;
 }

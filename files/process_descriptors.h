@@ -6,13 +6,17 @@
 // Which of standard input, output and error (by number) were closed when the run began.
 struct ClosedStandardDescriptors {
     bool closed[3] = {};
+    // False when one of them could be taken neither way: the next file opened would land
+    // behind it, so the run must open none.
+    bool taken = true;
 };
 
-// Each standard descriptor found closed is opened on /dev/null: reads end at once, writes
-// go nowhere. Where /dev/null cannot be opened (a bare chroot), a pipe's reading end with
+// Each standard descriptor found closed is opened on `null_device`: reads end at once,
+// writes go nowhere. Where it cannot be opened (a bare chroot), a pipe's reading end with
 // no writer holds the number instead: reads end at once, writes fail. Called first in
 // main, before anything can open a file.
-ClosedStandardDescriptors take_closed_standard_descriptors();
+ClosedStandardDescriptors take_closed_standard_descriptors(
+    const char* null_device = "/dev/null");
 
 struct DescriptorRoom {
     bool enough = true;

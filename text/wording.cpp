@@ -262,6 +262,11 @@ constexpr WordingRow ROWS[] = {
      "%ld (ulimit -Hn)",
      "Fernlowe a besoin de %ld fichiers ouverts pour sauvegarder la feuille et garder le "
      "travail non sauvegardé, et la limite est de %ld (ulimit -Hn)"},  // the files needed, the hard limit
+    {Wording::StandardDescriptorUntaken,
+     "Fernlowe cannot start: a closed standard input, output or error could be opened on "
+     "neither /dev/null nor a pipe",
+     "Fernlowe ne peut démarrer : une entrée, sortie ou erreur standard fermée n'a pu être "
+     "ouverte ni sur /dev/null ni sur un tube"},
 
     // The commands for scripts, on standard error: the usage after its first line, and the
     // faults of a command line and of its output.

@@ -113,6 +113,7 @@ enum class Wording : uint16_t {
     NeedsCursorTerminal,
     NeedsKeysTerminal,
     TooFewFiles,
+    StandardDescriptorUntaken,
     // The commands for scripts.
     ScriptUsage,
     UnknownOption,

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/exit_status.h"
 #include "app/kept_copy.h"
 #include "app/sheet_lock.h"
 #include "app/startup.h"
@@ -94,6 +95,7 @@ class ProgramTest : public ::testing::Test {
                                                       on_present_);
             },
         };
+        io.standard_taken = standard_taken_;
         return run_program(args, io);
     }
 
@@ -102,6 +104,7 @@ class ProgramTest : public ::testing::Test {
     TempDir temp_;
     const std::string dir_ = temp_.path();
     std::string out_, err_;
+    bool standard_taken_ = true;  // as main found the standard descriptors
     // Whether row 8 of a screen shown during the run held `text`.
     bool showed_on_row_8(const std::string& text) const {
         for (const std::string& shown : rows_8_) {
@@ -291,6 +294,16 @@ class SavedSheetTest : public ProgramTest {
     ExpenseSheet sheet_;
     std::string bytes_;
 };
+
+TEST_F(SavedSheetTest, AStandardDescriptorNothingCouldTakeStopsTheStartBeforeTheSheet) {
+    standard_taken_ = false;
+    EXPECT_EQ(run({path("trip")}), EXIT_FILE_LIMIT);
+    EXPECT_EQ(err_,
+              "Fernlowe cannot start: a closed standard input, output or error could be opened "
+              "on neither /dev/null nor a pipe\n");
+    EXPECT_TRUE(rows_8_.empty()) << "no screen";
+    EXPECT_EQ(read_file(path("TRIP.FLW")), bytes_);
+}
 
 TEST_F(SavedSheetTest, SecondEditorIsRefused) {
     SheetLock other;

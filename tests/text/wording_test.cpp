@@ -285,6 +285,7 @@ const Place PLACES[] = {
     {Wording::NeedsCursorTerminal, Fit::NoWidth},
     {Wording::NeedsKeysTerminal, Fit::NoWidth},
     {Wording::TooFewFiles, Fit::NoWidth},
+    {Wording::StandardDescriptorUntaken, Fit::NoWidth},
     {Wording::ScriptUsage, Fit::Lines},
     {Wording::UnknownOption, Fit::NoWidth},
     {Wording::NotANumber, Fit::NoWidth},
