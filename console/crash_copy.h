@@ -69,9 +69,7 @@ struct CopyRefused {
     std::string_view why;
 };
 std::size_t kept_message(std::string_view sheet, std::string_view copy, bool confirmed, char* out,
-                         std::size_t room, Language language = Language::English,
-                         const WordGlyphs* glyphs = nullptr);
+                         std::size_t room, Language language, const WordGlyphs* glyphs);
 std::size_t not_kept_message(std::string_view sheet, std::string_view why_beside,
                              const CopyRefused* refused, std::size_t count, char* out,
-                             std::size_t room, Language language = Language::English,
-                             const WordGlyphs* glyphs = nullptr);
+                             std::size_t room, Language language, const WordGlyphs* glyphs);
