@@ -97,7 +97,7 @@ void collect(const std::shared_ptr<const HeldFolder>& held, const std::string& f
         }
         if (!S_ISREG(st.st_mode) && is_link) continue;
         if (S_ISREG(st.st_mode) && st.st_uid != ::geteuid()) continue;  // never another's
-        std::string name = folder == "." ? leaf : folder + "/" + leaf;
+        std::string name = path_in(folder, leaf);
         out.push_back({{std::move(name), held, std::move(leaf)}, st.st_mtim, is_link,
                        S_ISREG(st.st_mode)});
     }
