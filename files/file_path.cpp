@@ -16,27 +16,10 @@ using namespace save_steps;
 
 namespace {
 
-// Symbolic links followed before giving up, as the kernel does.
-constexpr int LINK_HOPS_MAX = 40;
-
 // The protected-links rule for a link in the open folder `dir`.
 bool may_follow(int dir, const struct stat& link) {
     struct stat folder;
     return ::fstat(dir, &folder) == 0 && link_may_be_followed(folder, link);
-}
-
-// What the link `name` in `dir` holds, however long it has grown since it was looked at.
-bool read_link(int dir, const std::string& name, off_t size_hint, std::string& target) {
-    target.assign(static_cast<std::size_t>(size_hint > 0 ? size_hint : PATH_MAX), '\0');
-    for (;;) {
-        ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) < target.size()) {
-            target.resize(static_cast<std::size_t>(n));
-            return true;
-        }
-        target.resize(target.size() * 2);
-    }
 }
 
 int open_folder(int at, const std::string& dir, int& hops);
@@ -92,6 +75,19 @@ int open_folder(int at, const std::string& dir) {
 }
 
 }  // namespace
+
+bool read_link(int dir, const std::string& name, off_t size_hint, std::string& target) {
+    target.assign(static_cast<std::size_t>(size_hint > 0 ? size_hint : PATH_MAX), '\0');
+    for (;;) {
+        ssize_t n = ::readlinkat(dir, name.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        target.resize(target.size() * 2);
+    }
+}
 
 namespace save_steps {
 

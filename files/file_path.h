@@ -20,6 +20,13 @@ std::string path_in(const std::string& folder, std::string_view leaf);
 // Async-signal-safe.
 int open_folder_component(int at, const char* name);
 
+// Symbolic links followed before giving up, as the kernel does.
+inline constexpr int LINK_HOPS_MAX = 40;
+
+// What the link `name` in the open folder `dir` holds, however long it has grown since it
+// was looked at (`size_hint`, its size then); false with errno set.
+bool read_link(int dir, const std::string& name, off_t size_hint, std::string& target);
+
 // The rule the kernel applies with fs.protected_symlinks: in a sticky folder that others
 // may write, a link is followed only when its owner is this user or the folder's owner.
 bool link_may_be_followed(const struct stat& folder, const struct stat& link);

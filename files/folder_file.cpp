@@ -18,9 +18,6 @@ using namespace save_steps;
 
 namespace {
 
-// Symbolic links followed before giving up, as the kernel does.
-constexpr int LINK_HOPS_MAX = 40;
-
 // Someone other than this user may write in what `st` describes: its group or the world,
 // or an owner who is neither this user nor root.
 bool others_may_write(const struct stat& st) {
@@ -48,11 +45,7 @@ FolderFileRead read_in(const std::string& path, std::string& bytes, std::size_t 
     // A folder others may write holds no file of theirs until one is there: only then is
     // it refused.
     const bool open_to_others = others_may_write(folder) && (folder.st_mode & S_ISVTX) == 0;
-    int fd;
-    do {
-        fd = ::openat(place.dir(), place.leaf.c_str(),
-                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = open_for_reading_in(place.dir(), place.leaf.c_str(), false);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) return ended(FolderFileRead::Missing, path);
@@ -68,12 +61,13 @@ FolderFileRead read_in(const std::string& path, std::string& bytes, std::size_t 
         if (!link_may_be_followed(folder, link)) {
             return ended(FolderFileRead::Refused, path, 0, FolderFileRead::OthersLink);
         }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlinkat(place.dir(), place.leaf.c_str(), target, sizeof target);
-        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
-            return ended(FolderFileRead::CannotRead, path, length == 0 ? ENOENT : ENAMETOOLONG);
+        std::string to;
+        if (!read_link(place.dir(), place.leaf, link.st_size, to)) {
+            return ended(FolderFileRead::CannotRead, path, errno);
         }
-        const std::string to(target, static_cast<std::size_t>(length));
+        if (to.empty() || to.size() >= PATH_MAX) {
+            return ended(FolderFileRead::CannotRead, path, to.empty() ? ENOENT : ENAMETOOLONG);
+        }
         if (hops >= LINK_HOPS_MAX) return ended(FolderFileRead::CannotRead, path, ELOOP);
         return read_in(to.starts_with('/') ? to : beside(path, to), bytes, limit, hops + 1);
     }
