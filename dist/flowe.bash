@@ -2,8 +2,9 @@
 # completed that flowe can open, and the options when the word starts with a dash: the
 # commands first, then each command's own options (`--csv NAME... [--header] [--filled]`);
 # nothing for the value after an option that takes one (`[--name TEXT]`), but the province
-# codes after --province and the folders after --write; and nothing after the one sheet the
-# editor takes.
+# codes after --province, the languages after --language, and the folders after --write;
+# --language and its value are passed over wherever they stand; and nothing after the one
+# sheet the editor takes.
 # A sheet's name is matched in either case, since flowe raises it: trips/d offers trips/DEMO.FLW.
 # The options are those that `flowe --help` names, so the completion never falls behind
 # the program; its English help, whatever language the settings ask for, since the lines
@@ -17,17 +18,33 @@ _flowe() {
     help=$("${COMP_WORDS[0]}" --language en --help 2>/dev/null)
     # An option followed by its value's name in capitals takes a value.
     valued=$(grep -o -- '\[--[a-z][a-z-]* [A-Z]' <<<"$help" | cut -d' ' -f1 | cut -c2-)
-    # The editor takes one sheet, after --province CODE or alone: nothing comes after it.
-    local first=${COMP_WORDS[1]-}
-    if ((COMP_CWORD > 1)) && [[ $first != -* ]]; then
+    # --language fr|en may stand anywhere: after it come its values, and flowe reads the
+    # other words without it, as the lines below do.
+    if ((COMP_CWORD > 1)) && [[ ${COMP_WORDS[COMP_CWORD - 1]} == --language ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "en fr" -- "$cur")
         return 0
     fi
-    if ((COMP_CWORD > 3)) && [[ $first == --province ]]; then
+    local words=() cword i
+    for ((i = 0; i < COMP_CWORD; i++)); do
+        if ((i > 0)) && [[ ${COMP_WORDS[i]} == --language ]]; then
+            ((++i))
+            continue
+        fi
+        words+=("${COMP_WORDS[i]}")
+    done
+    cword=${#words[@]}
+    words+=("$cur")
+    # The editor takes one sheet, after --province CODE or alone: nothing comes after it.
+    local first=${words[1]-}
+    if ((cword > 1)) && [[ $first != -* ]]; then
+        return 0
+    fi
+    if ((cword > 3)) && [[ $first == --province ]]; then
         return 0
     fi
     local folders_only=''
-    if ((COMP_CWORD > 1)); then
-        local prev=${COMP_WORDS[COMP_CWORD - 1]} option codes
+    if ((cword > 1)); then
+        local prev=${words[cword - 1]} option codes
         if [[ $prev == --province ]]; then
             # The codes, from the help's line that lists them; flowe takes either case.
             codes=$(sed -n 's/^ *CODE is one of \([A-Z ]*\)$/\1/p' <<<"$help")
@@ -42,7 +59,7 @@ _flowe() {
     fi
     if [[ $cur == -* ]]; then
         local options
-        if ((COMP_CWORD == 1)); then
+        if ((cword == 1)); then
             # The commands: each that begins a line of the help, and every other option it
             # names outside the brackets (--help, --version); a command may be another's
             # option too (--csv).
@@ -54,7 +71,7 @@ _flowe() {
         else
             # The command's own options: in brackets on the help's lines from the one that
             # begins with the command to the next that begins with an option.
-            options=$(awk -v command="${COMP_WORDS[1]}" \
+            options=$(awk -v command="${words[1]}" \
                 '/^  --/ { own = $1 == command } /^$/ { own = 0 } own' <<<"$help" |
                 grep -o -- '\[--[a-z][a-z-]*' | cut -c2-)
         fi

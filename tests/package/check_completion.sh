@@ -106,6 +106,12 @@ check "$(printf '[%s]\n' "trips/Dublin")" "--settings" "--province" "BC" "--writ
 check "$(printf '[%s]\n' "TRIP.FLW")" "--province" "QC" "T"
 check "" "--province" "QC" "TRIP.FLW" ""
 check "" "TRIP.FLW" ""
+# --language and its value stand anywhere and are passed over; after it come its values.
+check "" "--language" "fr" "TRIP.FLW" ""
+check "" "--language" "fr" "--province" "ON" "TRIP.FLW" ""
+check "$(printf '[%s]\n' "TRIP.FLW")" "--language" "fr" "T"
+check "$codes" "--form" "--language" "en" "--province" ""
+check "$(printf '[%s]\n' "en" "fr")" "TRIP.FLW" "--language" ""
 check "" "TRIP.FLW" "T"
 check "" "trips/BERLIN.FLW" "--"
 check "" "--list" "TRIP.FLW" "--n"
