@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,16 +15,15 @@
 // set: ASCII as it is, each byte above it as its glyph there. A plain value, filled
 // before any signal can come, so a handler writes words of any language with it.
 struct WordGlyphs {
-    char bytes[128][4] = {};
+    char bytes[128][Charset::GLYPH_BYTES_MAX] = {};
     uint8_t length[128] = {};
 
     static WordGlyphs of(const Charset& charset) {
         WordGlyphs glyphs;
         for (int byte = 0x80; byte < 0x100; ++byte) {
             const std::string_view glyph = charset.glyph(static_cast<uint8_t>(byte));
-            const std::size_t length = glyph.size() < 4 ? glyph.size() : 4;
-            for (std::size_t i = 0; i < length; ++i) glyphs.bytes[byte - 0x80][i] = glyph[i];
-            glyphs.length[byte - 0x80] = static_cast<uint8_t>(length);
+            std::memcpy(glyphs.bytes[byte - 0x80], glyph.data(), glyph.size());
+            glyphs.length[byte - 0x80] = static_cast<uint8_t>(glyph.size());
         }
         return glyphs;
     }

@@ -46,6 +46,7 @@ class Charset {
     // The terminal form of a code page byte: its glyph in the set when the set has it as
     // one byte (or in UTF-8 as one character), else the ASCII stand-in. Never a control byte;
     // 0x00 is a blank.
+    static constexpr std::size_t GLYPH_BYTES_MAX = 4;  // the most a glyph takes
     std::string_view glyph(uint8_t byte) const {
         const Glyph& g = glyphs_[byte];
         return {g.bytes, g.length};
@@ -57,7 +58,6 @@ class Charset {
 
   private:
     enum class Kind : uint8_t { Utf8, Ascii, SingleByte, MultiByte };
-    static constexpr std::size_t GLYPH_BYTES_MAX = 4;
     struct Glyph {
         char bytes[GLYPH_BYTES_MAX] = {};
         uint8_t length = 0;
