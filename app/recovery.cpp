@@ -84,9 +84,11 @@ void collect(const std::shared_ptr<const HeldFolder>& held, const std::string& f
             leaf = std::move(left.leaf);
         }
         if (kept_copy_base(leaf) != base) continue;
-        // A copy put back may be listed again under its new name.
-        if (std::any_of(out.begin(), out.end(),
-                        [&](const Candidate& seen) { return seen.copy.leaf == leaf; })) {
+        // A copy put back may be listed again under its new name, in this folder; another
+        // state folder holds a copy by the same name that is a copy of its own.
+        if (std::any_of(out.begin(), out.end(), [&](const Candidate& seen) {
+                return seen.copy.folder == held && seen.copy.leaf == leaf;
+            })) {
             continue;
         }
         bool is_link = false;

@@ -221,6 +221,19 @@ TEST(FindKeptCopies, StateFoldersAreLookedInOnlyWhenTheFolderRuleLetsThem) {
     EXPECT_TRUE(exists(open));
 }
 
+TEST(FindKeptCopies, EachStateFolderOffersItsOwnCopyUnderTheSameName) {
+    TempDir dir;
+    write_file(dir / "TRIP.FLW", sheet_dated("1/1"));
+    for (const char* folder : {"xdg", "home"}) ASSERT_EQ(::mkdir((dir / folder).c_str(), 0700), 0);
+    const std::string xdg = state_copy_base(dir / "xdg", dir / "TRIP.FLW") + ".save";
+    const std::string home = state_copy_base(dir / "home", dir / "TRIP.FLW") + ".save";
+    ASSERT_EQ(base_of(xdg), base_of(home));
+    write_aged(xdg, sheet_dated("2/2"), 100);
+    write_aged(home, sheet_dated("3/3"), 10);
+    FoundCopies found = find_kept_copies(dir / "TRIP.FLW", {dir / "xdg", dir / "home"});
+    EXPECT_EQ(names_of(found.offered), (Names{home, xdg}));
+}
+
 TEST(FindKeptCopies, TheSheetsOwnFileUnderACopysNameIsNeitherRemovedNorOffered) {
     // Each time the copy's bytes are the sheet's, since the two names hold one file.
     struct Case {
