@@ -190,7 +190,7 @@ StartupOutcome load(ProgramIo& io, ExpenseSheet& sheet, SheetLock& lock, Startup
     LockOutcome locked = lock.acquire(sheet.file_name);
     if (locked.result == LockResult::HeldByOther) {
         // The words in the locale's set, beside the name already shown in it.
-        const std::string held = held_by_other_line("", std::to_string(locked.holder), language);
+        const std::string held = held_by_other_line("", holder_shown(locked.holder), language);
         io.write_out(shown() + message_text(held, locale) + "\n");
         return ending(EXIT_SHEET_IN_USE);
     }

@@ -30,6 +30,7 @@
 #include "app/sheet_lock.h"
 #include "app/startup.h"
 #include "console/testing/memory_terminal.h"
+#include "files/file_lock.h"
 #include "sheet/sheet.h"
 #include "sheet/sheet_file.h"
 #include "tests/support/files.h"
@@ -311,6 +312,16 @@ TEST_F(SavedSheetTest, SecondEditorIsRefused) {
     EXPECT_EQ(run({path("trip")}, false), 5);
     EXPECT_EQ(out_, path("TRIP.FLW") + " is open in another Fernlowe (process " +
                         std::to_string(getpid()) + ")\n");
+}
+
+TEST_F(SavedSheetTest, AHolderThatHasNotMarkedItselfYetIsShownAsAQuestionMark) {
+    // The lock byte taken, the process's mark not yet set, as just after another start.
+    const int fd = ::open(path("TRIP.FLW").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(lock_byte(fd, LOCK_BYTE));
+    EXPECT_EQ(run({path("trip")}, false), 5);
+    EXPECT_EQ(out_, path("TRIP.FLW") + " is open in another Fernlowe (process ?)\n");
+    ::close(fd);
 }
 
 TEST_F(SavedSheetTest, AReadLockNeverKeepsTheOwnerOut) {
