@@ -2,10 +2,10 @@
 #include "report/formats/claim_answers.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "report/formats/report_text.h"
 #include "text/ascii.h"
 
 namespace {
@@ -56,11 +56,7 @@ std::optional<float> personal_expenses_from(double amount) {
     // Beyond a float's range (or no number) there is no float to compare.
     if (!(std::fabs(amount) <= std::numeric_limits<float>::max())) return std::nullopt;
     const float held = static_cast<float>(amount);
-    // Both fit: a float has at most 39 digits before the point.
-    char typed[64];
-    char kept[64];
-    std::snprintf(typed, sizeof typed, "%.2f", amount);
-    std::snprintf(kept, sizeof kept, "%.2f", static_cast<double>(held));
-    if (std::strcmp(typed, kept) != 0) return std::nullopt;
+    // The cents as the claim form writes them, of the amount typed and of the one kept.
+    if (two_decimals(amount) != two_decimals(static_cast<double>(held))) return std::nullopt;
     return held;
 }
