@@ -101,7 +101,6 @@ void add_to_year_totals(YearTotals& totals, const ExpenseSheet& sheet, std::stri
         add(*met, r);
         add(totals.all, r);
     }
-    for (TotalsLine* line : {&own, &*met, &totals.all}) ++line->sums.sheets;
 }
 
 std::string write_year_totals(const YearTotals& totals, const Charset& charset, Language language) {

@@ -21,7 +21,7 @@ struct TotalsLine {
     std::string file;      // a sheet's file name, a province's taxes ("GST and QST"); "" for all
     std::string province;  // a province's code, "none" for none; "" for all
     int records = 0;       // the records that hold something
-    ListTotals sums;       // and the sheets added to the line
+    ListTotals sums;       // the amounts (its count of sheets is --list's, not kept here)
 };
 
 struct YearTotals {
