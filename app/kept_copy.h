@@ -33,7 +33,7 @@ struct KeptCopy {
 // in the very folder that was judged. Why a folder was refused is said in `language`, in
 // the locale's character set. `seams` may hold the copy at the points it comes to.
 KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::string>& folders,
-                         Language language = Language::English, const RunSeams& seams = {});
+                         Language language, const RunSeams& seams);
 
 // Sets up the copy a crash keeps of the work, the record on the screen as it is shown
 // (`work` and its session must outlive it, until the crash copy is forgotten): beside the
@@ -41,7 +41,7 @@ KeptCopy keep_sheet_copy(const ExpenseSheet& sheet, const std::vector<std::strin
 // comes, with copy_mode_for's bits; what it says afterwards in `language`. `seams` may
 // put their own image writer and sync in place of the copy's.
 void prepare_crash_copy_of(const ShownWork& work, const std::vector<std::string>& folders,
-                           Language language = Language::English, const RunSeams& seams = {});
+                           Language language, const RunSeams& seams);
 
 // The state folders a copy may go to, in turn: state_copy_folder, then the one under HOME
 // when that differs.
