@@ -74,12 +74,13 @@ void collect(const std::shared_ptr<const HeldFolder>& held, const std::string& f
              const std::string& base, std::vector<Candidate>& out,
              const StaleTemporaries* removing = nullptr, StaleSweep* swept = nullptr) {
     const int dir = held->fd();
+    const std::string copies = copies_of(base);
     FolderEntries listed(dir, ".");
     while (const char* entry = listed.next()) {
         if (removing && removing->sweep(entry, *swept)) continue;
         std::string leaf = entry;
-        if (may_be_left_copy(leaf, copies_of(base))) {
-            LeftCopy left = take_back_left_copy(dir, entry, copies_of(base), whole_sheet);
+        if (may_be_left_copy(leaf, copies)) {
+            LeftCopy left = take_back_left_copy(dir, entry, copies, whole_sheet);
             if (left.what != LeftCopy::PutBack) continue;
             leaf = std::move(left.leaf);
         }
