@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -25,7 +24,6 @@
 #include "files/private_folder.h"
 #include "files/regular_file.h"
 #include "text/ascii.h"
-#include "text/bounded_text.h"
 #include "text/message_words.h"
 #include "text/number.h"
 #include "text/shown_name.h"
