@@ -65,8 +65,8 @@ struct EarlyExit {
 };
 
 // As for the editor, nothing runs on a settings file that is not understood: the settings
-// of every sheet's folder are read first, once. Each sheet's form and list speak the
-// language of its own settings, unless the run asks for one.
+// of every sheet's folder are read first, once. Each sheet's form speaks the language of
+// its own settings, unless the run asks for one.
 int run_scripts(const Run& run) {
     const SettingsNeeded needed = script_settings_needed(run.args);
     if (!needed.province.empty()) {

@@ -355,16 +355,17 @@ int run_script_command(std::span<const std::string> args, ScriptOutput& out,
                 break;
             case Command::List:
                 if (!first) text += '\n';
-                text += write_sheet_list(*sheet, charset, grand, settings_of(index).form.language);
+                text += write_sheet_list(*sheet, charset, grand, language);
                 break;
             case Command::Json:
                 text += first ? "\n" : ",\n";
                 append_sheet_json(text, *sheet);
                 break;
-            case Command::Totals:
-                add_to_year_totals(totals, *sheet, settings_of(index).province,
-                                   settings_of(index).taxes);
+            case Command::Totals: {
+                const SheetSettings own = settings_of(index);
+                add_to_year_totals(totals, *sheet, own.province, own.taxes);
                 break;
+            }
         }
         first = false;
         if (!pieces.pass_on()) break;

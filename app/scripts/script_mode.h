@@ -57,8 +57,8 @@ int write_script_text(ScriptOutput& out, std::string_view text, const ErrorWrite
 
 // Runs it on the process's standard output (standard_output), in the locale's character
 // set, with `settings` for the sheets in the order they are named (the defaults, in
-// `language`, where there are fewer): each sheet's form and list in its settings' language.
-// Every fault, --totals' table and the grand total are in `language`, the run's. SIGPIPE
+// `language`, where there are fewer): each sheet's form in its settings' language. Every
+// fault, --list, --totals' table and the grand total are in `language`, the run's. SIGPIPE
 // keeps the action the process inherited: by default a closed pipe ends the run quietly.
 int run_script_command(std::span<const std::string> args, const ErrorWriter& write_err,
                        std::span<const SheetSettings> settings = {},
