@@ -432,6 +432,16 @@ SettingsInForce settings_in_force(const std::string& folder, SettingsRead user,
     return in_force;
 }
 
+namespace {
+// The settings in force for the sheets of `folder`: its own file read over the user's, in
+// the language asked for or the user's file's, with `option` over both.
+SettingsInForce folder_in_force(const std::string& folder, const SettingsRead& user,
+                                std::optional<Language> asked, const SettingsRead& option) {
+    return settings_in_force(folder, user,
+                             read_folder_settings(folder, asked, user.settings.language), option);
+}
+}  // namespace
+
 SettingsRead province_option(std::string_view code) {
     const Province* province = province_of(code);
     if (!province) return {};
@@ -506,8 +516,7 @@ bool settings_for_folders(const SettingsRead& user, std::span<const std::string>
             return f.folder == folder;
         });
         if (seen == read.end()) {
-            read.push_back(settings_in_force(
-                folder, user, read_folder_settings(folder, asked, user.settings.language), option));
+            read.push_back(folder_in_force(folder, user, asked, option));
             seen = read.end() - 1;
             const std::vector<std::string>& own = seen->layers[FOLDER_FILE].faults;
             faults.insert(faults.end(), own.begin(), own.end());
@@ -648,9 +657,9 @@ int settings_command(std::span<const std::string> options, ScriptOutput& out,
         }
     }
     const std::string folder = request->name ? directory_of(*request->name) : ".";
-    SettingsInForce in_force = settings_in_force(
-        folder, user, read_folder_settings(folder, asked, user.settings.language),
-        request->province ? province_option(*request->province) : SettingsRead{});
+    SettingsInForce in_force =
+        folder_in_force(folder, user, asked,
+                        request->province ? province_option(*request->province) : SettingsRead{});
     const std::vector<std::string> faults = settings_faults(in_force);
     if (!faults.empty()) {
         for (const std::string& fault : faults) write_err(fault + "\n");
