@@ -26,11 +26,15 @@ void add_line(std::string& out, std::string_view cp437_text, const Charset& char
 
 }  // namespace
 
+void add_amounts(ListTotals& sums, const ListTotals& more) {
+    sums.total += more.total;
+    sums.other += more.other;
+    sums.tax_gst += more.tax_gst;
+    sums.pst += more.pst;
+}
+
 void add_amounts(ListTotals& sums, const ExpenseRecord& record) {
-    sums.total += record.total;
-    sums.other += record.other;
-    sums.tax_gst += record.tax_gst;
-    sums.pst += record.pst;
+    add_amounts(sums, ListTotals{record.total, record.other, record.tax_gst, record.pst});
 }
 
 std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, ListTotals& grand,
@@ -58,10 +62,7 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
     }
     const std::string_view total = words(Wording::ListSheetTotal, language);
     add_line(out, table_row("", 0, "", static_cast<int>(total.size()), total.data(), sums), charset);
-    grand.total += sums.total;
-    grand.other += sums.other;
-    grand.tax_gst += sums.tax_gst;
-    grand.pst += sums.pst;
+    add_amounts(grand, sums);
     ++grand.sheets;
     return out;
 }

@@ -17,7 +17,8 @@ struct ListTotals {
     int sheets = 0;
 };
 
-// Adds one record's four amounts to `sums`.
+// Adds four amounts to `sums`: another's, or one record's.
+void add_amounts(ListTotals& sums, const ListTotals& more);
 void add_amounts(ListTotals& sums, const ExpenseRecord& record);
 
 // The sheet's table, lines ending in LF, texts in `charset`. A record is blank when its
