@@ -96,6 +96,11 @@ bool edits_under_province(Args args) {
     return !args.empty() && args[0] == "--province";
 }
 
+// The editor's one sheet, after --province CODE or alone.
+const std::string& sheet_argument(Args args) {
+    return edits_under_province(args) ? args[2] : args[0];
+}
+
 // Tried in turn; the first that applies ends the program.
 constexpr EarlyExit EARLY_EXITS[] = {
     // Before the commands for scripts, whose form it shares.
@@ -118,12 +123,6 @@ constexpr EarlyExit EARLY_EXITS[] = {
          run.io.write_err(province_code_fault(run.args[1], run.language));
          return EXIT_USAGE;
      }},
-    {[](Args args) { return edits_under_province(args) && names_a_folder(args[2]); },
-     [](const Run& run) {
-         run.io.write_out("\a");
-         run.io.write_out(folder_name_message(run.args[2], run.language));
-         return EXIT_NOT_A_SHEET;
-     }},
     {[](Args args) { return is_script_command(args) && !edits_under_province(args); }, run_scripts},
     {[](Args args) { return !edits_under_province(args) && args.size() != 1; },
      [](const Run& run) {
@@ -140,10 +139,10 @@ constexpr EarlyExit EARLY_EXITS[] = {
          run.io.write_out(VERSION);
          return EXIT_DONE;
      }},
-    {[](Args args) { return names_a_folder(args[0]); },
+    {[](Args args) { return names_a_folder(sheet_argument(args)); },
      [](const Run& run) {
          run.io.write_out("\a");
-         run.io.write_out(folder_name_message(run.args[0], run.language));
+         run.io.write_out(folder_name_message(sheet_argument(run.args), run.language));
          return EXIT_NOT_A_SHEET;
      }},
 };
@@ -227,7 +226,7 @@ StartupOutcome start_up(std::span<const std::string> command_line, ProgramIo& io
     }
     const bool under_province = edits_under_province(run.args);
     const std::string province = under_province ? run.args[1] : "";
-    const std::string& name = under_province ? run.args[2] : run.args[0];
+    const std::string& name = sheet_argument(run.args);
     // The settings come first: nothing runs on a settings file that is not understood.
     // They are the sheet's folder's, the folder of the name as given (a link's own), for
     // the whole run: a new name F4 gives the sheet keeps it in that folder. So is the
