@@ -114,23 +114,19 @@ std::shared_ptr<const HeldFolder> hold_folder(int at, const char* path) {
     return std::make_shared<const HeldFolder>(fd);
 }
 
-// Opens the copy `found` as `copy` through the folder it was found in (by its name when it
-// has none), a link only as the safe writer would follow it there.
+// Opens the copy `found` as `copy` through the folder it was found in, a link only as the
+// safe writer would follow it there.
 template <typename Opened>
 bool open_found(const FoundCopy& found, Opened& copy) {
-    const std::shared_ptr<const HeldFolder> folder =
-        found.folder ? found.folder : hold_folder(AT_FDCWD, directory_of(found.name).c_str());
-    const std::string leaf = found.folder ? found.leaf : base_of(found.name);
     bool is_link = false;
-    return folder && may_be_opened(folder->fd(), leaf.c_str(), is_link) &&
-           copy.open(folder->fd(), leaf.c_str(), is_link);
+    return may_be_opened(found.folder->fd(), found.leaf.c_str(), is_link) &&
+           copy.open(found.folder->fd(), found.leaf.c_str(), is_link);
 }
 
 // Removes the copy `found` while it is the very file `stamp` describes, through the folder it
-// was found in (by its name when it has none).
+// was found in.
 bool remove_found(const FoundCopy& found, const FileStamp& stamp) {
-    return found.folder ? remove_if_unchanged_in(found.folder->fd(), found.leaf, stamp)
-                        : remove_if_unchanged(found.name, stamp);
+    return remove_if_unchanged_in(found.folder->fd(), found.leaf, stamp);
 }
 
 // Whether the folder `path`, looked at by its name only, holds a name that a copy of the

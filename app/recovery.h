@@ -28,9 +28,9 @@ class HeldFolder {
 };
 
 // A copy found: its name as shown (and as the removal after a save names it), and the
-// folder it was found in with its name there. Without a folder, it is read by its name.
+// folder it was found in (held open: every look at the copy goes through it) with its name
+// there.
 struct FoundCopy {
-    FoundCopy(std::string copy_name) : name(std::move(copy_name)) {}
     FoundCopy(std::string copy_name, std::shared_ptr<const HeldFolder> in, std::string as)
         : name(std::move(copy_name)), folder(std::move(in)), leaf(std::move(as)) {}
     std::string name;

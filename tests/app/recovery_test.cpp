@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,6 +39,13 @@ using test_support::TempDir;
 using test_support::write_file;
 
 using Names = std::vector<std::string>;
+
+// A copy as the search finds it: named by its path, read through its folder held open.
+FoundCopy found_copy(const std::string& name) {
+    const int fd = ::open(directory_of(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << name;
+    return FoundCopy(name, std::make_shared<const HeldFolder>(fd), base_of(name));
+}
 
 Names names_of(const std::vector<FoundCopy>& copies) {
     Names names;
@@ -333,7 +341,7 @@ class RecoveryOffer : public ::testing::Test {
             std::string name = dir_ / "TRIP.FLW.save" + (i == 0 ? "" : "." + std::to_string(i));
             write_file(name, sheet_dated(("2/" + std::to_string(i + 1)).c_str()));
             EXPECT_TRUE(test_support::set_local_mtime(name, 2027, 1, 4, 14, 32 - i));
-            found.offered.push_back(name);
+            found.offered.push_back(found_copy(name));
         }
         return found;
     }
@@ -520,7 +528,7 @@ TEST_F(Latin1RecoveryOffer, NamesAreReadInTheTerminalsOwnSet) {
     const std::string name = dir_ / "CAF\xe9.FLW.save";
     write_file(name, sheet_dated("1/1"));
     FoundCopies found;
-    found.offered = {name};
+    found.offered = {found_copy(name)};
     found.not_sheets = {dir_ / "CR\xe8ME.FLW.save"};
     terminal_.press('n');
     told(recovery_.offer(console_, found, sheet_));
