@@ -176,8 +176,9 @@ struct CopyLetters {
     ChoiceKeys keys;
 };
 CopyLetters copy_letters(Language language) {
-    if (language == Language::English) return {"YND", "Y", "N", ChoiceKeys::Raw};
-    return {"OYNSD", "OY", "N", ChoiceKeys::Whole};
+    const ChoiceKeys keys = yes_no_letters(language).keys;
+    if (language == Language::English) return {"YND", "Y", "N", keys};
+    return {"OYNSD", "OY", "N", keys};
 }
 
 // A file opened once and read from that descriptor: what is compared, asked about and
