@@ -4,8 +4,8 @@
 // the first free name of NAME, NAME.1, NAME.2 ... (numbered_name) taken exclusively
 // (create_new_file), a half copy removed and a whole one never, and a state folder used
 // only as the folder rule lets it (open_private_folder), judged when the copy is written,
-// by the descriptor it is written in. What it says afterwards is what the hang-up copy says: where the work was
-// kept, or what could not be kept and where it was tried.
+// by the descriptor it is written in. What it says afterwards is what the hang-up copy
+// says: where the work was kept, or what could not be kept and where it was tried.
 #pragma once
 
 #include <sys/types.h>

@@ -50,8 +50,8 @@ int open_for_reading(const std::string& name, bool follow_link) {
 int open_for_reading_in(int dir, const char* leaf, bool follow_link) {
     int fd;
     do {
-        fd = ::openat(dir, leaf,
-                      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
+        fd = ::openat(dir, leaf, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                     (follow_link ? 0 : O_NOFOLLOW));
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

@@ -87,7 +87,8 @@ bool link_unnamed(int fd, int dir, const std::string& leaf) {
 namespace save_steps {
 
 bool is_temporary_suffix(std::string_view text) {
-    return text.size() == TEMP_SUFFIX_SIZE && std::all_of(text.begin(), text.end(), is_temp_suffix_char);
+    return text.size() == TEMP_SUFFIX_SIZE &&
+           std::all_of(text.begin(), text.end(), is_temp_suffix_char);
 }
 
 std::string random_suffix() {

@@ -61,7 +61,8 @@ std::string write_sheet_list(const ExpenseSheet& sheet, const Charset& charset, 
                  charset);
     }
     const std::string_view total = words(Wording::ListSheetTotal, language);
-    add_line(out, table_row("", 0, "", static_cast<int>(total.size()), total.data(), sums), charset);
+    add_line(out, table_row("", 0, "", static_cast<int>(total.size()), total.data(), sums),
+             charset);
     add_amounts(grand, sums);
     ++grand.sheets;
     return out;
